@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/UserCalendar.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace tarvel {
+
+// Locale-aware date and time texts through ICU.
+namespace DateText {
+
+// A date template such as "EEEMMMd" or "EEEE MMMM d", resolved to the locale's own pattern.
+[[nodiscard]] QString fromTemplate(const QDateTime &moment, const QString &skeleton,
+                                   const UserCalendar &calendar);
+// The locale's short time style ("9:41 AM", "09:41").
+[[nodiscard]] QString shortTime(const QDateTime &moment, const UserCalendar &calendar);
+// A fixed pattern in a fixed locale, e.g. "MMM d yyyy h:mma" in en_US_POSIX.
+[[nodiscard]] QString fixed(const QDateTime &moment, const QString &pattern,
+                            const QTimeZone &zone, const QString &localeName = QStringLiteral("en_US_POSIX"));
+
+} // namespace DateText
+
+// Compares two texts the way the user's locale sorts them, ignoring letter case.
+// Negative when a sorts first, 0 when equal, positive otherwise.
+[[nodiscard]] int localizedCaseInsensitiveCompare(const QString &a, const QString &b,
+                                                  const QString &localeName);
+
+} // namespace tarvel

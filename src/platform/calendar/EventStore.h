@@ -1,0 +1,185 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QUrl>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tarvel {
+
+// The numbering follows the calendar framework the logic was first written against, so
+// stored and logged codes keep their meaning.
+enum class EntityType { event = 0, reminder = 1 };
+
+enum class AuthorizationStatus {
+    notDetermined = 0,
+    restricted = 1,
+    denied = 2,
+    fullAccess = 3,
+    writeOnly = 4,
+};
+
+enum class EventStatus { none = 0, confirmed = 1, tentative = 2, canceled = 3 };
+
+enum class ParticipantStatus {
+    unknown = 0,
+    pending = 1,
+    accepted = 2,
+    declined = 3,
+    tentative = 4,
+    delegated = 5,
+    completed = 6,
+    inProcess = 7,
+};
+
+enum class CalendarType { local, calDAV, exchange, subscription, birthday };
+
+// Only "this event" is ever used: every edit touches one occurrence.
+enum class Span { thisEvent = 0, futureEvents = 1 };
+
+struct StoreError {
+    enum class Code { accessDenied, readOnly, noCalendar, conflict, notFound, io, invalid };
+    Code code = Code::io;
+    QString description; // shown to the user as it stands
+    friend bool operator==(const StoreError &, const StoreError &) = default;
+};
+
+struct Source {
+    QString sourceIdentifier;
+    QString title;
+    QStringList addresses; // the owner's e-mail addresses (lower case), decide isCurrentUser
+    friend bool operator==(const Source &, const Source &) = default;
+};
+using SourcePtr = std::shared_ptr<const Source>;
+
+struct Calendar {
+    QString calendarIdentifier;
+    QString title;
+    QString color; // "#RRGGBB", empty when the calendar has none
+    bool allowsContentModifications = true;
+    CalendarType type = CalendarType::local;
+    SourcePtr source; // may be null
+};
+using CalendarPtr = std::shared_ptr<const Calendar>;
+
+struct Participant {
+    QString name;
+    QUrl url; // usually "mailto:address"
+    bool isCurrentUser = false;
+    ParticipantStatus participantStatus = ParticipantStatus::unknown;
+    friend bool operator==(const Participant &, const Participant &) = default;
+};
+
+struct Alarm {
+    std::optional<QDateTime> absoluteDate;
+    double relativeOffset = 0; // seconds relative to the start; negative is before
+    friend bool operator==(const Alarm &, const Alarm &) = default;
+};
+
+// Where a record came from, for the store implementation only: the item's file and the
+// identity of that file when it was read, so a write never overwrites an outside change.
+struct ItemRef {
+    QString file;
+    QByteArray stamp;
+    friend bool operator==(const ItemRef &, const ItemRef &) = default;
+};
+
+// One occurrence of an event. Records are mutable and shared: the panel keeps them across
+// reloads. Change a copy and save it, so a refused save leaves the shared record untouched.
+struct Event {
+    QString calendarItemIdentifier; // the item's identity, shared by a series' occurrences
+    QString title;                  // null when the item has no SUMMARY
+    QDateTime startDate;
+    QDateTime endDate; // all-day: one second before the exclusive end midnight
+    bool isAllDay = false;
+    EventStatus status = EventStatus::none;
+    QList<Participant> attendees;
+    std::optional<Participant> organizer;
+    CalendarPtr calendar; // may be null
+    QString location;
+    QString notes;
+    QUrl URL;
+    QDateTime lastModifiedDate; // always set for stored events
+    bool hasRecurrenceRules = false;
+    QList<Alarm> alarms;
+    QDateTime occurrenceDate; // original start of this occurrence; invalid for a new event
+    ItemRef ref;
+};
+using EventPtr = std::shared_ptr<Event>;
+
+// A due date as the user's calendar shows it: a day, and a wall-clock time when the
+// reminder has one (times are already in the user's zone).
+struct DueDate {
+    QDate date;
+    std::optional<QTime> time;
+    friend bool operator==(const DueDate &, const DueDate &) = default;
+};
+
+struct Reminder {
+    QString calendarItemIdentifier;
+    QString title; // null when none
+    CalendarPtr calendar;
+    bool isCompleted = false;
+    std::optional<QDateTime> completionDate;
+    std::optional<DueDate> dueDateComponents;
+    int priority = 0; // 0 none, 1 high ... 9 low
+    QString notes;
+    QDateTime lastModifiedDate;
+    ItemRef ref;
+};
+using ReminderPtr = std::shared_ptr<Reminder>;
+
+struct ReminderPredicate {
+    enum class Kind { incomplete, completed };
+    Kind kind = Kind::incomplete;
+    // incomplete: due date bounds (start may be absent: everything due up to end);
+    // completed: completion date bounds.
+    std::optional<QDateTime> start;
+    std::optional<QDateTime> end;
+};
+
+// The platform calendar store. Calls are made on the main thread; the two completions
+// are called once each, on a worker thread. `changed` is emitted on the main thread.
+class EventStore : public QObject {
+    Q_OBJECT
+public:
+    using AccessCompletion = std::function<void(bool granted, std::optional<StoreError> error)>;
+    using ReminderCompletion = std::function<void(std::optional<QList<ReminderPtr>> reminders)>;
+
+    using QObject::QObject;
+    ~EventStore() override = default;
+
+    [[nodiscard]] virtual AuthorizationStatus authorizationStatus(EntityType type) const = 0;
+    virtual void requestFullAccess(EntityType type, AccessCompletion completion) = 0;
+
+    [[nodiscard]] virtual QList<CalendarPtr> calendars(EntityType type) const = 0;
+    // Every occurrence overlapping [start, end), each its own record.
+    [[nodiscard]] virtual QList<EventPtr> events(const QDateTime &start,
+                                                 const QDateTime &end) const = 0;
+    virtual void fetchReminders(const ReminderPredicate &predicate,
+                                ReminderCompletion completion) = 0;
+
+    [[nodiscard]] virtual EventPtr newEvent() = 0;
+    // On success the record is updated with what the store wrote (identifier, stamps).
+    [[nodiscard]] virtual std::expected<void, StoreError> saveEvent(Event &event, Span span) = 0;
+    [[nodiscard]] virtual std::expected<void, StoreError> removeEvent(const Event &event,
+                                                                      Span span) = 0;
+    [[nodiscard]] virtual std::expected<void, StoreError> saveReminder(Reminder &reminder) = 0;
+
+    [[nodiscard]] virtual CalendarPtr defaultCalendarForNewEvents() const = 0;
+    virtual void refreshSourcesIfNecessary() = 0;
+
+signals:
+    void changed();
+};
+
+} // namespace tarvel
