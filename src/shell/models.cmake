@@ -2,4 +2,6 @@
 # src/shell/ is built into tarvel_app with Widgets.
 set(TARVEL_SHELL_MODEL_SOURCES
   MenuBarContent.cpp MenuBarContent.h
+  PanelModel.cpp
+  ToastTimer.cpp
 )
