@@ -138,6 +138,16 @@ private:
                 QFile cf(dir.filePath(QStringLiteral("color")));
                 if (cf.open(QIODevice::ReadOnly))
                     cal->color = QString::fromUtf8(cf.readAll()).trimmed();
+                cal->allowsContentModifications =
+                    !QFile::exists(dir.filePath(QStringLiteral("read-only")));
+                QFile tf(dir.filePath(QStringLiteral("type")));
+                if (tf.open(QIODevice::ReadOnly)) {
+                    const QString type = QString::fromUtf8(tf.readAll()).trimmed();
+                    if (type == QLatin1String("subscription"))
+                        cal->type = CalendarType::subscription;
+                    else if (type == QLatin1String("birthday"))
+                        cal->type = CalendarType::birthday;
+                }
                 m_calendars.insert(cal->calendarIdentifier, cal);
                 for (const QString &file : dir.entryList({QStringLiteral("*.ics")}, QDir::Files)) {
                     QFile f(dir.filePath(file));
@@ -220,7 +230,8 @@ private:
         }
         e.isAllDay = allDay;
         e.calendar = cal;
-        e.lastModifiedDate = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC); // the DTSTAMP written
+        e.lastModifiedDate =
+            QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC); // the DTSTAMP written
         for (int i = 0; i < count; ++i) {
             Event o = e;
             o.startDate = e.startDate.addDays(i);

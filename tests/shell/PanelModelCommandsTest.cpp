@@ -92,6 +92,15 @@ TEST_P(PanelModelNeedsEvent, ShowsTheGuardsRefusal) {
               ny(2026, 3, 4, 15));
 }
 
+TEST_P(PanelModelNeedsEvent, ShowsTheReadOnlyRefusal) {
+    addCalendar("shared", "Shared", {}, {}, true);
+    addTimed("ro", "Fixed", ny(2026, 3, 4, 15), 60, {}, "shared");
+    selectEvent("ro");
+    GetParam().command(model());
+    EXPECT_EQ(toast(), "This calendar is read-only.");
+    EXPECT_FALSE(model().pendingDeleteID());
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, PanelModelNeedsEvent, ::testing::ValuesIn(kNeedsEvent),
                          [](const auto &info) { return std::string(info.param.name); });
 

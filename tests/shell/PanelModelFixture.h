@@ -86,10 +86,14 @@ protected:
         file.write(bytes);
     }
 
-    void addCalendar(const QString &folder, const QString &name, const QString &color = {}) {
+    void addCalendar(const QString &folder, const QString &name, const QString &color = {},
+                     const QString &type = {}, bool readOnly = false) {
         const QString path = accountPath() + u'/' + folder;
         writeFile(path + QStringLiteral("/displayname"), name.toUtf8());
         if (!color.isEmpty()) writeFile(path + QStringLiteral("/color"), color.toUtf8());
+        if (!type.isEmpty())
+            writeFile(path + QStringLiteral("/type"), type.toUtf8());
+        if (readOnly) writeFile(path + QStringLiteral("/read-only"), {});
     }
 
     static QString utc(const QDateTime &moment) {

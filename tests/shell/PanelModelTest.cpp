@@ -84,6 +84,8 @@ TEST_F(PanelModelTest, DotsShowAtMostThreeDistinctColours) {
 
 TEST_F(PanelModelTest, BirthdaysAndHolidaysGiveNoDotButAreListed) {
     addCalendar("hol", "US Holidays", "#00FF00");
+    addCalendar("sub", "Sports", "#0000FF", "subscription");
+    addAllDay("game", "Big game", QDate(2026, 3, 6), 1, "sub");
     addAllDay("bd", "Ana's Birthday", QDate(2026, 3, 5));
     addAllDay("hd", "Some Holiday", QDate(2026, 3, 6), 1, "hol");
     addTimed("ht", "Timed in holidays", ny(2026, 3, 7, 9), 60, {}, "hol");
@@ -92,7 +94,8 @@ TEST_F(PanelModelTest, BirthdaysAndHolidaysGiveNoDotButAreListed) {
     EXPECT_TRUE(dots.value(ny(2026, 3, 5)).isEmpty());
     EXPECT_TRUE(dots.value(ny(2026, 3, 6)).isEmpty());
     EXPECT_EQ(dots.value(ny(2026, 3, 7)), QList<RGB>{RGB(0, 1, 0)});
-    EXPECT_EQ(rowTitles(), (QStringList{"Ana's Birthday", "Some Holiday", "Timed in holidays"}));
+    EXPECT_EQ(rowTitles(),
+              (QStringList{"Ana's Birthday", "Big game", "Some Holiday", "Timed in holidays"}));
 }
 
 TEST_F(PanelModelTest, BirthdayTest) {
