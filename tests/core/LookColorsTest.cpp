@@ -93,6 +93,11 @@ const WorkedCase kWorked[] = {
      nullptr},
 };
 
+void PrintTo(const WorkedCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class LookColorsWorked : public ::testing::TestWithParam<WorkedCase> {};
 
 TEST_P(LookColorsWorked, MatchesTheWorkedValues) {
@@ -110,7 +115,9 @@ TEST_P(LookColorsWorked, MatchesTheWorkedValues) {
         {c.onAccent, colors.onAccent},
     };
     for (const auto &[want, got] : members) {
-        if (want) EXPECT_EQ(hex(got), want);
+        if (!want)
+            continue;
+        EXPECT_EQ(hex(got), want);
     }
     EXPECT_EQ(colors.background, Palette::of(c.theme, c.dark).background);
 }
@@ -192,6 +199,12 @@ std::vector<TargetCase> allTargetCases() {
                     for (const auto &accent : accents)
                         cases.push_back({theme, dark, strong, translucency, accent});
     return cases;
+}
+
+void PrintTo(const TargetCase &c, std::ostream *out)
+{
+    *out << ThemeIDs::rawValue(c.theme).toStdString() << (c.dark ? " dark" : " light")
+         << (c.strong ? " strong" : "") << " translucency " << c.translucency;
 }
 
 class LookColorsTargets : public ::testing::TestWithParam<TargetCase> {};
