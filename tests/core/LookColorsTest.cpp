@@ -93,8 +93,7 @@ const WorkedCase kWorked[] = {
      nullptr},
 };
 
-void PrintTo(const WorkedCase &c, std::ostream *out)
-{
+void PrintTo(const WorkedCase &c, std::ostream *out) {
     *out << c.name;
 }
 
@@ -115,8 +114,7 @@ TEST_P(LookColorsWorked, MatchesTheWorkedValues) {
         {c.onAccent, colors.onAccent},
     };
     for (const auto &[want, got] : members) {
-        if (!want)
-            continue;
+        if (!want) continue;
         EXPECT_EQ(hex(got), want);
     }
     EXPECT_EQ(colors.background, Palette::of(c.theme, c.dark).background);
@@ -201,8 +199,7 @@ std::vector<TargetCase> allTargetCases() {
     return cases;
 }
 
-void PrintTo(const TargetCase &c, std::ostream *out)
-{
+void PrintTo(const TargetCase &c, std::ostream *out) {
     *out << ThemeIDs::rawValue(c.theme).toStdString() << (c.dark ? " dark" : " light")
          << (c.strong ? " strong" : "") << " translucency " << c.translucency;
 }
