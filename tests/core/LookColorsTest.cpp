@@ -171,6 +171,14 @@ TEST(LookColorsTest, CustomAccentReplacesThePalettesBeforeAdjusting) {
         EXPECT_GE(RGB::contrast(colors.accent.luminance(), s.luminance()), 4.5);
 }
 
+TEST(LookColorsTest, SurfacesAloneMatchTheFullResolution) {
+    for (ThemeID theme : ThemeIDs::allCases())
+        for (bool dark : {false, true}) {
+            const Look look{theme, 0.3, false, std::nullopt};
+            EXPECT_EQ(LookColors::surfacesOf(look, dark), LookColors::resolve(look, dark).surfaces);
+        }
+}
+
 TEST(LookColorsTest, EqualInputsGiveEqualOutputs) {
     const Look look{ThemeID::rosewood, 0.7, true, RGB{0.2, 0.5, 0.9}};
     EXPECT_EQ(LookColors::resolve(look, true), LookColors::resolve(look, true));
