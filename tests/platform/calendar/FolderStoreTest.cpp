@@ -483,5 +483,406 @@ TEST_F(FolderStoreTest, FetchesRemindersByDueAndCompletionDates) {
             .isEmpty());
 }
 
+// --- Writes
+
+class FolderStoreWriteTest : public FolderStoreTest {
+protected:
+    void SetUp() override {
+        FolderStoreTest::SetUp();
+        store.addCalendar(QStringLiteral("work"), QStringLiteral("other"),
+                          {QStringLiteral("Other"), {}, false, {}});
+        store.addCalendar(QStringLiteral("work"), QStringLiteral("frozen"),
+                          {QStringLiteral("Frozen"), {}, true, {}});
+    }
+
+    CalendarPtr calendarNamed(FolderStore &s, const QString &id) {
+        for (const CalendarPtr &c : s.calendars(EntityType::event)) {
+            if (c->calendarIdentifier == id) return c;
+        }
+        return nullptr;
+    }
+
+    EventPtr onlyEvent(FolderStore &s, const QDateTime &from, const QDateTime &to) {
+        const QList<EventPtr> events = s.events(from, to);
+        EXPECT_EQ(events.size(), 1);
+        return events.isEmpty() ? nullptr : events.first();
+    }
+
+    QStringList itemFiles(const QString &calendarId) {
+        return QDir(store.root() + u'/' + calendarId)
+            .entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
+    }
+
+    // Waits for the change notice the store posts after a write or an outside change.
+    bool waitForChange(QSignalSpy &spy) { return !spy.isEmpty() || spy.wait(3000); }
+};
+
+TEST_F(FolderStoreWriteTest, NewEventBecomesAFileThatReadsBack) {
+    auto s = open();
+    QSignalSpy spy(s.get(), &EventStore::changed);
+    EventPtr e = s->newEvent();
+    e->title = QStringLiteral("Lunch with Grace");
+    e->startDate = berlin(2024, 3, 31, 1, 30); // the night clocks go forward
+    e->endDate = berlin(2024, 3, 31, 3, 30);
+    e->location = QStringLiteral("Café Einstein");
+    e->notes = QStringLiteral("Bring the\nslides");
+    e->URL = QUrl(QStringLiteral("https://example.com/lunch"));
+    ASSERT_TRUE(s->saveEvent(*e, Span::thisEvent));
+    EXPECT_FALSE(e->ref.file.isEmpty());
+    EXPECT_TRUE(e->calendarItemIdentifier.startsWith(u"work/main/"));
+    EXPECT_TRUE(e->lastModifiedDate.isValid());
+    EXPECT_TRUE(waitForChange(spy));
+
+    const QStringList files = itemFiles(QStringLiteral("work/main"));
+    ASSERT_EQ(files.size(), 1);
+    const QByteArray text = readAll(store.root() + QStringLiteral("/work/main/") + files[0]);
+    EXPECT_TRUE(text.contains("TZID:Europe/Berlin")) << text.constData();
+    EXPECT_TRUE(text.contains("DTSTART;TZID=Europe/Berlin:20240331T013000")) << text.constData();
+    EXPECT_FALSE(text.contains("freeassociation"));
+    for (const char *property : {"\r\nUID:", "\r\nDTSTAMP:", "\r\nCREATED:", "\r\nLAST-MODIFIED:"})
+        EXPECT_TRUE(text.contains(property)) << property;
+
+    auto fresh = open();
+    const EventPtr read = onlyEvent(*fresh, berlin(2024, 3, 31), berlin(2024, 4, 1));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->title, e->title);
+    EXPECT_EQ(read->startDate, berlin(2024, 3, 31, 1, 30));
+    EXPECT_EQ(read->endDate, berlin(2024, 3, 31, 3, 30));
+    EXPECT_EQ(read->endDate.toSecsSinceEpoch() - read->startDate.toSecsSinceEpoch(), 3600)
+        << "an hour of wall clock is lost that night";
+    EXPECT_EQ(read->location, e->location);
+    EXPECT_EQ(read->notes, e->notes);
+    EXPECT_EQ(read->URL, e->URL);
+    EXPECT_EQ(read->calendarItemIdentifier, e->calendarItemIdentifier);
+    EXPECT_EQ(read->ref, e->ref);
+}
+
+TEST_F(FolderStoreWriteTest, AllDayEventIsWrittenWithTheNextMidnightAsEnd) {
+    auto s = open();
+    EventPtr e = s->newEvent();
+    e->title = QStringLiteral("Holiday");
+    e->isAllDay = true;
+    e->startDate = berlin(2024, 7, 1);
+    e->endDate = berlin(2024, 7, 3, 23, 59, 59);
+    ASSERT_TRUE(s->saveEvent(*e, Span::thisEvent));
+    const QByteArray text = readAll(e->ref.file);
+    EXPECT_TRUE(text.contains("DTSTART;VALUE=DATE:20240701")) << text.constData();
+    EXPECT_TRUE(text.contains("DTEND;VALUE=DATE:20240704")) << text.constData();
+    EXPECT_EQ(e->endDate, berlin(2024, 7, 3, 23, 59, 59));
+}
+
+TEST_F(FolderStoreWriteTest, EditingOneOccurrenceWritesAnOverrideAndKeepsTheRest) {
+    const QString path =
+        store.copyFixture(QStringLiteral("work/main"), QStringLiteral("weekly-series.ics"));
+    auto s = open();
+    EventPtr e = onlyEvent(*s, berlin(2024, 4, 15), berlin(2024, 4, 16));
+    ASSERT_TRUE(e);
+    Event copy = *e;
+    copy.title = QStringLiteral("Stand-up, longer");
+    copy.startDate = berlin(2024, 4, 15, 10);
+    copy.endDate = berlin(2024, 4, 15, 11);
+    ASSERT_TRUE(s->saveEvent(copy, Span::thisEvent));
+    EXPECT_EQ(copy.occurrenceDate, berlin(2024, 4, 15, 9));
+    EXPECT_EQ(copy.ref.file, path) << "an item keeps its file";
+    EXPECT_EQ(e->title, u"Team stand-up") << "the shared record is untouched";
+
+    const QByteArray text = readAll(path);
+    EXPECT_TRUE(text.contains("RECURRENCE-ID;TZID=Europe/Berlin:20240415T090000"))
+        << text.constData();
+    for (const char *kept :
+         {"X-GOOGLE-CONFERENCE:https://meet.example.com/abc-defg-hij", "BEGIN:VTIMEZONE",
+          "RRULE:FREQ=WEEKLY;COUNT=10;BYDAY=MO", "TRIGGER:-PT10M", "X-WR-CALNAME:Work"})
+        EXPECT_TRUE(text.contains(kept)) << kept;
+
+    auto fresh = open();
+    QList<EventPtr> events = fresh->events(berlin(2024, 3, 1), berlin(2024, 6, 1));
+    EXPECT_EQ(events.size(), 9);
+    std::sort(events.begin(), events.end(),
+              [](const auto &a, const auto &b) { return a->startDate < b->startDate; });
+    const Event &edited = *events[5];
+    EXPECT_EQ(edited.title, u"Stand-up, longer");
+    EXPECT_EQ(edited.startDate, berlin(2024, 4, 15, 10));
+    EXPECT_EQ(edited.endDate, berlin(2024, 4, 15, 11));
+    EXPECT_EQ(edited.occurrenceDate, berlin(2024, 4, 15, 9));
+    EXPECT_EQ(edited.location, u"Room 4.12");
+    EXPECT_EQ(edited.attendees, events[4]->attendees) << "attendees carried into the override";
+    EXPECT_EQ(edited.alarms, events[4]->alarms);
+    EXPECT_EQ(events[4]->title, u"Team stand-up");
+    EXPECT_EQ(events[4]->startDate, berlin(2024, 4, 8, 9));
+    EXPECT_EQ(events[6]->startDate, berlin(2024, 4, 22, 9));
+    EXPECT_EQ(events[2]->title, u"Team stand-up (moved)") << "the earlier override survives";
+
+    // Editing it again changes the same override rather than adding another.
+    Event again = edited;
+    again.location = QStringLiteral("Room 1");
+    ASSERT_TRUE(fresh->saveEvent(again, Span::thisEvent));
+    EXPECT_EQ(readAll(path).count("RECURRENCE-ID"), 3);
+    const EventPtr reread = onlyEvent(*open(), berlin(2024, 4, 15), berlin(2024, 4, 16));
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->location, u"Room 1");
+    EXPECT_EQ(reread->title, u"Stand-up, longer");
+}
+
+TEST_F(FolderStoreWriteTest, EditBumpsSequenceAndLastModified) {
+    const QString path =
+        store.copyFixture(QStringLiteral("work/main"), QStringLiteral("invitation.ics"));
+    auto s = open();
+    Event e = *onlyEvent(*s, berlin(2024, 4, 17), berlin(2024, 4, 18));
+    e.notes = QStringLiteral("My own notes");
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    ASSERT_TRUE(s->saveEvent(e, Span::thisEvent));
+    const QByteArray text = readAll(path);
+    EXPECT_TRUE(text.contains("SEQUENCE:1")) << text.constData();
+    EXPECT_TRUE(text.contains("X-MICROSOFT-CDO-BUSYSTATUS:TENTATIVE"));
+    EXPECT_TRUE(text.contains("TZID:W. Europe Standard Time"));
+    EXPECT_TRUE(text.contains("DTSTART;TZID=W. Europe Standard Time:20240417T140000"))
+        << "untouched times stay";
+    EXPECT_GE(e.lastModifiedDate, before);
+    const EventPtr read = onlyEvent(*open(), berlin(2024, 4, 17), berlin(2024, 4, 18));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->notes, u"My own notes");
+    EXPECT_EQ(read->attendees.size(), 5);
+    EXPECT_EQ(read->attendees[0].participantStatus, ParticipantStatus::pending);
+}
+
+TEST_F(FolderStoreWriteTest, RemovingOccurrencesWritesExdatesAndDropsOverrides) {
+    const QString path =
+        store.copyFixture(QStringLiteral("work/main"), QStringLiteral("weekly-series.ics"));
+    auto s = open();
+    const EventPtr plain = onlyEvent(*s, berlin(2024, 4, 8), berlin(2024, 4, 9));
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(s->removeEvent(*plain, Span::thisEvent));
+    // Records read before a write carry the old file identity; the panel reads anew.
+    const EventPtr moved = onlyEvent(*s, berlin(2024, 3, 18), berlin(2024, 3, 19));
+    ASSERT_TRUE(moved);
+    ASSERT_TRUE(s->removeEvent(*moved, Span::thisEvent));
+    const QByteArray text = readAll(path);
+    EXPECT_TRUE(text.contains("EXDATE;TZID=Europe/Berlin:20240408T090000")) << text.constData();
+    EXPECT_FALSE(text.contains("Team stand-up (moved)"));
+    EXPECT_TRUE(QFile::exists(path));
+
+    auto fresh = open();
+    EXPECT_EQ(fresh->events(berlin(2024, 3, 1), berlin(2024, 6, 1)).size(), 7);
+    EXPECT_TRUE(fresh->events(berlin(2024, 3, 18), berlin(2024, 3, 19)).isEmpty())
+        << "no master instance comes back";
+}
+
+TEST_F(FolderStoreWriteTest, FileWithPartsLibicalCannotKeepIsNotRewritten) {
+    const QString path =
+        store.copyFixture(QStringLiteral("work/main"), QStringLiteral("unknown-component.ics"));
+    const QByteArray before = readAll(path);
+    auto s = open();
+    Event e = *onlyEvent(*s, utc(2024, 3, 20), utc(2024, 3, 21));
+    e.title = QStringLiteral("Changed");
+    const auto saved = s->saveEvent(e, Span::thisEvent);
+    ASSERT_FALSE(saved);
+    EXPECT_FALSE(saved.error().description.isEmpty());
+    EXPECT_FALSE(s->removeEvent(e, Span::thisEvent));
+    EXPECT_EQ(readAll(path), before);
+}
+
+TEST_F(FolderStoreWriteTest, RemovingASingleEventDeletesItsFile) {
+    const QString path =
+        store.copyFixture(QStringLiteral("work/main"), QStringLiteral("alarms.ics"));
+    auto s = open();
+    const EventPtr e = onlyEvent(*s, utc(2024, 3, 1), utc(2024, 3, 2));
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(s->removeEvent(*e, Span::thisEvent));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(s->events(utc(2024, 3, 1), utc(2024, 3, 2)).isEmpty());
+}
+
+TEST_F(FolderStoreWriteTest, MovingAnEventMovesItsFile) {
+    const QString path =
+        store.copyFixture(QStringLiteral("work/main"), QStringLiteral("invitation.ics"));
+    auto s = open();
+    Event e = *onlyEvent(*s, berlin(2024, 4, 17), berlin(2024, 4, 18));
+    e.calendar = calendarNamed(*s, QStringLiteral("work/other"));
+    ASSERT_TRUE(s->saveEvent(e, Span::thisEvent));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(itemFiles(QStringLiteral("work/other")),
+              QStringList{QStringLiteral("invitation.ics")});
+    EXPECT_EQ(e.calendar->calendarIdentifier, u"work/other");
+    EXPECT_EQ(e.calendarItemIdentifier, u"work/other/040000008200E00074C5B7101A82E00800000000");
+    const EventPtr read = onlyEvent(*open(), berlin(2024, 4, 17), berlin(2024, 4, 18));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->calendar->calendarIdentifier, u"work/other");
+    EXPECT_EQ(read->attendees.size(), 5);
+}
+
+TEST_F(FolderStoreWriteTest, MovingAnOccurrenceSplitsItOut) {
+    const QString path =
+        store.copyFixture(QStringLiteral("work/main"), QStringLiteral("weekly-series.ics"));
+    auto s = open();
+    Event e = *onlyEvent(*s, berlin(2024, 4, 22), berlin(2024, 4, 23));
+    const QString seriesIdentifier = e.calendarItemIdentifier;
+    e.calendar = calendarNamed(*s, QStringLiteral("work/other"));
+    e.title = QStringLiteral("Stand-up elsewhere");
+    ASSERT_TRUE(s->saveEvent(e, Span::thisEvent));
+    EXPECT_EQ(itemFiles(QStringLiteral("work/other")).size(), 1);
+    EXPECT_TRUE(readAll(path).contains("EXDATE;TZID=Europe/Berlin:20240422T090000"));
+
+    auto fresh = open();
+    const QList<EventPtr> day = fresh->events(berlin(2024, 4, 22), berlin(2024, 4, 23));
+    ASSERT_EQ(day.size(), 1);
+    EXPECT_EQ(day[0]->title, u"Stand-up elsewhere");
+    EXPECT_EQ(day[0]->calendar->calendarIdentifier, u"work/other");
+    EXPECT_EQ(day[0]->startDate, berlin(2024, 4, 22, 9));
+    EXPECT_FALSE(day[0]->hasRecurrenceRules);
+    EXPECT_EQ(day[0]->attendees.size(), 2);
+    EXPECT_NE(day[0]->calendarItemIdentifier, seriesIdentifier);
+    EXPECT_EQ(day[0]->calendarItemIdentifier, e.calendarItemIdentifier)
+        << "the record follows the move";
+    EXPECT_EQ(fresh->events(berlin(2024, 3, 1), berlin(2024, 6, 1)).size(), 9);
+}
+
+TEST_F(FolderStoreWriteTest, CheckingAReminderOffAndOnAgain) {
+    const QString path =
+        store.copyFixture(QStringLiteral("work/main"), QStringLiteral("todo-date-due.ics"));
+    auto s = open();
+    QList<ReminderPtr> due =
+        s->reminders({ReminderPredicate::Kind::incomplete, std::nullopt, berlin(2024, 4, 1)});
+    ASSERT_EQ(due.size(), 1);
+    Reminder r = *due[0];
+    r.isCompleted = true;
+    ASSERT_TRUE(s->saveReminder(r));
+    QByteArray text = readAll(path);
+    EXPECT_TRUE(text.contains("STATUS:COMPLETED")) << text.constData();
+    EXPECT_TRUE(text.contains("PERCENT-COMPLETE:100"));
+    EXPECT_TRUE(text.contains("\r\nCOMPLETED:"));
+    EXPECT_TRUE(text.contains("X-NEXTCLOUD-SORT:3"));
+    EXPECT_TRUE(r.completionDate.has_value());
+
+    auto fresh = open();
+    const QList<ReminderPtr> done = fresh->reminders({ReminderPredicate::Kind::completed,
+                                                      QDateTime::currentDateTimeUtc().addSecs(-60),
+                                                      QDateTime::currentDateTimeUtc().addSecs(60)});
+    ASSERT_EQ(done.size(), 1);
+    Reminder back = *done[0];
+    EXPECT_EQ(back.dueDateComponents, (DueDate{QDate(2024, 3, 15), std::nullopt}));
+    back.isCompleted = false;
+    ASSERT_TRUE(fresh->saveReminder(back));
+    text = readAll(path);
+    EXPECT_FALSE(text.contains("\r\nCOMPLETED:"));
+    EXPECT_FALSE(text.contains("PERCENT-COMPLETE"));
+    EXPECT_TRUE(text.contains("STATUS:NEEDS-ACTION"));
+    EXPECT_EQ(
+        open()
+            ->reminders({ReminderPredicate::Kind::incomplete, std::nullopt, berlin(2024, 4, 1)})
+            .size(),
+        1);
+}
+
+TEST_F(FolderStoreWriteTest, ReadOnlyCalendarRefusesEveryWrite) {
+    const QString path =
+        store.copyFixture(QStringLiteral("work/frozen"), QStringLiteral("alarms.ics"));
+    const QByteArray before = readAll(path);
+    auto s = open();
+    Event e = *onlyEvent(*s, utc(2024, 3, 1), utc(2024, 3, 2));
+    e.title = QStringLiteral("Changed");
+    const auto saved = s->saveEvent(e, Span::thisEvent);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().code, StoreError::Code::readOnly);
+    EXPECT_EQ(saved.error().description, u"This calendar is read-only.");
+    EXPECT_FALSE(s->removeEvent(e, Span::thisEvent));
+    EventPtr fresh = s->newEvent();
+    fresh->calendar = calendarNamed(*s, QStringLiteral("work/frozen"));
+    fresh->startDate = utc(2024, 5, 1, 9);
+    fresh->endDate = utc(2024, 5, 1, 10);
+    EXPECT_EQ(s->saveEvent(*fresh, Span::thisEvent).error().code, StoreError::Code::readOnly);
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(itemFiles(QStringLiteral("work/frozen")).size(), 1);
+}
+
+TEST_F(FolderStoreWriteTest, AnOutsideChangeSinceReadingIsNotOverwritten) {
+    const QString path =
+        store.copyFixture(QStringLiteral("work/main"), QStringLiteral("alarms.ics"));
+    auto s = open();
+    QSignalSpy spy(s.get(), &EventStore::changed);
+    Event e = *onlyEvent(*s, utc(2024, 3, 1), utc(2024, 3, 2));
+    QByteArray outside = readAll(path);
+    outside.replace("SUMMARY:Dentist", "SUMMARY:Dentist (from the phone)");
+    store.writeItem(QStringLiteral("work/main"), QStringLiteral("alarms.ics"), outside);
+
+    e.title = QStringLiteral("Dentist, moved");
+    const auto saved = s->saveEvent(e, Span::thisEvent);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().code, StoreError::Code::conflict);
+    EXPECT_FALSE(saved.error().description.isEmpty());
+    EXPECT_EQ(readAll(path), outside);
+    EXPECT_FALSE(s->removeEvent(e, Span::thisEvent));
+    EXPECT_TRUE(QFile::exists(path));
+
+    ASSERT_TRUE(waitForChange(spy)) << "the store reloads";
+    const EventPtr reread = onlyEvent(*s, utc(2024, 3, 1), utc(2024, 3, 2));
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->title, u"Dentist (from the phone)");
+    Event retry = *reread;
+    retry.title = QStringLiteral("Dentist, moved");
+    EXPECT_TRUE(s->saveEvent(retry, Span::thisEvent));
+}
+
+TEST_F(FolderStoreWriteTest, OutsideWritesPostTheChangeNotice) {
+    auto s = open();
+    QSignalSpy spy(s.get(), &EventStore::changed);
+    store.copyFixture(QStringLiteral("work/main"), QStringLiteral("alarms.ics"));
+    ASSERT_TRUE(spy.wait(3000));
+    EXPECT_EQ(s->events(utc(2024, 3, 1), utc(2024, 3, 2)).size(), 1);
+    spy.clear();
+
+    store.addCalendar(QStringLiteral("work"), QStringLiteral("later"),
+                      {QStringLiteral("Later"), {}, false, {}});
+    ASSERT_TRUE(spy.wait(3000));
+    EXPECT_TRUE(calendarNamed(*s, QStringLiteral("work/later")));
+    spy.clear();
+    store.writeItem(QStringLiteral("work/later"), QStringLiteral("new.ics"),
+                    TempStore::calendar(TempStore::event(QStringLiteral("n"), QStringLiteral("New"),
+                                                         QStringLiteral("20240302T100000Z"), {})));
+    ASSERT_TRUE(spy.wait(3000)) << "a new calendar folder is watched too";
+    EXPECT_EQ(s->events(utc(2024, 3, 2), utc(2024, 3, 3)).size(), 1);
+}
+
+TEST_F(FolderStoreWriteTest, HostileUidsNeverReachAPath) {
+    store.writeItem(QStringLiteral("work/main"), QStringLiteral("hostile.ics"),
+                    TempStore::calendar(TempStore::event(
+                        QStringLiteral("../../../escape"), QStringLiteral("Hostile"),
+                        QStringLiteral("20240301T100000Z"), QStringLiteral("20240301T110000Z"))));
+    // The file name is taken in the target, so the move must name the file itself.
+    store.writeItem(
+        QStringLiteral("work/other"), QStringLiteral("hostile.ics"),
+        TempStore::calendar(TempStore::event(QStringLiteral("other"), QStringLiteral("Other"),
+                                             QStringLiteral("20240501T100000Z"), {})));
+    auto s = open();
+    Event e = *onlyEvent(*s, utc(2024, 3, 1), utc(2024, 3, 2));
+    e.calendar = calendarNamed(*s, QStringLiteral("work/other"));
+    ASSERT_TRUE(s->saveEvent(e, Span::thisEvent));
+    const QStringList files = itemFiles(QStringLiteral("work/other"));
+    ASSERT_EQ(files.size(), 2);
+    for (const QString &name : files)
+        EXPECT_FALSE(name.contains(u"escape")) << name.toStdString();
+    EXPECT_TRUE(e.ref.file.startsWith(store.root() + QStringLiteral("/work/other/")));
+    EXPECT_TRUE(
+        QDir(store.root() + QStringLiteral("/..")).entryList({QStringLiteral("*.ics")}).isEmpty());
+    EXPECT_TRUE(QDir(store.root()).entryList({QStringLiteral("*.ics")}).isEmpty());
+    const EventPtr read = onlyEvent(*open(), utc(2024, 3, 1), utc(2024, 3, 2));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->calendarItemIdentifier, u"work/other/../../../escape")
+        << "the UID itself is kept";
+}
+
+TEST_F(FolderStoreWriteTest, NewFileIsNamedAfterASafeUid) {
+    const QByteArray ics = TempStore::calendar(
+        TempStore::event(QStringLiteral("safe-uid_1.2+3"), QStringLiteral("Safe"),
+                         QStringLiteral("20240301T100000Z"), QStringLiteral("20240301T110000Z")));
+    store.writeItem(QStringLiteral("work/main"), QStringLiteral("x.ics"), ics);
+    store.writeItem(QStringLiteral("work/other"), QStringLiteral("x.ics"), "taken");
+    auto s = open();
+    Event e = *onlyEvent(*s, utc(2024, 3, 1), utc(2024, 3, 2));
+    e.calendar = calendarNamed(*s, QStringLiteral("work/other"));
+    ASSERT_TRUE(s->saveEvent(e, Span::thisEvent));
+    EXPECT_EQ(itemFiles(QStringLiteral("work/other")),
+              (QStringList{QStringLiteral("safe-uid_1.2+3.ics"), QStringLiteral("x.ics")}));
+}
+
 } // namespace
 } // namespace tarvel
