@@ -7,6 +7,7 @@
 #include "QtTestPrinters.h"
 #include "TempConfigHome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -160,6 +161,30 @@ TEST_F(AppSettingsTest, LoadsEveryStoredValue) {
     EXPECT_TRUE(settings.strongText());
     EXPECT_EQ(settings.accent(), (RGB{232 / 255.0, 105 / 255.0, 46 / 255.0}));
     EXPECT_EQ(fileBytes(m_home.defaultsFile()), before);
+}
+
+TEST_F(AppSettingsTest, ReadsAFileInTheDocumentedFormat) {
+    QDir().mkpath(QFileInfo(m_home.defaultsFile()).absolutePath());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEL_FIXTURES_DIR "/defaults/defaults.json"),
+                            m_home.defaultsFile()));
+    FileUserDefaults defaults;
+    AppSettings settings(defaults);
+    ASSERT_EQ(settings.sets().size(), 2);
+    EXPECT_EQ(settings.activeSet()->name, QStringLiteral("Work"));
+    EXPECT_EQ(settings.activeSet()->calendarIDs, QStringList{QStringLiteral("work-meetings")});
+    EXPECT_EQ(settings.timeZoneIDs(), QStringList{QStringLiteral("Europe/London")});
+    EXPECT_TRUE(settings.showReminders());
+    EXPECT_FALSE(settings.showCompletedReminders());
+    EXPECT_EQ(settings.menuBarStyle(), MenuBarStyle::dateText);
+    EXPECT_EQ(settings.look(),
+              (Look{ThemeID::evergreen, 0.35, true, RGB::initHex(QStringLiteral("#3A7BD5"))}));
+    EXPECT_EQ(settings.mode(), LookMode::light);
+
+    // Other components' keys survive the preferences' writes.
+    settings.setTheme(ThemeID::ink);
+    settings.setShowReminders(false);
+    EXPECT_EQ(reread().boolValue(QStringLiteral("hasLaunchedBefore")), true);
+    EXPECT_EQ(reread().integerValue(QStringLiteral("setsSeedVersion")), 2);
 }
 
 struct LoadCase {
