@@ -1,0 +1,226 @@
+#include "platform/statusitem/DBusMenuExporter.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusVariant>
+#include <QTimer>
+
+namespace tarvel {
+namespace {
+
+constexpr uint kDBusMenuVersion = 3;
+constexpr int kRootId = 0;
+const QString kClickedEvent = QStringLiteral("clicked");
+
+// Filters a property map to the names asked for; no names means all of them.
+QVariantMap filtered(const QVariantMap &properties, const QStringList &names) {
+    if (names.isEmpty()) return properties;
+    QVariantMap result;
+    for (const QString &name : names) {
+        const auto found = properties.constFind(name);
+        if (found != properties.constEnd()) result.insert(name, *found);
+    }
+    return result;
+}
+
+} // namespace
+
+class DBusMenuAdaptor final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
+    Q_PROPERTY(uint Version READ version)
+    Q_PROPERTY(QString TextDirection READ textDirection)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(QStringList IconThemePath READ iconThemePath)
+
+public:
+    DBusMenuAdaptor(DBusMenuExporter *exporter, QObject *host)
+        : QDBusAbstractAdaptor(host)
+        , m_exporter(exporter) {
+        connect(exporter, &DBusMenuExporter::layoutUpdated, this, &DBusMenuAdaptor::LayoutUpdated);
+    }
+
+    [[nodiscard]] uint version() const { return kDBusMenuVersion; }
+    [[nodiscard]] QString textDirection() const { return QStringLiteral("ltr"); }
+    [[nodiscard]] QString status() const { return QStringLiteral("normal"); }
+    [[nodiscard]] QStringList iconThemePath() const { return {}; }
+
+public Q_SLOTS:
+    uint GetLayout(int parentId, int recursionDepth, const QStringList &propertyNames,
+                   tarvel::DBusMenuLayoutItem &layout) {
+        layout = m_exporter->layout(parentId, recursionDepth, propertyNames);
+        return m_exporter->revision();
+    }
+    tarvel::DBusMenuItemPropertiesList GetGroupProperties(const QList<int> &ids,
+                                                          const QStringList &propertyNames) {
+        return m_exporter->groupProperties(ids, propertyNames);
+    }
+    QDBusVariant GetProperty(int id, const QString &name) {
+        return QDBusVariant(m_exporter->property(id, name));
+    }
+    void Event(int id, const QString &eventId, const QDBusVariant &data, uint timestamp) {
+        Q_UNUSED(data);
+        Q_UNUSED(timestamp);
+        m_exporter->activate(id, eventId);
+    }
+    bool AboutToShow(int id) { return id == kRootId && m_exporter->refresh(); }
+
+Q_SIGNALS:
+    void LayoutUpdated(uint revision, int parent);
+    void ItemsPropertiesUpdated(const tarvel::DBusMenuItemPropertiesList &updatedProps,
+                                const tarvel::DBusMenuItemKeysList &removedProps);
+    void ItemActivationRequested(int id, uint timestamp);
+
+private:
+    DBusMenuExporter *m_exporter;
+};
+
+DBusMenuExporter::DBusMenuExporter(QDBusConnection connection, QString objectPath, QObject *parent)
+    : QObject(parent)
+    , m_connection(std::move(connection))
+    , m_objectPath(std::move(objectPath)) {
+    registerStatusNotifierTypes();
+    m_nodes.insert(kRootId,
+                   Node{{{QStringLiteral("children-display"), QStringLiteral("submenu")}}, {}, {}});
+    // The adaptor hangs off a child object, so that only the menu interface is exported there.
+    auto *host = new QObject(this);
+    new DBusMenuAdaptor(this, host);
+    m_registered = m_connection.registerObject(m_objectPath, host, QDBusConnection::ExportAdaptors);
+}
+
+DBusMenuExporter::~DBusMenuExporter() {
+    if (m_registered) m_connection.unregisterObject(m_objectPath);
+}
+
+void DBusMenuExporter::setProvider(Provider provider) {
+    m_provider = std::move(provider);
+    refresh();
+}
+
+bool DBusMenuExporter::refresh() {
+    QHash<int, Node> nodes;
+    nodes.insert(kRootId, m_nodes.value(kRootId));
+    nodes[kRootId].children.clear();
+    int nextId = kRootId + 1;
+    if (m_provider) addItems(kRootId, m_provider(), nextId, nodes);
+
+    bool changed = nodes.size() != m_nodes.size();
+    for (auto it = nodes.cbegin(); !changed && it != nodes.cend(); ++it) {
+        const auto old = m_nodes.constFind(it.key());
+        changed = old == m_nodes.cend() || old->properties != it->properties ||
+                  old->children != it->children;
+    }
+    // The handlers are always the new ones: the menu is built afresh for each showing.
+    m_nodes = std::move(nodes);
+    if (changed) {
+        ++m_revision;
+        Q_EMIT layoutUpdated(m_revision, kRootId);
+    }
+    return changed;
+}
+
+void DBusMenuExporter::addItems(int parentId, const StatusMenu &items, int &nextId,
+                                QHash<int, Node> &nodes) const {
+    for (const StatusMenuItem &item : items) {
+        const int id = nextId++;
+        nodes[parentId].children.append(id);
+        nodes.insert(id, Node{propertiesOf(item), {}, item.action});
+        if (item.kind == StatusMenuItem::Kind::Submenu) addItems(id, item.children, nextId, nodes);
+    }
+}
+
+QVariantMap DBusMenuExporter::propertiesOf(const StatusMenuItem &item) {
+    // Only values that differ from the protocol's defaults are sent.
+    QVariantMap properties;
+    if (item.kind == StatusMenuItem::Kind::Separator) {
+        properties.insert(QStringLiteral("type"), QStringLiteral("separator"));
+        return properties;
+    }
+    properties.insert(QStringLiteral("label"), labelFromMnemonicText(item.title));
+    if (!item.enabled) properties.insert(QStringLiteral("enabled"), false);
+    if (item.checkable || item.checked) {
+        properties.insert(QStringLiteral("toggle-type"), QStringLiteral("checkmark"));
+        properties.insert(QStringLiteral("toggle-state"), item.checked ? 1 : 0);
+    }
+    if (item.kind == StatusMenuItem::Kind::Submenu)
+        properties.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
+    if (!item.shortcut.isEmpty()) {
+        const QStringList parts = shortcutParts(item.shortcut);
+        properties.insert(QStringLiteral("shortcut"),
+                          QVariant::fromValue(QList<QStringList>{parts}));
+    }
+    return properties;
+}
+
+QString DBusMenuExporter::labelFromMnemonicText(const QString &text) {
+    QString label;
+    label.reserve(text.size() + 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'&') {
+            if (i + 1 < text.size() && text.at(i + 1) == u'&') {
+                label += u'&';
+                ++i;
+            } else if (i + 1 < text.size()) {
+                label += u'_';
+            }
+        } else if (c == u'_') {
+            label += QStringLiteral("__");
+        } else {
+            label += c;
+        }
+    }
+    return label;
+}
+
+QStringList DBusMenuExporter::shortcutParts(const QKeySequence &sequence) {
+    if (sequence.isEmpty()) return {};
+    const QKeyCombination combination = sequence[0];
+    QStringList parts;
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    if (modifiers & Qt::ControlModifier) parts << QStringLiteral("Control");
+    if (modifiers & Qt::AltModifier) parts << QStringLiteral("Alt");
+    if (modifiers & Qt::ShiftModifier) parts << QStringLiteral("Shift");
+    if (modifiers & Qt::MetaModifier) parts << QStringLiteral("Super");
+    parts << QKeySequence(combination.key()).toString(QKeySequence::PortableText);
+    return parts;
+}
+
+DBusMenuLayoutItem DBusMenuExporter::layout(int parentId, int depth,
+                                            const QStringList &propertyNames) const {
+    DBusMenuLayoutItem item;
+    const auto node = m_nodes.constFind(parentId);
+    if (node == m_nodes.cend()) return item;
+    item.id = parentId;
+    item.properties = filtered(node->properties, propertyNames);
+    if (depth != 0) {
+        for (const int child : node->children)
+            item.children.append(layout(child, depth < 0 ? depth : depth - 1, propertyNames));
+    }
+    return item;
+}
+
+DBusMenuItemPropertiesList DBusMenuExporter::groupProperties(const QList<int> &ids,
+                                                             const QStringList &names) const {
+    DBusMenuItemPropertiesList result;
+    for (const int id : ids) {
+        const auto node = m_nodes.constFind(id);
+        if (node != m_nodes.cend()) result.append({id, filtered(node->properties, names)});
+    }
+    return result;
+}
+
+QVariant DBusMenuExporter::property(int id, const QString &name) const {
+    const auto node = m_nodes.constFind(id);
+    return node == m_nodes.cend() ? QVariant() : node->properties.value(name);
+}
+
+void DBusMenuExporter::activate(int id, const QString &eventId) {
+    const auto node = m_nodes.constFind(id);
+    if (eventId != kClickedEvent || node == m_nodes.cend() || !node->action) return;
+    // Run after the reply went out: the action may open windows or quit.
+    QTimer::singleShot(0, this, [action = node->action] { action(); });
+}
+
+} // namespace tarvel
+
+#include "DBusMenuExporter.moc"

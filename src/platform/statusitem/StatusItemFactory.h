@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/statusitem/StatusItem.h"
+
+#include <memory>
+
+namespace tarvel {
+
+// Our StatusNotifierItem where a StatusNotifierWatcher runs on the session bus (Plasma,
+// GNOME with the AppIndicator extension, waybar, most panels), else Qt's tray icon.
+[[nodiscard]] std::unique_ptr<StatusItem> makeStatusItem(QObject *parent = nullptr);
+
+} // namespace tarvel

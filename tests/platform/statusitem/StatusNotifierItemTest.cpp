@@ -1,0 +1,297 @@
+#include "platform/statusitem/StatusNotifierItem.h"
+#include "platform/statusitem/DBusMenuExporter.h"
+#include "platform/statusitem/StatusNotifierTypes.h"
+
+#include "DBusTestSupport.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <gtest/gtest.h>
+
+namespace tarvel {
+namespace {
+
+using test::callAndWait;
+using test::waitUntil;
+
+// The tray host's side: a StatusNotifierWatcher of the test's own.
+class FakeWatcher final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+public:
+    QStringList registered;
+public Q_SLOTS:
+    Q_SCRIPTABLE void RegisterStatusNotifierItem(const QString &service) {
+        registered.append(service);
+    }
+};
+
+class StatusNotifierItemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerStatusNotifierTypes();
+        ASSERT_TRUE(m_host.isConnected()) << "needs a session bus (dbus-run-session)";
+        startWatcher();
+        m_item = std::make_unique<StatusNotifierItem>(QDBusConnection::sessionBus());
+        ASSERT_TRUE(waitUntil([&] { return m_item->isShown(); }));
+    }
+
+    void TearDown() override {
+        m_item.reset();
+        stopWatcher();
+        QDBusConnection::disconnectFromBus(m_host.name());
+    }
+
+    void startWatcher() {
+        m_host.registerObject(QStringLiteral("/StatusNotifierWatcher"), &m_watcher,
+                              QDBusConnection::ExportScriptableSlots);
+        ASSERT_TRUE(m_host.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    }
+
+    void stopWatcher() {
+        m_host.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+        m_host.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+    }
+
+    QDBusMessage itemCall(const QString &path, const QString &interface, const QString &method,
+                          const QVariantList &arguments = {}) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(m_item->serviceName(), path, interface, method);
+        call.setArguments(arguments);
+        return callAndWait(m_host, call);
+    }
+
+    QVariant itemProperty(const QString &name) {
+        const QDBusMessage reply =
+            itemCall(QStringLiteral("/StatusNotifierItem"),
+                     QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                     {QStringLiteral("org.kde.StatusNotifierItem"), name});
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        if (reply.arguments().isEmpty()) return {};
+        return reply.arguments().constFirst().value<QDBusVariant>().variant();
+    }
+
+    template <typename T> T itemPropertyAs(const QString &name) {
+        return qdbus_cast<T>(itemProperty(name).value<QDBusArgument>());
+    }
+
+    QDBusMessage menuCall(const QString &method, const QVariantList &arguments) {
+        return itemCall(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+                        method, arguments);
+    }
+
+    DBusMenuLayoutItem menuLayout() {
+        const QDBusMessage reply = menuCall(QStringLiteral("GetLayout"), {0, -1, QStringList()});
+        EXPECT_EQ(reply.arguments().size(), 2) << reply.errorMessage().toStdString();
+        if (reply.arguments().size() != 2) return {};
+        return qdbus_cast<DBusMenuLayoutItem>(reply.arguments().at(1).value<QDBusArgument>());
+    }
+
+    void listenTo(const QString &interface, const QString &member, const QString &path) {
+        m_host.connect(m_item->serviceName(), path, interface, member, &m_signals,
+                       SLOT(record(QDBusMessage)));
+    }
+
+    QDBusConnection m_host =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("tray-host"));
+    FakeWatcher m_watcher;
+    test::SignalRecorder m_signals;
+    std::unique_ptr<StatusNotifierItem> m_item;
+};
+
+TEST_F(StatusNotifierItemTest, RegistersItsOwnBusNameWithTheWatcher) {
+    EXPECT_EQ(m_watcher.registered, QStringList{m_item->serviceName()});
+    EXPECT_TRUE(m_item->serviceName().startsWith(QStringLiteral("org.kde.StatusNotifierItem-")));
+}
+
+TEST_F(StatusNotifierItemTest, PublishesTheAutosaveNameAsIdAndTheMenuPath) {
+    EXPECT_EQ(itemProperty(QStringLiteral("Id")).toString(), QStringLiteral("DalvaneStatusItem"));
+    EXPECT_EQ(itemProperty(QStringLiteral("Category")).toString(),
+              QStringLiteral("ApplicationStatus"));
+    EXPECT_EQ(itemProperty(QStringLiteral("Status")).toString(), QStringLiteral("Active"));
+    EXPECT_FALSE(itemProperty(QStringLiteral("ItemIsMenu")).toBool());
+    EXPECT_EQ(itemProperty(QStringLiteral("Menu")).value<QDBusObjectPath>().path(),
+              QStringLiteral("/MenuBar"));
+}
+
+TEST_F(StatusNotifierItemTest, TitleBecomesTheLabelAndIsAnnouncedOnce) {
+    listenTo(QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("XAyatanaNewLabel"),
+             QStringLiteral("/StatusNotifierItem"));
+    listenTo(QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("NewTitle"),
+             QStringLiteral("/StatusNotifierItem"));
+    listenTo(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+             QStringLiteral("/StatusNotifierItem"));
+
+    m_item->setTitle(QStringLiteral("Standup in 5m"));
+    m_item->setTitle(QStringLiteral("Standup in 5m"));
+    ASSERT_TRUE(waitUntil([&] { return m_signals.messages.size() >= 3; }));
+    waitUntil([] { return false; }, 100); // a second, wrong announcement would arrive now
+
+    EXPECT_EQ(m_signals.count(QStringLiteral("XAyatanaNewLabel")), 1);
+    EXPECT_EQ(m_signals.count(QStringLiteral("NewTitle")), 1);
+    EXPECT_EQ(m_signals.count(QStringLiteral("PropertiesChanged")), 1);
+    EXPECT_EQ(itemProperty(QStringLiteral("XAyatanaLabel")).toString(),
+              QStringLiteral("Standup in 5m"));
+    EXPECT_EQ(itemProperty(QStringLiteral("XAyatanaLabelGuide")).toString(),
+              QStringLiteral("Standup in 5m"));
+}
+
+TEST_F(StatusNotifierItemTest, ToolTipEscapesMarkupFromEventTitles) {
+    m_item->setToolTip(
+        QStringLiteral("Monday, March 4\nNext: <b>Pay</b> & <a href=x>go</a> in 5m"));
+    const auto tip = itemPropertyAs<SniToolTip>(QStringLiteral("ToolTip"));
+    EXPECT_EQ(tip.title, QStringLiteral("Monday, March 4"));
+    EXPECT_EQ(
+        tip.description,
+        QStringLiteral("Next: &lt;b&gt;Pay&lt;/b&gt; &amp; &lt;a href=x&gt;go&lt;/a&gt; in 5m"));
+}
+
+TEST_F(StatusNotifierItemTest, IconIsTheTemplateShapeInTheTintAtSeveralSizes) {
+    QImage shape(19, 17, QImage::Format_ARGB32);
+    shape.fill(Qt::transparent);
+    for (int y = 4; y < 13; ++y)
+        for (int x = 4; x < 15; ++x)
+            shape.setPixelColor(x, y, Qt::black);
+    m_item->setImage(shape, QColor(255, 69, 58));
+
+    const auto pixmaps = itemPropertyAs<SniIconPixmapList>(QStringLiteral("IconPixmap"));
+    ASSERT_EQ(pixmaps.size(), qsizetype(std::size(StatusNotifierItem::kIconSizes)));
+    for (qsizetype i = 0; i < pixmaps.size(); ++i) {
+        const QImage image = pixmaps.at(i).toImage();
+        ASSERT_EQ(image.width(), StatusNotifierItem::kIconSizes[i]);
+        ASSERT_EQ(image.height(), StatusNotifierItem::kIconSizes[i]);
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(255, 69, 58));
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+    }
+
+    m_item->setImage(QImage());
+    EXPECT_TRUE(itemPropertyAs<SniIconPixmapList>(QStringLiteral("IconPixmap")).isEmpty());
+}
+
+TEST_F(StatusNotifierItemTest, ActivateIsALeftClickAtThePoint) {
+    QList<StatusItemClick> clicks;
+    QObject::connect(m_item.get(), &StatusItem::clicked, [&](const auto &c) { clicks.append(c); });
+    itemCall(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+             QStringLiteral("Activate"), {120, 8});
+    ASSERT_TRUE(waitUntil([&] { return clicks.size() == 1; }));
+    const StatusItemClick click = clicks.at(0);
+    EXPECT_EQ(click.button, Qt::LeftButton);
+    EXPECT_EQ(click.point, QPoint(120, 8));
+    EXPECT_EQ(m_item->buttonGeometry(), QRect(120, 8, 1, 1));
+}
+
+TEST_F(StatusNotifierItemTest, ContextMenuIsARightClickOnlyWithoutAMenu) {
+    QList<StatusItemClick> clicks;
+    QObject::connect(m_item.get(), &StatusItem::clicked, [&](const auto &c) { clicks.append(c); });
+    itemCall(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+             QStringLiteral("ContextMenu"), {5, 6});
+    ASSERT_TRUE(waitUntil([&] { return clicks.size() == 1; }));
+    EXPECT_EQ(clicks.at(0).button, Qt::RightButton);
+
+    int built = 0;
+    m_item->setMenuProvider([&] {
+        ++built;
+        return StatusMenu{};
+    });
+    const int before = built;
+    itemCall(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+             QStringLiteral("ContextMenu"), {5, 6});
+    ASSERT_TRUE(waitUntil([&] { return built == before + 1; }));
+    EXPECT_EQ(clicks.size(), 1);
+}
+
+TEST_F(StatusNotifierItemTest, HostWalksTheExportedMenuAndActivatesAnItem) {
+    int settingsRuns = 0;
+    int builds = 0;
+    QString styleLabel = QStringLiteral("Next up");
+    m_item->setMenuProvider([&] {
+        ++builds;
+        auto settings = StatusMenuItem::command(
+            QStringLiteral("Settings…"), [&] { ++settingsRuns; },
+            QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        auto style =
+            StatusMenuItem::submenu(QStringLiteral("Menu Bar Shows"),
+                                    {StatusMenuItem::choice(styleLabel, true, {}),
+                                     StatusMenuItem::choice(QStringLiteral("Date"), false, {})});
+        auto quit = StatusMenuItem::command(QStringLiteral("R&&D_team"), {});
+        return StatusMenu{settings, style, StatusMenuItem::separator(), quit};
+    });
+
+    EXPECT_FALSE(menuCall(QStringLiteral("AboutToShow"), {0}).arguments().value(0).toBool());
+    const DBusMenuLayoutItem root = menuLayout();
+    ASSERT_EQ(root.children.size(), 4);
+    const auto &settings = root.children.at(0);
+    EXPECT_EQ(settings.properties.value(QStringLiteral("label")).toString(),
+              QStringLiteral("Settings…"));
+    const auto shortcut = qdbus_cast<QList<QStringList>>(
+        settings.properties.value(QStringLiteral("shortcut")).value<QDBusArgument>());
+    EXPECT_EQ(shortcut, (QList<QStringList>{{QStringLiteral("Control"), QStringLiteral(",")}}));
+
+    const auto &style = root.children.at(1);
+    EXPECT_EQ(style.properties.value(QStringLiteral("children-display")).toString(),
+              QStringLiteral("submenu"));
+    ASSERT_EQ(style.children.size(), 2);
+    EXPECT_EQ(style.children.at(0).properties.value(QStringLiteral("toggle-type")).toString(),
+              QStringLiteral("checkmark"));
+    EXPECT_EQ(style.children.at(0).properties.value(QStringLiteral("toggle-state")).toInt(), 1);
+    EXPECT_EQ(style.children.at(1).properties.value(QStringLiteral("toggle-state")).toInt(), 0);
+    EXPECT_EQ(root.children.at(2).properties.value(QStringLiteral("type")).toString(),
+              QStringLiteral("separator"));
+    EXPECT_EQ(root.children.at(3).properties.value(QStringLiteral("label")).toString(),
+              QStringLiteral("R&D__team"));
+
+    menuCall(QStringLiteral("Event"),
+             {settings.id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
+    menuCall(QStringLiteral("Event"),
+             {settings.id, QStringLiteral("hovered"), QVariant::fromValue(QDBusVariant(0)), 0u});
+    ASSERT_TRUE(waitUntil([&] { return settingsRuns == 1; }));
+    waitUntil([] { return false; }, 50);
+    EXPECT_EQ(settingsRuns, 1);
+
+    // A changed menu is announced, and the host is told to read it again.
+    listenTo(QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("LayoutUpdated"),
+             QStringLiteral("/MenuBar"));
+    styleLabel = QStringLiteral("Calendar icon");
+    const int buildsBefore = builds;
+    EXPECT_TRUE(menuCall(QStringLiteral("AboutToShow"), {0}).arguments().value(0).toBool());
+    EXPECT_EQ(builds, buildsBefore + 1);
+    EXPECT_TRUE(waitUntil([&] { return m_signals.count(QStringLiteral("LayoutUpdated")) == 1; }));
+    EXPECT_EQ(menuLayout().children.at(1).children.at(0).properties.value(QStringLiteral("label")),
+              QStringLiteral("Calendar icon"));
+}
+
+TEST_F(StatusNotifierItemTest, RegistersAgainWhenTheWatcherComesBack) {
+    stopWatcher();
+    ASSERT_TRUE(waitUntil([&] { return !m_item->isShown(); }));
+    startWatcher();
+    ASSERT_TRUE(waitUntil([&] { return m_item->isShown(); }));
+    EXPECT_EQ(m_watcher.registered, (QStringList{m_item->serviceName(), m_item->serviceName()}));
+}
+
+struct LabelCase {
+    const char *name;
+    const char *mnemonicText;
+    const char *label;
+};
+const LabelCase kLabelCases[] = {
+    {"Plain", "Open Calendar", "Open Calendar"},
+    {"LiteralAmpersand", "Tom && Jerry", "Tom & Jerry"},
+    {"Mnemonic", "&Quit", "_Quit"},
+    {"LiteralUnderscore", "team_sync", "team__sync"},
+    {"TrailingAmpersandDropped", "Odd&", "Odd"},
+};
+class DBusMenuLabelTest : public ::testing::TestWithParam<LabelCase> {};
+TEST_P(DBusMenuLabelTest, FollowsTheUnderscoreConvention) {
+    EXPECT_EQ(DBusMenuExporter::labelFromMnemonicText(QString::fromUtf8(GetParam().mnemonicText))
+                  .toStdString(),
+              GetParam().label);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, DBusMenuLabelTest, ::testing::ValuesIn(kLabelCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tarvel
+
+#include "StatusNotifierItemTest.moc"
