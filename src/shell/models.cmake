@@ -1,4 +1,7 @@
 # Shell sources that use Qt Core only (tested without a display). Everything else in
 # src/shell/ is built into tarvel_app with Widgets.
 set(TARVEL_SHELL_MODEL_SOURCES
+  MenuBarContent.cpp MenuBarContent.h
+  PanelModel.cpp
+  ToastTimer.cpp
 )
