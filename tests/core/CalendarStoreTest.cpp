@@ -1,6 +1,7 @@
 #include "core/CalendarStore.h"
 
 #include "ScriptedEventStore.h"
+#include "TempConfigHome.h"
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/EventDraft.h"
@@ -78,9 +79,7 @@ class CalendarStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        m_defaults =
-            std::make_unique<FileUserDefaults>(m_config.filePath(QStringLiteral("tarvel/prefs")));
+        m_defaults = std::make_unique<FileUserDefaults>(m_config.defaultsFile());
         m_settings = std::make_unique<AppSettings>(*m_defaults);
         m_work = calendar(QStringLiteral("work"), QStringLiteral("Work"));
         m_home = calendar(QStringLiteral("home"), QStringLiteral("home"));
@@ -132,7 +131,7 @@ protected:
         return out;
     }
 
-    QTemporaryDir m_config;
+    TempConfigHome m_config;
     std::unique_ptr<FileUserDefaults> m_defaults;
     std::unique_ptr<AppSettings> m_settings;
     ScriptedEventStore m_events;
@@ -446,7 +445,9 @@ TEST_P(CalendarStoreNextCall, ChoosesTheCallToJoin) {
     add(QStringLiteral("no link"), today(10, 1), today(10, 30));
     const EventPtr call = store().nextCall(today(10));
     ASSERT_EQ(bool(call), GetParam().chosenStart.has_value());
-    if (call) EXPECT_EQ(call->startDate.time(), *GetParam().chosenStart);
+    if (call) {
+        EXPECT_EQ(call->startDate.time(), *GetParam().chosenStart);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(CalendarStoreTest, CalendarStoreNextCall,
