@@ -20,6 +20,8 @@ GlobalShortcuts::GlobalShortcuts(std::unique_ptr<ShortcutBackend> backend, Short
             handler();
     });
     connect(m_backend.get(), &ShortcutBackend::failed, this, &GlobalShortcuts::setProblem);
+    connect(m_backend.get(), &ShortcutBackend::availabilityChanged, this,
+            &GlobalShortcuts::availabilityChanged);
 }
 
 GlobalShortcuts::~GlobalShortcuts() = default;

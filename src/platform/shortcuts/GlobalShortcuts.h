@@ -45,6 +45,7 @@ public:
 Q_SIGNALS:
     void shortcutChanged(const QString &name);
     void problemChanged(const QString &name);
+    void availabilityChanged(bool available);
 
 private:
     void setProblem(const QString &name, const QString &problem);

@@ -25,6 +25,8 @@ Q_SIGNALS:
     void released(const QString &name);
     // The keys could not be bound, e.g. because another program holds them.
     void failed(const QString &name, const QString &reason);
+    // For backends that learn only after a while whether the desktop offers shortcuts.
+    void availabilityChanged(bool available);
 
 protected:
     explicit ShortcutBackend(QObject *parent)
