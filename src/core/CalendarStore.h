@@ -139,11 +139,9 @@ private:
     void callListeners();
     void onEventsAccessAnswered();
     void onRemindersAccessAnswered();
-    void fetchReminderStep(quint64 generation, Interval interval,
-                           QList<ReminderPredicate> predicates, qsizetype index,
+    void fetchReminderStep(quint64 generation, QList<ReminderPredicate> predicates, qsizetype index,
                            std::shared_ptr<QList<ReminderPtr>> found);
-    void finishReminderFetch(quint64 generation, const Interval &interval,
-                             const QList<ReminderPtr> &found);
+    void finishReminderFetch(quint64 generation, const QList<ReminderPtr> &found);
     void checkDay();
     void armDayTimer();
     [[nodiscard]] std::expected<void, Failure> commit(const EventPtr &event, Event &&edited);

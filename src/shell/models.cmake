@@ -1,4 +1,13 @@
 # Shell sources that use Qt Core only (tested without a display). Everything else in
 # src/shell/ is built into tarvel_app with Widgets.
 set(TARVEL_SHELL_MODEL_SOURCES
+  MenuBarContent.cpp MenuBarContent.h
+  PanelAction.h
+  PanelAction.cpp
+  PanelKeyMap.h
+  PanelKeyMap.cpp
+  PanelModel.cpp
+  PanelPlacement.h
+  PanelPlacement.cpp
+  ToastTimer.cpp
 )

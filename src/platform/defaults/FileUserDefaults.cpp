@@ -201,14 +201,13 @@ void FileUserDefaults::load() {
     const QString aside = freeAsideName(m_filePath);
     if (QFile::rename(m_filePath, aside)) {
         m_movedAsidePath = aside;
-        qCWarning(lcDefaults).noquote()
-            << "Preferences file" << m_filePath << "is unreadable (" << problem << "); moved it to"
-            << aside << "and started from the defaults";
+        qCWarning(lcDefaults, "%s is unreadable (%s); moved it to %s and started from the defaults",
+                  qUtf8Printable(m_filePath), qUtf8Printable(problem), qUtf8Printable(aside));
     } else {
         m_writable = false;
-        qCWarning(lcDefaults).noquote() << "Preferences file" << m_filePath << "is unreadable ("
-                                        << problem << ") and cannot be moved aside; "
-                                        << "changes are kept in memory only";
+        qCWarning(lcDefaults,
+                  "%s is unreadable (%s) and cannot be moved aside; changes stay in memory",
+                  qUtf8Printable(m_filePath), qUtf8Printable(problem));
     }
 }
 

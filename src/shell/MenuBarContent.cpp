@@ -1,0 +1,123 @@
+#include "shell/MenuBarContent.h"
+
+#include "core/DateText.h"
+
+#include <QTextBoundaryFinder>
+
+namespace tarvel::MenuBarContent {
+namespace {
+
+constexpr qint64 kMsecsPerMinute = 60'000;
+const QString kUntitled = QStringLiteral("Event");
+
+QString titleOrDefault(const QString &title) {
+    return title.isEmpty() ? kUntitled : title;
+}
+
+// Whole minutes from now to the target, rounded up.
+qint64 minutesUntil(const QDateTime &target, const QDateTime &now) {
+    const qint64 msecs = now.msecsTo(target);
+    const qint64 whole = msecs / kMsecsPerMinute;
+    return (msecs % kMsecsPerMinute > 0) ? whole + 1 : whole;
+}
+
+MenuBarDisplay iconDisplay(const std::optional<MenuBarHeadline> &headline, const QDateTime &now,
+                           const UserCalendar &calendar, MenuBarDisplay::Image image) {
+    MenuBarDisplay display;
+    display.image = image;
+    display.imageOnly = true;
+    display.urgent = isUrgent(headline, now);
+    display.toolTip = toolTip(headline, now, calendar);
+    return display;
+}
+
+} // namespace
+
+QString countdown(const QDateTime &target, const QDateTime &now) {
+    qint64 minutes = minutesUntil(target, now);
+    if (minutes < 2) minutes = 1;
+    if (minutes < 60) return QString::number(minutes) + u'm';
+    const qint64 hours = minutes / 60;
+    const qint64 rest = minutes % 60;
+    if (rest == 0) return QString::number(hours) + u'h';
+    return QString::number(hours) + QStringLiteral("h ") + QString::number(rest) + u'm';
+}
+
+QString shortTitle(const QString &title) {
+    const QString text = titleOrDefault(title);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    qsizetype cutAt = -1;
+    while (graphemes.toNextBoundary() >= 0) {
+        ++count;
+        if (count == maxTitleLength - 1) cutAt = graphemes.position();
+        if (count > maxTitleLength) return text.left(cutAt) + u'…';
+    }
+    return text;
+}
+
+bool isUrgent(const std::optional<MenuBarHeadline> &headline, const QDateTime &now) {
+    return headline && headline->kind == MenuBarHeadline::Kind::next &&
+           minutesUntil(headline->startDate, now) < urgentMinutes;
+}
+
+QString toolTip(const std::optional<MenuBarHeadline> &headline, const QDateTime &now,
+                const UserCalendar &calendar) {
+    QString text = DateText::fromTemplate(now, QStringLiteral("EEEEMMMMd"), calendar);
+    if (!headline) return text;
+    const QString title = titleOrDefault(headline->title);
+    if (headline->kind == MenuBarHeadline::Kind::next)
+        return text + QStringLiteral("\nNext: ") + title + QStringLiteral(" in ") +
+               countdown(headline->startDate, now);
+    return text + QStringLiteral("\nNow: ") + title + QStringLiteral(", ") +
+           countdown(headline->endDate, now) + QStringLiteral(" left");
+}
+
+QString dateText(const QDateTime &now, const UserCalendar &calendar) {
+    return DateText::fromTemplate(now, QStringLiteral("EEEMMMd"), calendar);
+}
+
+MenuBarDisplay nextUp(const std::optional<MenuBarHeadline> &headline, bool hasMeetingLink,
+                      const QDateTime &now, const UserCalendar &calendar) {
+    if (!headline) return date(headline, now, calendar);
+    MenuBarDisplay display;
+    display.toolTip = toolTip(headline, now, calendar);
+    display.image = hasMeetingLink ? MenuBarDisplay::Image::videoCall : MenuBarDisplay::Image::none;
+    const QString title = shortTitle(headline->title);
+    if (headline->kind == MenuBarHeadline::Kind::next) {
+        display.title = title + QStringLiteral(" in ") + countdown(headline->startDate, now);
+        display.urgent = isUrgent(headline, now);
+    } else {
+        display.title = title + QStringLiteral(" · ") + countdown(headline->endDate, now) +
+                        QStringLiteral(" left");
+    }
+    return display;
+}
+
+MenuBarDisplay calendarIcon(const std::optional<MenuBarHeadline> &headline, const QDateTime &now,
+                            const UserCalendar &calendar) {
+    return iconDisplay(headline, now, calendar, MenuBarDisplay::Image::calendarSymbol);
+}
+
+MenuBarDisplay iconWithDate(const std::optional<MenuBarHeadline> &headline, const QDateTime &now,
+                            const UserCalendar &calendar) {
+    MenuBarDisplay display = iconDisplay(headline, now, calendar, MenuBarDisplay::Image::dateIcon);
+    display.day = calendar.date(now).day();
+    return display;
+}
+
+MenuBarDisplay date(const std::optional<MenuBarHeadline> &headline, const QDateTime &now,
+                    const UserCalendar &calendar) {
+    MenuBarDisplay display;
+    display.title = dateText(now, calendar);
+    display.toolTip = toolTip(headline, now, calendar);
+    return display;
+}
+
+qint64 msecsToNextMinute(const QDateTime &now, const UserCalendar &calendar) {
+    const QTime time = calendar.time(now);
+    const qint64 intoMinute = time.second() * 1000 + time.msec();
+    return kMsecsPerMinute - intoMinute;
+}
+
+} // namespace tarvel::MenuBarContent

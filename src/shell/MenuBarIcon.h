@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+
+#include <optional>
+
+class QPainter;
+
+namespace tarvel {
+
+// The status item's drawn images. All are template images: black shapes on transparent,
+// coloured by the status item. Sizes are in points; `scale` is pixels per point.
+namespace MenuBarIcon {
+
+inline constexpr QSizeF dateIconSize{19, 17};
+inline constexpr qreal symbolSize = 14; // the calendar symbol and the video image
+inline constexpr qreal defaultScale = 2;
+
+// A calendar page with its binding rings; "Calendar" for assistive technology.
+[[nodiscard]] std::optional<QImage> calendarSymbolImage(qreal scale = defaultScale);
+// A video camera, shown before the title of an event with a meeting link.
+[[nodiscard]] std::optional<QImage> videoCallImage(qreal scale = defaultScale);
+// A 19 by 17 point calendar page with today's day number.
+[[nodiscard]] QImage dateIconImage(int day, qreal scale = defaultScale);
+// Draws the date icon into a rectangle in points; always answers true.
+bool drawDateIcon(QPainter &painter, int day, const QRectF &rect);
+// The bold system font's size for a day number: 9.5 points up to 9, 9 from 10 on.
+[[nodiscard]] qreal dayFontPointSize(int day);
+
+} // namespace MenuBarIcon
+} // namespace tarvel
