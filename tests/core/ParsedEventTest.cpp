@@ -106,6 +106,16 @@ const ParseCase kCorpus[] = {
      .end = "2026-12-22T12:00:00-05:00",
      .title = "Dentist",
      .hasExplicitDate = false},
+    // Lord Howe Island falls back half an hour at 2:00: 1:45 is followed by 1:30 again, and
+    // the next whole hour is 2:00 in standard time.
+    {.name = "NoDateOverAHalfHourShift",
+     .text = "Dentist",
+     .start = "2026-04-05T02:00:00+10:30",
+     .end = "2026-04-05T03:00:00+10:30",
+     .title = "Dentist",
+     .hasExplicitDate = false,
+     .now = "2026-04-05T01:45:00+11:00",
+     .zone = "Australia/Lord_Howe"},
     {.name = "OnlyADatePhrase",
      .text = "tomorrow",
      .start = "2026-12-23T00:00:00-05:00",
