@@ -2,6 +2,12 @@
 # src/shell/ is built into tarvel_app with Widgets.
 set(TARVEL_SHELL_MODEL_SOURCES
   MenuBarContent.cpp MenuBarContent.h
+  PanelAction.h
+  PanelAction.cpp
+  PanelKeyMap.h
+  PanelKeyMap.cpp
   PanelModel.cpp
+  PanelPlacement.h
+  PanelPlacement.cpp
   ToastTimer.cpp
 )

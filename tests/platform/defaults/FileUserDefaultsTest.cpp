@@ -74,6 +74,28 @@ TEST_F(FileUserDefaultsTest, FirstWriteCreatesFolderAndFile) {
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("defaults.json")});
 }
 
+TEST_F(FileUserDefaultsTest, WritesEachValueTaggedWithItsType) {
+    FileUserDefaults(m_home.defaultsFile())
+        .write({{QStringLiteral("b"), Value(true)},
+                {QStringLiteral("i"), Value(qint64(7))},
+                {QStringLiteral("d"), Value(1.0)},
+                {QStringLiteral("n"), Value(std::numeric_limits<double>::quiet_NaN())},
+                {QStringLiteral("s"), Value(QStringLiteral("ink"))},
+                {QStringLiteral("data"), Value(QByteArray("[]"))},
+                {QStringLiteral("l"), Value(QStringList{QStringLiteral("x")})}});
+    const QJsonObject want = QJsonDocument::fromJson(R"({
+        "b": {"bool": true},
+        "i": {"integer": 7},
+        "d": {"double": 1.0},
+        "n": {"double": "nan"},
+        "s": {"string": "ink"},
+        "data": {"data": "W10="},
+        "l": {"stringList": ["x"]}
+    })")
+                                 .object();
+    EXPECT_EQ(QJsonDocument::fromJson(readAll(m_home.defaultsFile())).object(), want);
+}
+
 struct RoundTripCase {
     const char *name;
     Value value;
