@@ -2,6 +2,7 @@
 
 #include <unicode/coll.h>
 #include <unicode/dtptngen.h>
+#include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
@@ -16,19 +17,29 @@ namespace tarvel {
 
 namespace {
 
-icu::UnicodeString toIcu(const QString &text)
-{
+icu::UnicodeString toIcu(const QString &text) {
     return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), text.size());
 }
 
-QString fromIcu(const icu::UnicodeString &text)
-{
+QString fromIcu(const icu::UnicodeString &text) {
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
-icu::Locale icuLocale(const QString &name)
-{
+icu::Locale icuLocale(const QString &name) {
     return icu::Locale(name.toUtf8().constData());
+}
+
+// ICU knows the zone database's names but not Qt's fixed-offset ids ("UTC+01:00"), for
+// which it would silently format in GMT.
+icu::TimeZone *icuZone(const QTimeZone &zone) {
+    const QString id = QString::fromUtf8(zone.id());
+    icu::TimeZone *icu = icu::TimeZone::createTimeZone(toIcu(id));
+    if (*icu == icu::TimeZone::getUnknown()) {
+        delete icu;
+        const int offset = zone.standardTimeOffset(QDateTime::currentDateTimeUtc());
+        icu = new icu::SimpleTimeZone(offset * 1000, toIcu(id));
+    }
+    return icu;
 }
 
 // Not a valid skeleton, so it cannot collide with one.
@@ -38,16 +49,15 @@ const QString kShortTimeStyle = QStringLiteral("@short");
 class FormatterCache {
 public:
     QString format(const QString &localeName, const QString &pattern, bool isSkeleton,
-                   const QTimeZone &zone, const QDateTime &moment)
-    {
+                   const QTimeZone &zone, const QDateTime &moment) {
         const QString key = localeName + u'\x1f' + pattern + u'\x1f' + (isSkeleton ? u'1' : u'0') +
                             u'\x1f' + QString::fromUtf8(zone.id());
         std::lock_guard lock(m_mutex);
         auto it = m_formats.find(key);
         if (it == m_formats.end()) {
-            std::unique_ptr<icu::SimpleDateFormat> format = make(localeName, pattern, isSkeleton, zone);
-            if (!format)
-                return {};
+            std::unique_ptr<icu::SimpleDateFormat> format =
+                make(localeName, pattern, isSkeleton, zone);
+            if (!format) return {};
             it = m_formats.emplace(key, std::move(format)).first;
         }
         icu::UnicodeString out;
@@ -58,35 +68,30 @@ public:
 private:
     static std::unique_ptr<icu::SimpleDateFormat> make(const QString &localeName,
                                                        const QString &pattern, bool isSkeleton,
-                                                       const QTimeZone &zone)
-    {
+                                                       const QTimeZone &zone) {
         UErrorCode status = U_ZERO_ERROR;
         const icu::Locale locale = icuLocale(localeName);
         if (isSkeleton && pattern == kShortTimeStyle) {
             std::unique_ptr<icu::DateFormat> style(
                 icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale));
             auto *simple = dynamic_cast<icu::SimpleDateFormat *>(style.get());
-            if (!simple)
-                return nullptr;
+            if (!simple) return nullptr;
             style.release();
             std::unique_ptr<icu::SimpleDateFormat> format(simple);
-            format->adoptTimeZone(icu::TimeZone::createTimeZone(toIcu(QString::fromUtf8(zone.id()))));
+            format->adoptTimeZone(icuZone(zone));
             return format;
         }
         icu::UnicodeString icuPattern = toIcu(pattern);
         if (isSkeleton) {
             std::unique_ptr<icu::DateTimePatternGenerator> generator(
                 icu::DateTimePatternGenerator::createInstance(locale, status));
-            if (U_FAILURE(status))
-                return nullptr;
+            if (U_FAILURE(status)) return nullptr;
             icuPattern = generator->getBestPattern(icuPattern, status);
-            if (U_FAILURE(status))
-                return nullptr;
+            if (U_FAILURE(status)) return nullptr;
         }
         auto format = std::make_unique<icu::SimpleDateFormat>(icuPattern, locale, status);
-        if (U_FAILURE(status))
-            return nullptr;
-        format->adoptTimeZone(icu::TimeZone::createTimeZone(toIcu(QString::fromUtf8(zone.id()))));
+        if (U_FAILURE(status)) return nullptr;
+        format->adoptTimeZone(icuZone(zone));
         return format;
     }
 
@@ -94,8 +99,7 @@ private:
     std::unordered_map<QString, std::unique_ptr<icu::SimpleDateFormat>> m_formats;
 };
 
-FormatterCache &cache()
-{
+FormatterCache &cache() {
     static FormatterCache instance;
     return instance;
 }
@@ -104,26 +108,23 @@ FormatterCache &cache()
 
 namespace DateText {
 
-QString fromTemplate(const QDateTime &moment, const QString &skeleton, const UserCalendar &calendar)
-{
+QString fromTemplate(const QDateTime &moment, const QString &skeleton,
+                     const UserCalendar &calendar) {
     return cache().format(calendar.localeName(), skeleton, true, calendar.timeZone(), moment);
 }
 
-QString shortTime(const QDateTime &moment, const UserCalendar &calendar)
-{
+QString shortTime(const QDateTime &moment, const UserCalendar &calendar) {
     return fromTemplate(moment, kShortTimeStyle, calendar);
 }
 
 QString fixed(const QDateTime &moment, const QString &pattern, const QTimeZone &zone,
-              const QString &localeName)
-{
+              const QString &localeName) {
     return cache().format(localeName, pattern, false, zone, moment);
 }
 
 } // namespace DateText
 
-int localizedCaseInsensitiveCompare(const QString &a, const QString &b, const QString &localeName)
-{
+int localizedCaseInsensitiveCompare(const QString &a, const QString &b, const QString &localeName) {
     UErrorCode status = U_ZERO_ERROR;
     thread_local QHash<QString, std::shared_ptr<icu::Collator>> collators;
     std::shared_ptr<icu::Collator> &collator = collators[localeName];
@@ -137,8 +138,7 @@ int localizedCaseInsensitiveCompare(const QString &a, const QString &b, const QS
     }
     status = U_ZERO_ERROR;
     const UCollationResult result = collator->compare(toIcu(a), toIcu(b), status);
-    if (U_FAILURE(status))
-        return QString::compare(a, b, Qt::CaseInsensitive);
+    if (U_FAILURE(status)) return QString::compare(a, b, Qt::CaseInsensitive);
     return static_cast<int>(result);
 }
 

@@ -102,12 +102,15 @@ QDateTime UserCalendar::startOfDay(QDate day) const
 QDateTime UserCalendar::dateTime(QDate day, QTime time) const
 {
     QDateTime result(day, time, m_zone);
-    if (!result.isValid()) {
-        // In a spring-forward gap: step forward by the gap's length.
-        const QDateTime before = QDateTime(day, time.addSecs(-3600), m_zone);
-        result = before.isValid() ? before.addSecs(3600) : day.startOfDay(m_zone);
-    }
-    return result;
+    if (result.isValid() || !day.isValid() || !time.isValid())
+        return result;
+    // Qt 6.4 gives an invalid time inside a spring-forward gap. Read the wall-clock time
+    // with the offset in force before the gap, which moves it forward by the gap's
+    // length (02:30 becomes 03:30), also when the gap starts at midnight. A day earlier
+    // no zone changes its offset twice.
+    const QDateTime wallAsUtc(day, time, QTimeZone::utc());
+    const int offsetBefore = m_zone.offsetFromUtc(wallAsUtc.addDays(-1));
+    return wallAsUtc.addSecs(-offsetBefore).toTimeZone(m_zone);
 }
 
 QDateTime UserCalendar::addDays(const QDateTime &moment, int days) const

@@ -3,4 +3,12 @@
 set(TARVEL_SHELL_MODEL_SOURCES
   MenuBarContent.cpp MenuBarContent.h
   Updater.cpp Updater.h
+  PanelAction.h
+  PanelAction.cpp
+  PanelKeyMap.h
+  PanelKeyMap.cpp
+  PanelModel.cpp
+  PanelPlacement.h
+  PanelPlacement.cpp
+  ToastTimer.cpp
 )

@@ -23,21 +23,18 @@ const TimestampCase kCases[] = {
 
 class TimestampTest : public ::testing::TestWithParam<TimestampCase> {};
 
-TEST_P(TimestampTest, WritesShortestFormWithPoint)
-{
+TEST_P(TimestampTest, WritesShortestFormWithPoint) {
     EXPECT_EQ(timestampText(GetParam().seconds).toStdString(), GetParam().text);
 }
 
-TEST_P(TimestampTest, ReadsBackToSameDouble)
-{
+TEST_P(TimestampTest, ReadsBackToSameDouble) {
     EXPECT_EQ(timestampText(GetParam().seconds).toDouble(), GetParam().seconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimestampTest, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(TimestampDateTest, DateTextUsesItsInstant)
-{
+TEST(TimestampDateTest, DateTextUsesItsInstant) {
     const QDateTime moment = QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone("Europe/Berlin"));
     EXPECT_EQ(timestampText(moment), QStringLiteral("1700000000.0"));
     EXPECT_EQ(dateFromSeconds(1700000000.5).toMSecsSinceEpoch(), 1700000000500);

@@ -1,0 +1,547 @@
+#include "core/CalendarStore.h"
+
+#include "core/AppSettings.h"
+#include "core/Clock.h"
+#include "core/DateText.h"
+#include "core/EventDraft.h"
+#include "core/MeetingLinks.h"
+#include "core/ParsedEvent.h"
+#include "core/Timestamp.h"
+#include "platform/power/SleepMonitor.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace tarvel {
+namespace {
+
+constexpr qint64 kHalfDay = 43'200;
+constexpr qint64 kDay = 86'400;
+constexpr qint64 kInviteWindow = 30 * kDay;
+// The status item looks 12 hours back and 3 hours ahead; an event starting within 5 minutes
+// takes over from one under way, one within an hour shows when nothing is under way.
+constexpr qint64 kHeadlineAhead = 3 * 3600;
+constexpr qint64 kHeadlineSoon = 300;
+constexpr qint64 kHeadlineLater = 3600;
+// The join command prefers a call starting within 10 minutes to one under way.
+constexpr qint64 kNextCallSoon = 600;
+
+CalendarStore::Access accessFor(AuthorizationStatus status) {
+    switch (status) {
+    case AuthorizationStatus::fullAccess:
+        return CalendarStore::Access::granted;
+    case AuthorizationStatus::notDetermined:
+        return CalendarStore::Access::notDetermined;
+    default:
+        return CalendarStore::Access::denied;
+    }
+}
+
+// Runs `task` on the main thread later, only while `store` still exists. The answers of the
+// platform store arrive on its worker threads; the application object outlives them, so it
+// is the safe receiver even while the store is being destroyed.
+template <typename Task> void onMainThread(const QPointer<CalendarStore> &store, Task task) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [store, task = std::move(task)]() mutable {
+            if (store) task(*store);
+        },
+        Qt::QueuedConnection);
+}
+
+const Participant *currentUser(const Event &event) {
+    const auto it = std::find_if(event.attendees.begin(), event.attendees.end(),
+                                 [](const Participant &p) { return p.isCurrentUser; });
+    return it == event.attendees.end() ? nullptr : &*it;
+}
+
+bool isDeclined(const Event &event) {
+    const Participant *me = currentUser(event);
+    return me && me->participantStatus == ParticipantStatus::declined;
+}
+
+bool isPendingInvite(const Event &event) {
+    const Participant *me = currentUser(event);
+    if (!me || me->participantStatus != ParticipantStatus::pending) return false;
+    return !event.organizer || !event.organizer->isCurrentUser;
+}
+
+bool eventPrecedes(const EventPtr &a, const EventPtr &b) {
+    if (a->isAllDay != b->isAllDay) return a->isAllDay;
+    if (a->startDate == b->startDate)
+        return a->title < b->title; // code-unit order, independent of the locale
+    return a->startDate < b->startDate;
+}
+
+QString eventKey(const Event &event) {
+    return event.title + u'|' + timestampText(event.startDate) + u'|' +
+           timestampText(event.endDate);
+}
+
+bool isJoinable(const Event &event, const QDateTime &now) {
+    return !event.isAllDay && event.endDate > now && MeetingLinks::link(event).has_value();
+}
+
+qint64 secondsUntil(const QDateTime &now, const QDateTime &moment) {
+    return now.msecsTo(moment);
+}
+
+// Among events starting after `now`, the earliest; among the others, the latest start.
+// Ties keep the first in list order.
+EventPtr soonestUpcoming(const QList<EventPtr> &events, const QDateTime &now) {
+    EventPtr best;
+    for (const EventPtr &e : events) {
+        if (e->startDate > now && (!best || e->startDate < best->startDate)) best = e;
+    }
+    return best;
+}
+
+EventPtr latestOngoing(const QList<EventPtr> &events, const QDateTime &now) {
+    EventPtr best;
+    for (const EventPtr &e : events) {
+        if (e->startDate <= now && (!best || e->startDate > best->startDate)) best = e;
+    }
+    return best;
+}
+
+bool isSameCalendar(const CalendarPtr &a, const CalendarPtr &b) {
+    return a && b && a->calendarIdentifier == b->calendarIdentifier;
+}
+
+void apply(const ParsedEvent &parsed, Event &event) {
+    event.title = parsed.title;
+    event.isAllDay = parsed.isAllDay;
+    event.startDate = parsed.start;
+    event.endDate = parsed.end;
+    event.location = parsed.location.value_or(QString());
+}
+
+// A link as typed in the edit form: without "://" it is a web address, except a mail link.
+QUrl linkFromText(const QString &typed) {
+    QString text = typed.trimmed();
+    if (text.isEmpty()) return {};
+    if (!text.contains(u"://") && !text.startsWith(u"mailto:", Qt::CaseInsensitive))
+        text.prepend(u"https://");
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() ? url : QUrl();
+}
+
+} // namespace
+
+QString CalendarStore::description(EditError error) {
+    switch (error) {
+    case EditError::notYours:
+        return QStringLiteral("Someone else organizes this event. Change it in Calendar.");
+    case EditError::readOnly:
+        return QStringLiteral("This calendar is read-only.");
+    }
+    return {};
+}
+
+QString CalendarStore::Failure::description() const {
+    if (const auto *edit = std::get_if<EditError>(&reason))
+        return CalendarStore::description(*edit);
+    return std::get<StoreError>(reason).description;
+}
+
+CalendarStore::CalendarStore(EventStore &eventStore, AppSettings &settings, const Clock &clock,
+                             UserCalendar calendar, QObject *parent)
+    : QObject(parent)
+    , m_eventStore(eventStore)
+    , m_settings(settings)
+    , m_clock(clock)
+    , m_calendar(std::move(calendar))
+    , m_dayTimer(new QTimer(this)) {
+    // A coarse timer may fire minutes off over hours.
+    m_dayTimer->setTimerType(Qt::PreciseTimer);
+    m_dayTimer->setSingleShot(true);
+    connect(m_dayTimer, &QTimer::timeout, this, &CalendarStore::checkDay);
+}
+
+CalendarStore::~CalendarStore() = default;
+
+// --- access, listeners and start
+
+void CalendarStore::start() {
+    Q_ASSERT(!m_started);
+    m_started = true;
+
+    m_settings.setOnChange([store = QPointer(this)] {
+        if (!store) return;
+        store->m_remindersDirty = true;
+        store->bump();
+    });
+    refreshAccess();
+    // `this` as the context: the connection ends with the store.
+    connect(&m_eventStore, &EventStore::changed, this, [this] {
+        m_remindersDirty = true;
+        bump();
+    });
+    m_today = m_calendar.date(m_clock.now());
+    armDayTimer();
+
+    if (m_access != Access::notDetermined)
+        bump();
+    else
+        requestAccess();
+}
+
+void CalendarStore::refreshAccess() {
+    setAccess(accessFor(m_eventStore.authorizationStatus(EntityType::event)));
+    setRemindersAccess(accessFor(m_eventStore.authorizationStatus(EntityType::reminder)));
+    if (m_access == Access::granted) m_settings.seedSets(m_eventStore.calendars(EntityType::event));
+}
+
+void CalendarStore::bump() {
+    setVersion(m_version + 1);
+    callListeners();
+}
+
+void CalendarStore::callListeners() {
+    // A listener may register another; that one runs from the next call on.
+    const auto listeners = m_listeners;
+    for (const auto &listener : listeners)
+        listener();
+}
+
+void CalendarStore::addListener(std::function<void()> listener) {
+    m_listeners.append(std::move(listener));
+}
+
+void CalendarStore::requestAccess() {
+    m_eventStore.requestFullAccess(
+        EntityType::event, [store = QPointer(this)](bool, const std::optional<StoreError> &) {
+            onMainThread(store, [](CalendarStore &s) { s.onEventsAccessAnswered(); });
+        });
+}
+
+void CalendarStore::onEventsAccessAnswered() {
+    const QPointer self(this);
+    refreshAccess();
+    if (self) bump();
+    if (self) requestRemindersAccessIfNeeded();
+}
+
+void CalendarStore::requestRemindersAccessIfNeeded() {
+    if (!m_settings.showReminders() || m_remindersAccess != Access::notDetermined ||
+        m_access != Access::granted)
+        return;
+    m_eventStore.requestFullAccess(
+        EntityType::reminder, [store = QPointer(this)](bool, const std::optional<StoreError> &) {
+            onMainThread(store, [](CalendarStore &s) { s.onRemindersAccessAnswered(); });
+        });
+}
+
+void CalendarStore::onRemindersAccessAnswered() {
+    const QPointer self(this);
+    refreshAccess();
+    if (!self) return;
+    m_remindersDirty = true;
+    bump();
+}
+
+void CalendarStore::setSleepMonitor(SleepMonitor *monitor) {
+    if (!monitor) return;
+    connect(monitor, &SleepMonitor::woke, this, &CalendarStore::checkDay);
+    connect(monitor, &SleepMonitor::clockChanged, this, &CalendarStore::checkDay);
+}
+
+void CalendarStore::checkDay() {
+    const QDate today = m_calendar.date(m_clock.now());
+    const bool changed = m_today.isValid() && today != m_today;
+    m_today = today;
+    armDayTimer();
+    if (changed) bump();
+}
+
+void CalendarStore::armDayTimer() {
+    const QDateTime now = m_clock.now();
+    const QDateTime midnight = m_calendar.startOfDay(m_calendar.date(now).addDays(1));
+    const qint64 wait = std::clamp<qint64>(now.msecsTo(midnight), 0, INT_MAX);
+    m_dayTimer->start(static_cast<int>(wait));
+}
+
+void CalendarStore::setAccess(Access access) {
+    if (access == m_access) return;
+    m_access = access;
+    emit accessChanged();
+}
+
+void CalendarStore::setRemindersAccess(Access access) {
+    if (access == m_remindersAccess) return;
+    m_remindersAccess = access;
+    emit remindersAccessChanged();
+}
+
+void CalendarStore::setReminders(QList<ReminderPtr> reminders) {
+    // Same records in the same order is no change.
+    const bool same = reminders == m_reminders;
+    m_reminders = std::move(reminders);
+    if (!same) emit remindersChanged();
+}
+
+void CalendarStore::setVersion(qint64 version) {
+    if (version == m_version) return;
+    m_version = version;
+    emit versionChanged();
+}
+
+// --- queries
+
+QList<EventPtr> CalendarStore::events(const QDateTime &start, const QDateTime &end,
+                                      bool allCalendars) const {
+    if (m_access != Access::granted) return {};
+    QList<EventPtr> found = m_eventStore.events(start, end);
+
+    QStringList calendarIDs;
+    if (!allCalendars) {
+        if (const auto set = m_settings.activeSet()) calendarIDs = set->calendarIDs;
+    }
+    found.removeIf([&](const EventPtr &e) {
+        if (e->status == EventStatus::canceled || isDeclined(*e)) return true;
+        if (calendarIDs.isEmpty()) return false;
+        return !calendarIDs.contains(e->calendar ? e->calendar->calendarIdentifier : QString());
+    });
+
+    std::stable_sort(found.begin(), found.end(), eventPrecedes);
+
+    QSet<QString> seen;
+    found.removeIf([&](const EventPtr &e) {
+        const QString key = eventKey(*e);
+        if (seen.contains(key)) return true;
+        seen.insert(key);
+        return false;
+    });
+    return found;
+}
+
+QList<EventPtr> CalendarStore::pendingInvites(const QDateTime &now) const {
+    QList<EventPtr> invites = events(now, now.addSecs(kInviteWindow), false);
+    invites.removeIf([](const EventPtr &e) { return !isPendingInvite(*e); });
+    return invites;
+}
+
+void CalendarStore::loadReminders(const QDateTime &start, const QDateTime &end,
+                                  const QDateTime &today) {
+    if (!m_settings.showReminders()) {
+        if (!m_reminders.isEmpty()) setReminders({});
+        return;
+    }
+    if (m_remindersAccess != Access::granted) {
+        requestRemindersAccessIfNeeded();
+        return;
+    }
+    const Interval interval{start, end};
+    if (!m_remindersDirty && m_reminderInterval == interval) return;
+    m_reminderInterval = interval;
+    m_remindersDirty = false;
+    const quint64 generation = ++m_reminderGeneration;
+
+    QList<ReminderPredicate> predicates{{ReminderPredicate::Kind::incomplete, start, end}};
+    if (start <= today && today <= end)
+        predicates.append({ReminderPredicate::Kind::incomplete, std::nullopt, today}); // overdue
+    if (m_settings.showCompletedReminders())
+        predicates.append({ReminderPredicate::Kind::completed, start, end});
+
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, predicates] {
+            fetchReminderStep(generation, predicates, 0, std::make_shared<QList<ReminderPtr>>());
+        },
+        Qt::QueuedConnection);
+}
+
+void CalendarStore::fetchReminderStep(quint64 generation, QList<ReminderPredicate> predicates,
+                                      qsizetype index, std::shared_ptr<QList<ReminderPtr>> found) {
+    // A newer fetch has started: its result is the one that counts.
+    if (generation != m_reminderGeneration) return;
+    if (index == predicates.size()) {
+        finishReminderFetch(generation, *found);
+        return;
+    }
+    const ReminderPredicate predicate = predicates.at(index);
+    m_eventStore.fetchReminders(predicate, [store = QPointer(this), generation,
+                                            predicates = std::move(predicates), index,
+                                            found](std::optional<QList<ReminderPtr>> list) mutable {
+        onMainThread(store, [=](CalendarStore &s) mutable {
+            if (list) found->append(*list);
+            s.fetchReminderStep(generation, std::move(predicates), index + 1, found);
+        });
+    });
+}
+
+void CalendarStore::finishReminderFetch(quint64 generation, const QList<ReminderPtr> &found) {
+    // The generation, not only the range: an older fetch of the same range that finishes
+    // late would otherwise publish what the newer one already replaced.
+    if (generation != m_reminderGeneration) return;
+    // One record per identifier; a later copy replaces an earlier one in its place.
+    QList<ReminderPtr> unique;
+    QHash<QString, qsizetype> index;
+    for (const ReminderPtr &r : found) {
+        const auto it = index.constFind(r->calendarItemIdentifier);
+        if (it != index.constEnd()) {
+            unique[*it] = r;
+        } else {
+            index.insert(r->calendarItemIdentifier, unique.size());
+            unique.append(r);
+        }
+    }
+    setReminders(std::move(unique));
+    callListeners();
+}
+
+std::optional<CalendarStore::Headline> CalendarStore::menuBarEvent(const QDateTime &now) const {
+    QList<EventPtr> candidates = events(now.addSecs(-kHalfDay), now.addSecs(kHeadlineAhead), false);
+    candidates.removeIf([&](const EventPtr &e) { return e->isAllDay || e->endDate <= now; });
+
+    const EventPtr upcoming = soonestUpcoming(candidates, now);
+    const EventPtr ongoing = latestOngoing(candidates, now);
+    if (upcoming && secondsUntil(now, upcoming->startDate) <= kHeadlineSoon * 1000)
+        return Headline{Headline::Kind::next, upcoming};
+    if (ongoing) return Headline{Headline::Kind::now, ongoing};
+    if (upcoming && secondsUntil(now, upcoming->startDate) <= kHeadlineLater * 1000)
+        return Headline{Headline::Kind::next, upcoming};
+    return std::nullopt;
+}
+
+EventPtr CalendarStore::nextCall(const QDateTime &now) const {
+    QList<EventPtr> calls = events(now.addSecs(-kHalfDay), now.addSecs(kDay), false);
+    calls.removeIf([&](const EventPtr &e) { return !isJoinable(*e, now); });
+
+    const EventPtr upcoming = soonestUpcoming(calls, now);
+    if (upcoming && secondsUntil(now, upcoming->startDate) <= kNextCallSoon * 1000) return upcoming;
+    if (const EventPtr ongoing = latestOngoing(calls, now)) return ongoing;
+    return upcoming;
+}
+
+// --- edits
+
+std::optional<CalendarStore::EditError> CalendarStore::editError(const Event &event) const {
+    if (!event.calendar || !event.calendar->allowsContentModifications) return EditError::readOnly;
+    if (!event.attendees.isEmpty() && event.organizer && !event.organizer->isCurrentUser)
+        return EditError::notYours;
+    return std::nullopt;
+}
+
+std::expected<void, CalendarStore::Failure> CalendarStore::commit(const EventPtr &event,
+                                                                  Event &&edited) {
+    if (auto saved = m_eventStore.saveEvent(edited, Span::thisEvent); !saved)
+        return std::unexpected(Failure{saved.error()});
+    *event = std::move(edited);
+    bump();
+    return {};
+}
+
+std::expected<EventPtr, CalendarStore::Failure> CalendarStore::create(const ParsedEvent &parsed) {
+    EventPtr event = m_eventStore.newEvent();
+    Event edited = *event;
+    edited.calendar = writableCalendar(parsed.calendarName);
+    if (!edited.calendar) edited.calendar = m_eventStore.defaultCalendarForNewEvents();
+    apply(parsed, edited);
+    if (auto done = commit(event, std::move(edited)); !done) return std::unexpected(done.error());
+    return event;
+}
+
+std::expected<void, CalendarStore::Failure> CalendarStore::update(const EventPtr &event,
+                                                                  const ParsedEvent &parsed) {
+    Q_ASSERT(event);
+    if (const auto refused = editError(*event)) return std::unexpected(Failure{*refused});
+    Event edited = *event;
+    apply(parsed, edited);
+    if (const CalendarPtr target = writableCalendar(parsed.calendarName);
+        target && !isSameCalendar(edited.calendar, target))
+        edited.calendar = target;
+    return commit(event, std::move(edited));
+}
+
+std::expected<void, CalendarStore::Failure> CalendarStore::save(const EventPtr &event,
+                                                                const EventDraft &draft) {
+    Q_ASSERT(event);
+    if (const auto refused = editError(*event)) return std::unexpected(Failure{*refused});
+    Event edited = *event;
+    edited.title = draft.title.trimmed();
+    edited.isAllDay = draft.isAllDay;
+    if (draft.isAllDay) {
+        edited.startDate = m_calendar.startOfDay(draft.start);
+        const QDate lastDay = m_calendar.date(std::max(draft.start, draft.end));
+        // The last second of the day, also on a day of 23 or 25 hours.
+        edited.endDate = m_calendar.startOfDay(lastDay.addDays(1)).addSecs(-1);
+    } else {
+        edited.startDate = draft.start;
+        edited.endDate = draft.end;
+    }
+    edited.location = draft.location.trimmed();
+    edited.notes = draft.notes.trimmed().isEmpty() ? QString() : draft.notes;
+    edited.URL = linkFromText(draft.url);
+    if (draft.calendar && !isSameCalendar(edited.calendar, draft.calendar))
+        edited.calendar = draft.calendar;
+    return commit(event, std::move(edited));
+}
+
+std::expected<void, CalendarStore::Failure> CalendarStore::shift(const EventPtr &event,
+                                                                 double seconds, int days) {
+    Q_ASSERT(event);
+    if (const auto refused = editError(*event)) return std::unexpected(Failure{*refused});
+    Event edited = *event;
+    if (days != 0) {
+        edited.startDate = m_calendar.addDays(edited.startDate, days);
+        edited.endDate = m_calendar.addDays(edited.endDate, days);
+    }
+    const qint64 msecs = std::llround(seconds * 1000.0);
+    edited.startDate = edited.startDate.addMSecs(msecs);
+    edited.endDate = edited.endDate.addMSecs(msecs);
+    return commit(event, std::move(edited));
+}
+
+std::expected<void, CalendarStore::Failure> CalendarStore::deleteEvent(const EventPtr &event) {
+    Q_ASSERT(event);
+    if (const auto refused = editError(*event)) return std::unexpected(Failure{*refused});
+    if (auto removed = m_eventStore.removeEvent(*event, Span::thisEvent); !removed)
+        return std::unexpected(Failure{removed.error()});
+    bump();
+    return {};
+}
+
+std::expected<void, CalendarStore::Failure>
+CalendarStore::toggleCompleted(const ReminderPtr &reminder) {
+    Q_ASSERT(reminder);
+    Reminder edited = *reminder;
+    edited.isCompleted = !edited.isCompleted;
+    edited.completionDate =
+        edited.isCompleted ? std::optional<QDateTime>(m_clock.now()) : std::nullopt;
+    if (auto saved = m_eventStore.saveReminder(edited); !saved)
+        return std::unexpected(Failure{saved.error()});
+    *reminder = std::move(edited);
+    m_remindersDirty = true;
+    bump();
+    return {};
+}
+
+QList<CalendarPtr> CalendarStore::writableCalendars() const {
+    if (m_access != Access::granted) return {};
+    QList<CalendarPtr> writable = m_eventStore.calendars(EntityType::event);
+    writable.removeIf([](const CalendarPtr &c) { return !c || !c->allowsContentModifications; });
+    const QString locale = m_calendar.localeName();
+    std::stable_sort(writable.begin(), writable.end(),
+                     [&](const CalendarPtr &a, const CalendarPtr &b) {
+                         return localizedCaseInsensitiveCompare(a->title, b->title, locale) < 0;
+                     });
+    return writable;
+}
+
+CalendarPtr CalendarStore::writableCalendar(const std::optional<QString> &name) const {
+    if (!name) return nullptr;
+    const QList<CalendarPtr> writable = writableCalendars();
+    const auto it = std::find_if(writable.begin(), writable.end(),
+                                 [&](const CalendarPtr &c) { return c->title == *name; });
+    return it == writable.end() ? nullptr : *it;
+}
+
+} // namespace tarvel

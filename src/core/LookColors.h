@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/Look.h"
+#include "core/RGB.h"
+
+#include <QList>
+
+namespace tarvel {
+
+// What a look resolves to for one appearance.
+struct LookColors {
+    RGB background; // the theme's background, unadjusted
+    RGB text;
+    RGB text2;
+    RGB text3;
+    RGB faint; // days outside the shown month and the like
+    RGB accent;
+    RGB onAccent; // text drawn on an accent fill
+    RGB warning;
+    // The four backgrounds text is drawn on, against which contrast was enforced: the
+    // background, the translucent background, and each of them under the shade band.
+    QList<RGB> surfaces;
+
+    // Pure and uncached: equal inputs give equal outputs.
+    [[nodiscard]] static LookColors resolve(const Look &look, bool dark);
+    // resolve(look, dark).surfaces, without adjusting any colour.
+    [[nodiscard]] static QList<RGB> surfacesOf(const Look &look, bool dark);
+
+    friend bool operator==(const LookColors &, const LookColors &) = default;
+};
+
+// The minimum contrast ratios each colour keeps with every surface.
+namespace ContrastTargets {
+inline constexpr double text = 7;
+inline constexpr double text2 = 4.5;
+inline constexpr double text3 = 5.4; // above text2's, so captions stay legible when translucent
+inline constexpr double faint = 3;
+inline constexpr double accent = 4.5;
+inline constexpr double warning = 4.5;
+inline constexpr double calendar = 3; // calendar colours: dots and stripes, not body text
+} // namespace ContrastTargets
+
+} // namespace tarvel

@@ -1,0 +1,256 @@
+#pragma once
+
+#include "core/ParsedEvent.h"
+#include "core/RGB.h"
+#include "core/UserCalendar.h"
+#include "platform/calendar/EventStore.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+#include <variant>
+
+namespace tarvel {
+
+class CalendarStore;
+class Clock;
+class ToastTimer;
+struct EventDraft;
+
+// The floating panel's state and commands: the selected day, the month grid and its dots,
+// the agenda, the quick-entry bar, toasts, invitations and search. Qt Core only; the views
+// read the fields and redraw on the matching `...Changed` signal. Main thread only.
+class PanelModel final : public QObject {
+    Q_OBJECT
+public:
+    struct AgendaRow {
+        using Item = std::variant<EventPtr, ReminderPtr>;
+        QDateTime day; // the agenda day the row is listed under
+        Item item;
+
+        // "r|<id>" for a reminder; "<day>|<id>|<start>" for an event (timestamp texts).
+        [[nodiscard]] QString id() const;
+        [[nodiscard]] EventPtr event() const;       // null for a reminder row
+        [[nodiscard]] ReminderPtr reminder() const; // null for an event row
+
+        friend bool operator==(const AgendaRow &, const AgendaRow &) = default;
+    };
+
+    struct AgendaDay {
+        QDateTime date; // a start of day
+        QList<AgendaRow> rows;
+
+        friend bool operator==(const AgendaDay &, const AgendaDay &) = default;
+    };
+
+    struct EntryMode {
+        enum class Kind { newEvent, edit };
+        Kind kind = Kind::newEvent;
+        EventPtr event; // the event being changed, for `edit`
+
+        [[nodiscard]] static EntryMode makeNew() { return {}; }
+        [[nodiscard]] static EntryMode makeEdit(EventPtr event) {
+            return {Kind::edit, std::move(event)};
+        }
+        [[nodiscard]] bool isEdit() const { return kind == Kind::edit; }
+
+        friend bool operator==(const EntryMode &, const EntryMode &) = default;
+    };
+
+    static constexpr int kInitialAgendaLength = 14;
+    static constexpr int kAgendaGrowth = 30;
+    static constexpr int kMaxAgendaLength = 366;
+    static constexpr int kMonthGridDays = 42;
+    static constexpr int kMaxDots = 3;
+    static constexpr int kMaxPastResults = 40;
+    static constexpr int kMaxComingResults = 80;
+
+    // Registers a store listener (holding the model weakly) and builds the grid and agenda.
+    PanelModel(CalendarStore &store, const Clock &clock, UserCalendar calendar,
+               QObject *parent = nullptr);
+    ~PanelModel() override;
+    Q_DISABLE_COPY_MOVE(PanelModel)
+
+    [[nodiscard]] CalendarStore &store() const { return m_store; }
+    [[nodiscard]] const Clock &clock() const { return m_clock; }
+    [[nodiscard]] const UserCalendar &calendar() const { return m_calendar; }
+
+    // --- observed fields
+    [[nodiscard]] const QDateTime &selectedDate() const { return m_selectedDate; }
+    [[nodiscard]] const std::optional<QString> &selectedRowID() const { return m_selectedRowID; }
+    void setSelectedRowID(const std::optional<QString> &id);
+    [[nodiscard]] bool showDetails() const { return m_showDetails; }
+    void setShowDetails(bool show);
+    [[nodiscard]] const std::optional<QString> &popoverRowID() const { return m_popoverRowID; }
+    // Clearing it also ends editing in the pop-up.
+    void setPopoverRowID(const std::optional<QString> &id);
+    [[nodiscard]] bool showHelp() const { return m_showHelp; }
+    void setShowHelp(bool show);
+    [[nodiscard]] bool isPinned() const { return m_isPinned; }
+    void setPinned(bool pinned);
+    [[nodiscard]] const std::optional<EntryMode> &entryMode() const { return m_entryMode; }
+    void setEntryMode(const std::optional<EntryMode> &mode); // every write notifies
+    [[nodiscard]] const QString &entryText() const { return m_entryText; }
+    void setEntryText(const QString &text);
+    [[nodiscard]] bool editingInPopover() const { return m_editingInPopover; }
+    void setEditingInPopover(bool editing);
+    [[nodiscard]] const std::optional<QString> &toast() const { return m_toast; }
+    [[nodiscard]] const QList<QDateTime> &monthDays() const { return m_monthDays; }
+    [[nodiscard]] const QMap<QDateTime, QList<RGB>> &dayDots() const { return m_dayDots; }
+    [[nodiscard]] const QDateTime &today() const { return m_today; }
+    [[nodiscard]] const QList<AgendaDay> &agenda() const { return m_agenda; }
+    [[nodiscard]] const QList<EventPtr> &pendingInvites() const { return m_pendingInvites; }
+    [[nodiscard]] int agendaLength() const { return m_agendaLength; }
+    [[nodiscard]] bool isSearching() const { return m_isSearching; }
+    [[nodiscard]] const QString &searchText() const { return m_searchText; }
+    // A different text clears the chosen result.
+    void setSearchText(const QString &text);
+    [[nodiscard]] const std::optional<QString> &searchCalendarID() const {
+        return m_searchCalendarID;
+    }
+    // Every write clears the chosen result, also of the same identifier.
+    void setSearchCalendarID(const std::optional<QString> &id);
+    [[nodiscard]] const std::optional<QString> &selectedResultID() const {
+        return m_selectedResultID;
+    }
+    void setSelectedResultID(const std::optional<QString> &id);
+    [[nodiscard]] const std::optional<QDateTime> &scrolledDate() const { return m_scrolledDate; }
+
+    // Not observed: the row armed by a first delete press.
+    [[nodiscard]] const std::optional<QString> &pendingDeleteID() const {
+        return m_pendingDeleteID;
+    }
+
+    // --- state, grid and agenda
+    void reload();
+    void selectDate(const QDateTime &date);
+    void extendAgenda();
+    void agendaScrolled(const QDateTime &day);
+    [[nodiscard]] QList<AgendaRow> allRows() const;
+    void rebuildMonth();
+    [[nodiscard]] bool occurs(const Event &event, const QDateTime &day) const;
+    [[nodiscard]] std::optional<QDateTime> displayDay(const Reminder &reminder) const;
+    [[nodiscard]] static bool reminderOrder(const Reminder &a, const Reminder &b);
+    [[nodiscard]] static bool isBirthday(const Event &event);
+    // The model-side half of closing the panel: help, details, pop-up, entry and search
+    // are cleared and a pending delete is disarmed. Leaves pinning to the controller.
+    void panelClosed();
+
+    // --- commands and toasts
+    void showToast(const QString &text, double seconds);
+    void activateSet(int number);
+    void beginNewEntry();
+    [[nodiscard]] std::optional<ParsedEvent> parsedEntry() const;
+    void commitEntry();
+    void beginEditingSelected();
+    // The event written out as a sentence the quick-entry parser reads back.
+    [[nodiscard]] QString entrySentence(const Event &event) const;
+    void editSelectedInPopover();
+    void saveEdit(const EventPtr &event, const EventDraft &draft);
+    void moveSelectedEvent(int minutes, int days);
+    void deleteSelectedEvent();
+    void moveSelection(int delta);
+    [[nodiscard]] std::optional<AgendaRow> selectedRow() const;
+    void toggleSelectedReminder();
+    void toggleReminder(const ReminderPtr &reminder);
+    void showNextInvite();
+    void reveal(const EventPtr &event);
+
+    // How often a running toast looks at the clock; after a sleep the toast clears within
+    // this time of its deadline.
+    void setToastCheckInterval(std::chrono::milliseconds interval);
+
+    // --- search
+    void beginSearch();
+    void endSearch();
+    [[nodiscard]] QList<CalendarPtr> searchCalendars() const;
+    [[nodiscard]] QList<EventPtr> searchResults() const;
+    [[nodiscard]] EventPtr defaultSearchResult(const QList<EventPtr> &results) const;
+    [[nodiscard]] EventPtr selectedSearchResult() const;
+    [[nodiscard]] static QString searchResultID(const Event &event);
+    [[nodiscard]] static std::optional<qsizetype>
+    selectedResultIndex(const Event &event, const QList<EventPtr> &results);
+    void moveSearchSelection(int delta);
+    // Null opens the selected result.
+    void openSearchResult(const EventPtr &event = nullptr);
+    [[nodiscard]] bool matchesSearch(const Event &event, const QStringList &words) const;
+    [[nodiscard]] static bool searchResultOrder(const Event &a, const Event &b);
+
+signals:
+    void selectedDateChanged();
+    void selectedRowIDChanged();
+    void showDetailsChanged();
+    void popoverRowIDChanged();
+    void showHelpChanged();
+    void isPinnedChanged();
+    void entryModeChanged();
+    void entryTextChanged();
+    void editingInPopoverChanged();
+    void toastChanged();
+    void monthDaysChanged();
+    void dayDotsChanged();
+    void todayChanged();
+    void agendaChanged();
+    void pendingInvitesChanged();
+    void agendaLengthChanged();
+    void isSearchingChanged();
+    void searchTextChanged();
+    void searchCalendarIDChanged();
+    void selectedResultIDChanged();
+    void scrolledDateChanged();
+
+private:
+    void setSelectedDate(const QDateTime &date);
+    void setToast(const std::optional<QString> &toast);
+    void setMonthDays(const QList<QDateTime> &days);
+    void setDayDots(const QMap<QDateTime, QList<RGB>> &dots);
+    void setToday(const QDateTime &today);
+    void setAgenda(const QList<AgendaDay> &agenda);
+    void setPendingInvites(const QList<EventPtr> &invites);
+    void setAgendaLength(int length);
+    void setSearching(bool searching);
+    void setScrolledDate(const std::optional<QDateTime> &date);
+    void expireToast();
+    void closeEntry();
+    [[nodiscard]] QDateTime now() const;
+
+    CalendarStore &m_store;
+    const Clock &m_clock;
+    const UserCalendar m_calendar;
+
+    QDateTime m_selectedDate;
+    std::optional<QString> m_selectedRowID;
+    bool m_showDetails = false;
+    std::optional<QString> m_popoverRowID;
+    bool m_showHelp = false;
+    bool m_isPinned = false;
+    std::optional<EntryMode> m_entryMode;
+    QString m_entryText;
+    bool m_editingInPopover = false;
+    std::optional<QString> m_toast;
+    ToastTimer *m_toastTimer = nullptr; // child
+    std::optional<QString> m_pendingDeleteID;
+    QList<QDateTime> m_monthDays;
+    QMap<QDateTime, QList<RGB>> m_dayDots;
+    QDateTime m_today;
+    QList<AgendaDay> m_agenda;
+    QList<EventPtr> m_pendingInvites;
+    qint64 m_inviteCursor = 0;
+    int m_agendaLength = kInitialAgendaLength;
+    bool m_isSearching = false;
+    QString m_searchText;
+    std::optional<QString> m_searchCalendarID;
+    std::optional<QString> m_selectedResultID;
+    QList<EventPtr> m_searchPool;
+    std::optional<QDateTime> m_scrolledDate;
+
+    // What beginEditingSelected wrote, so an unchanged commit leaves the event alone.
+    QString m_writtenSentence;
+};
+
+} // namespace tarvel
