@@ -6,8 +6,10 @@ set(TARVEL_SHELL_MODEL_SOURCES
   PanelAction.cpp
   PanelKeyMap.h
   PanelKeyMap.cpp
+  PanelModel.h
   PanelModel.cpp
   PanelPlacement.h
   PanelPlacement.cpp
+  ToastTimer.h
   ToastTimer.cpp
 )
