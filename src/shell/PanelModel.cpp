@@ -216,9 +216,16 @@ void PanelModel::setAgenda(const QList<AgendaDay> &agenda) {
 }
 
 void PanelModel::setPendingInvites(const QList<EventPtr> &invites) {
-    if (invites == m_pendingInvites) return;
+    // Every query hands out fresh records, so equal means the same occurrences unchanged.
+    const bool equal =
+        std::equal(invites.begin(), invites.end(), m_pendingInvites.begin(), m_pendingInvites.end(),
+                   [](const EventPtr &a, const EventPtr &b) {
+                       return a == b || (a->calendarItemIdentifier == b->calendarItemIdentifier &&
+                                         a->startDate == b->startDate &&
+                                         a->lastModifiedDate == b->lastModifiedDate);
+                   });
     m_pendingInvites = invites;
-    emit pendingInvitesChanged();
+    if (!equal) emit pendingInvitesChanged();
 }
 
 void PanelModel::setAgendaLength(int length) {

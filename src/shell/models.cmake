@@ -2,6 +2,7 @@
 # src/shell/ is built into tarvel_app with Widgets.
 set(TARVEL_SHELL_MODEL_SOURCES
   MenuBarContent.cpp MenuBarContent.h
+  Updater.cpp Updater.h
   PanelAction.h
   PanelAction.cpp
   PanelKeyMap.h
