@@ -15,6 +15,8 @@ namespace {
 constexpr int kMaxOffsetDays = 3660;
 // A year-less Feb 29 is at most eight years away (1896 to 1904 skipped a leap year).
 constexpr int kYearsToSearchForLeapDay = 8;
+// "the 30th" asked on Jan 31 is Mar 30, two months on; no day of the month is further.
+constexpr int kMonthsToSearchForDay = 2;
 // A date without a time stands at noon, away from any daylight-saving change.
 constexpr int kUntimedMinutes = 12 * 60;
 // "tonight" without a time: the evening.
@@ -147,10 +149,23 @@ constexpr std::array kWeekdays{
     NamedNumber{"sunday", Qt::Sunday},
 };
 
-// The hour a meal word stands for, when it leads a day ("lunch tomorrow").
+// A meal word leading a day stands for its usual hour ("lunch tomorrow"), and reads the
+// bare hours after it in the afternoon up to lastAfternoonHour ("dinner at 7:00").
+struct Meal {
+    const char *name;
+    int minutes;
+    int lastAfternoonHour;
+};
+
+// "tonight" and "dinner" read 1:00 to 11:00 as the evening.
+constexpr int kLastEveningHour = 11;
+
 constexpr std::array kMeals{
-    NamedNumber{"breakfast", 8 * 60}, NamedNumber{"brunch", 11 * 60}, NamedNumber{"lunch", 12 * 60},
-    NamedNumber{"dinner", 19 * 60},   NamedNumber{"supper", 19 * 60},
+    Meal{"breakfast", 8 * 60, 0},
+    Meal{"brunch", 11 * 60, 6},
+    Meal{"lunch", 12 * 60, 6},
+    Meal{"dinner", 19 * 60, kLastEveningHour},
+    Meal{"supper", 19 * 60, kLastEveningHour},
 };
 
 template <std::size_t N>
@@ -172,50 +187,81 @@ public:
 
     [[nodiscard]] std::optional<Found> expression(int k) const {
         if (!leftFree(k)) return std::nullopt;
-        if (const auto meal = wordIn(kMeals, k)) {
-            const int dayAt = isWord(k + 1, u"on") ? k + 2 : k + 1;
-            const auto day = dayPart(dayAt);
-            if (!day) return std::nullopt;
-            return withDay(*day, *meal);
+        if (const auto meal = mealAt(k)) return withMeal(k, *meal);
+        if (const auto day = dayPart(k)) {
+            if (day->tonight) return withDay(*day, kTonightMinutes, kLastEveningHour);
+            return withDay(*day, std::nullopt, 0);
         }
-        if (const auto day = dayPart(k))
-            return withDay(*day, day->tonight ? std::optional<int>(kTonightMinutes) : std::nullopt);
         const auto time = timePart(k);
         if (!time) return std::nullopt;
-        Found found{time->end, m_today, time->minutes, time->durationMinutes, false};
-        int j = time->end;
+        return timeThenDay(*time, 0);
+    }
+
+private:
+    // "lunch tomorrow", "dinner on friday", "dinner at 7:00", "lunch 12:30 tomorrow".
+    [[nodiscard]] std::optional<Found> withMeal(int k, const Meal &meal) const {
+        const int j = k + 1;
+        const int timeAt = isWord(j, u"at") || isSymbol(j, u'@') ? j + 1 : j;
+        if (const auto time = timePart(timeAt)) return timeThenDay(*time, meal.lastAfternoonHour);
+        const auto day = dayPart(isWord(j, u"on") ? j + 1 : j);
+        if (!day) return std::nullopt;
+        return withDay(*day, meal.minutes, meal.lastAfternoonHour);
+    }
+
+    // A time, then maybe a day joined by a comma or "on".
+    [[nodiscard]] Found timeThenDay(const TimePart &time, int lastAfternoonHour) const {
+        Found found{time.end, m_today, afternoonReading(time, lastAfternoonHour),
+                    time.durationMinutes, false};
+        int j = time.end;
         if (isSymbol(j, u',')) ++j;
         if (isWord(j, u"on")) ++j;
         if (const auto day = dayPart(j)) {
             found.end = day->end;
             found.date = day->date;
             found.fromWeekday = day->fromWeekday;
-            if (day->tonight) found.minutes = eveningReading(*time);
+            if (day->tonight) found.minutes = afternoonReading(time, kLastEveningHour);
         }
         return found;
     }
 
-private:
     // A day, then maybe a time joined by a comma, "at", "@" or "from".
-    [[nodiscard]] Found withDay(const DayPart &day, std::optional<int> defaultMinutes) const {
+    [[nodiscard]] Found withDay(const DayPart &day, std::optional<int> defaultMinutes,
+                                int lastAfternoonHour) const {
         Found found{day.end, day.date, defaultMinutes, 0, day.fromWeekday};
         int j = day.end;
+        // "friday evening at 7:00": the part of the day goes with the phrase and reads the
+        // hours after it.
+        if (isWord(j, u"morning")) {
+            found.end = ++j;
+        } else if (isWord(j, u"afternoon") || isWord(j, u"evening") || isWord(j, u"night")) {
+            found.end = ++j;
+            lastAfternoonHour = kLastEveningHour;
+        }
         if (isSymbol(j, u',')) ++j;
         if (isWord(j, u"at") || isSymbol(j, u'@') || isWord(j, u"from")) ++j;
         if (const auto time = timePart(j)) {
             found.end = time->end;
-            found.minutes = day.tonight ? eveningReading(*time) : time->minutes;
+            found.minutes = afternoonReading(*time, lastAfternoonHour);
             found.durationMinutes = time->durationMinutes;
         }
         return found;
     }
 
-    // "tonight at 8" means 20:00.
-    [[nodiscard]] static int eveningReading(const TimePart &time) {
+    // After "tonight" or "dinner", a time without its half of day up to this hour is in the
+    // afternoon or evening: "tonight at 8:00" is 20:00.
+    [[nodiscard]] static int afternoonReading(const TimePart &time, int lastAfternoonHour) {
         const int hour = time.minutes / 60;
-        if (time.half == Half::None && hour >= 1 && hour < 12)
+        if (time.half == Half::None && hour >= 1 && hour <= lastAfternoonHour)
             return time.minutes + kHalfDayMinutes;
         return time.minutes;
+    }
+
+    [[nodiscard]] std::optional<Meal> mealAt(int k) const {
+        if (k < 0 || k >= m_tokens.size() || m_tokens[k].kind != Kind::Word) return std::nullopt;
+        for (const Meal &meal : kMeals) {
+            if (m_tokens[k].text == QLatin1String(meal.name)) return meal;
+        }
+        return std::nullopt;
     }
 
     // --- times
@@ -258,6 +304,12 @@ private:
                 if (m_tokens[c.end + 1].value > 59) return std::nullopt;
                 c.end += 2; // seconds are dropped
             }
+        } else if (adjacent(c.end) && isSymbol(c.end, u'.') && adjacent(c.end + 1) &&
+                   isNumber(c.end + 1, 2, 2) && half(c.end + 2)) {
+            // "10.30am"; without its half of day "10.30" is a number, not a time.
+            c.minute = m_tokens[c.end + 1].value;
+            c.colon = true;
+            c.end += 2;
         }
         if (const auto h = half(c.end)) {
             c.end = h->first;
@@ -370,6 +422,7 @@ private:
 
     [[nodiscard]] std::optional<DayPart> explicitDate(int k) const {
         if (const auto month = wordIn(kMonths, k)) return monthFirst(k, *month);
+        if (isWord(k, u"the")) return theOrdinal(k);
         if (!leftFree(k)) return std::nullopt;
         if (const auto iso = isoDate(k)) return iso;
         if (const auto numeric = numericDate(k)) return numeric;
@@ -410,6 +463,20 @@ private:
             ++j;
         if ((adjacent(j) && isSymbol(j, u':')) || half(j)) return std::nullopt;
         return std::pair{j, day};
+    }
+
+    // "the 1st": the next day of the month with that number, today included. With a month
+    // following ("the 3rd of December") the month decides.
+    [[nodiscard]] std::optional<DayPart> theOrdinal(int k) const {
+        if (dayFirst(k + 1)) return std::nullopt;
+        const auto day = dayNumber(k + 1);
+        if (!day || day->first != k + 3 || !rightFree(day->first)) return std::nullopt;
+        for (int months = 0; months <= kMonthsToSearchForDay; ++months) {
+            const QDate first = QDate(m_today.year(), m_today.month(), 1).addMonths(months);
+            const QDate date(first.year(), first.month(), day->second);
+            if (date.isValid() && date >= m_today) return DayPart{day->first, date};
+        }
+        return std::nullopt;
     }
 
     // An optional year after the day ("Dec 3 2025", "Dec 3, 2025"), then the date.

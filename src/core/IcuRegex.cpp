@@ -21,6 +21,23 @@ QString toQString(const icu::UnicodeString &text) {
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
+IcuRegex::Match currentMatch(const icu::RegexMatcher &matcher, const QString &text) {
+    IcuRegex::Match match;
+    const int32_t groupCount = matcher.groupCount();
+    match.groups.reserve(groupCount + 1);
+    for (int32_t g = 0; g <= groupCount; ++g) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t start = matcher.start(g, status);
+        const int32_t end = matcher.end(g, status);
+        if (U_FAILURE(status) || start < 0) {
+            match.groups.append(std::nullopt);
+            continue;
+        }
+        match.groups.append(IcuRegex::Group{start, end, text.mid(start, end - start)});
+    }
+    return match;
+}
+
 } // namespace
 
 IcuRegex::IcuRegex(std::shared_ptr<const Compiled> compiled)
@@ -30,10 +47,8 @@ std::optional<IcuRegex> IcuRegex::compile(const QString &pattern, Case matchCase
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError{};
     const uint32_t flags = matchCase == Case::Insensitive ? UREGEX_CASE_INSENSITIVE : 0;
-    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
-        icu::UnicodeString(reinterpret_cast<const char16_t *>(pattern.utf16()),
-                           static_cast<int32_t>(pattern.size())),
-        flags, parseError, status));
+    std::unique_ptr<icu::RegexPattern> compiled(
+        icu::RegexPattern::compile(alias(pattern), flags, parseError, status));
     if (U_FAILURE(status) || !compiled) return std::nullopt;
     auto shared = std::make_shared<Compiled>();
     shared->pattern = std::move(compiled);
@@ -46,20 +61,18 @@ std::optional<IcuRegex::Match> IcuRegex::firstMatch(const QString &text) const {
     std::unique_ptr<icu::RegexMatcher> matcher(m_compiled->pattern->matcher(input, status));
     if (U_FAILURE(status) || !matcher || !matcher->find(status) || U_FAILURE(status))
         return std::nullopt;
-    Match match;
-    const int32_t groupCount = matcher->groupCount();
-    match.groups.reserve(groupCount + 1);
-    for (int32_t g = 0; g <= groupCount; ++g) {
-        const int32_t start = matcher->start(g, status);
-        const int32_t end = matcher->end(g, status);
-        if (U_FAILURE(status) || start < 0) {
-            status = U_ZERO_ERROR;
-            match.groups.append(std::nullopt);
-            continue;
-        }
-        match.groups.append(Group{start, end, text.mid(start, end - start)});
-    }
-    return match;
+    return currentMatch(*matcher, text);
+}
+
+QList<IcuRegex::Match> IcuRegex::allMatches(const QString &text) const {
+    QList<Match> matches;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString input = alias(text);
+    std::unique_ptr<icu::RegexMatcher> matcher(m_compiled->pattern->matcher(input, status));
+    if (U_FAILURE(status) || !matcher) return matches;
+    while (matcher->find(status) && U_SUCCESS(status))
+        matches.append(currentMatch(*matcher, text));
+    return matches;
 }
 
 bool IcuRegex::isFoundIn(const QString &text) const {

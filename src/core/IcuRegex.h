@@ -36,6 +36,8 @@ public:
                                                          Case matchCase = Case::Insensitive);
 
     [[nodiscard]] std::optional<Match> firstMatch(const QString &text) const;
+    // Every match, in text order, none overlapping.
+    [[nodiscard]] QList<Match> allMatches(const QString &text) const;
     [[nodiscard]] bool isFoundIn(const QString &text) const;
     // Every match replaced by the template, in which $1, $2... stand for groups.
     [[nodiscard]] QString replaceAll(const QString &text, const QString &replacementTemplate) const;

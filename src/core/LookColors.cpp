@@ -25,16 +25,19 @@ constexpr double kStrongFaintTowardBackground = 0.1;
 
 } // namespace
 
-LookColors LookColors::resolve(const Look &look, bool dark) {
-    const Palette p = Palette::of(look.theme, dark);
-
+QList<RGB> LookColors::surfacesOf(const Look &look, bool dark) {
+    const RGB opaque = Palette::of(look.theme, dark).background;
     const double seeThrough = 1 - Theme::panelBackgroundOpacity(look);
     const double shade = Theme::shadeAlpha(dark);
-    const RGB opaque = p.background;
     const RGB translucent =
-        p.background.mixed(dark ? kTranslucentGreyDark : kTranslucentGreyLight, seeThrough);
-    const QList<RGB> surfaces{opaque, translucent, opaque.mixed(RGB::black(), shade),
-                              translucent.mixed(RGB::black(), shade)};
+        opaque.mixed(dark ? kTranslucentGreyDark : kTranslucentGreyLight, seeThrough);
+    return {opaque, translucent, opaque.mixed(RGB::black(), shade),
+            translucent.mixed(RGB::black(), shade)};
+}
+
+LookColors LookColors::resolve(const Look &look, bool dark) {
+    const Palette p = Palette::of(look.theme, dark);
+    const QList<RGB> surfaces = surfacesOf(look, dark);
     const auto readable = [&](const RGB &c, double ratio) {
         return c.adjusted(surfaces, dark, ratio);
     };

@@ -23,6 +23,8 @@ struct LookColors {
 
     // Pure and uncached: equal inputs give equal outputs.
     [[nodiscard]] static LookColors resolve(const Look &look, bool dark);
+    // resolve(look, dark).surfaces, without adjusting any colour.
+    [[nodiscard]] static QList<RGB> surfacesOf(const Look &look, bool dark);
 
     friend bool operator==(const LookColors &, const LookColors &) = default;
 };

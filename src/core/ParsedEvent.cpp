@@ -74,6 +74,50 @@ const Patterns &patterns() {
     return compiled;
 }
 
+// "at 3" written as "at 3:00" for the date detector, remembering each rewrite so that the
+// ones the date phrase does not take can go back to what was typed ("at 50%" stays).
+struct BareHours {
+    struct Rewrite {
+        qsizetype start = 0; // in the rewritten text
+        qsizetype length = 0;
+        QString typed;
+    };
+    QString text;
+    QList<Rewrite> rewrites;
+
+    // The rewritten text from `from` to `to`, with the rewrites wholly inside it undone.
+    [[nodiscard]] QString typedBetween(qsizetype from, qsizetype to) const {
+        QString part = text.mid(from, to - from);
+        for (auto it = rewrites.crbegin(); it != rewrites.crend(); ++it) {
+            if (it->start >= from && it->start + it->length <= to)
+                part.replace(it->start - from, it->length, it->typed);
+        }
+        return part;
+    }
+};
+
+BareHours withMinutes(const Regex &bareHour, const QString &w) {
+    BareHours result;
+    if (!bareHour) {
+        result.text = w;
+        return result;
+    }
+    qsizetype copied = 0;
+    for (const IcuRegex::Match &match : bareHour->allMatches(w)) {
+        const IcuRegex::Group &whole = match.whole();
+        result.text += QStringView(w).mid(copied, whole.start - copied);
+        // The template "$1 $2:00".
+        const QString written = match.groups.value(1).value_or(IcuRegex::Group{}).text + u' ' +
+                                match.groups.value(2).value_or(IcuRegex::Group{}).text +
+                                QStringLiteral(":00");
+        result.rewrites.append({result.text.size(), written.size(), whole.text});
+        result.text += written;
+        copied = whole.end;
+    }
+    result.text += QStringView(w).mid(copied);
+    return result;
+}
+
 std::optional<ParsedEvent::Groups> take(const Regex &regex, QString &text) {
     if (!regex) return std::nullopt;
     const auto match = regex->firstMatch(text);
@@ -235,7 +279,8 @@ std::optional<ParsedEvent> ParsedEvent::parse(const QString &text,
     const QList<Abbreviation> &rows = abbreviations();
     for (qsizetype i = 0; i < rows.size(); ++i)
         w = replaced(p.weekdayWords[i], w, rows[i].replacement);
-    w = replaced(p.bareHour, w, QStringLiteral("$1 $2:00"));
+    const BareHours bareHours = withMinutes(p.bareHour, w);
+    w = bareHours.text;
 
     const QList<DateDetector::Match> matches = DateDetector(now, calendar).matches(w);
     std::optional<DateDetector::Match> picked;
@@ -278,10 +323,14 @@ std::optional<ParsedEvent> ParsedEvent::parse(const QString &text,
         if (p.meal) {
             if (const auto m = p.meal->firstMatch(phrase)) meal = m->whole().text;
         }
+        const qsizetype phraseEnd = picked->start + picked->length;
         const QString before =
-            replaced(p.connectorBefore, w.left(picked->start) + meal, QStringLiteral(" "));
-        const QString after = w.mid(picked->start + picked->length);
+            replaced(p.connectorBefore, bareHours.typedBetween(0, picked->start) + meal,
+                     QStringLiteral(" "));
+        const QString after = bareHours.typedBetween(phraseEnd, w.size());
         w = before + u' ' + kCutMarker + u' ' + after;
+    } else {
+        w = bareHours.typedBetween(0, w.size());
     }
 
     if (const auto at = take(p.atSign, w)) {

@@ -1,6 +1,7 @@
 #include "core/RGB.h"
 
 #include <QTextBoundaryFinder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -103,11 +104,14 @@ RGB RGB::adjusted(const QList<RGB> &surfaces, bool dark, double ratio) const {
     if (surfaces.isEmpty()) return *this;
     constexpr int kSteps = 20;
     const RGB &goal = dark ? white() : black();
+    QVarLengthArray<double, 4> surfaceLuminances;
+    for (const RGB &surface : surfaces)
+        surfaceLuminances.append(surface.luminance());
+    // In list order: the first surface that fails ends the candidate.
     const auto readsOnEverySurface = [&](const RGB &candidate) {
         const double l = candidate.luminance();
-        return std::all_of(surfaces.begin(), surfaces.end(), [&](const RGB &surface) {
-            return contrast(l, surface.luminance()) >= ratio;
-        });
+        return std::all_of(surfaceLuminances.begin(), surfaceLuminances.end(),
+                           [&](double surface) { return contrast(l, surface) >= ratio; });
     };
     for (int i = 0; i <= kSteps; ++i) {
         // Step 0 is this colour bit for bit, not a mix by zero.

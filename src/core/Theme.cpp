@@ -48,7 +48,7 @@ RGB color(const Look &look, Picker picker, bool dark) {
 }
 
 RGB readable(const Look &look, const RGB &color, bool dark) {
-    return color.adjusted(colors(look, dark).surfaces, dark, ContrastTargets::calendar);
+    return color.adjusted(LookColors::surfacesOf(look, dark), dark, ContrastTargets::calendar);
 }
 
 RGB calendarColor(const Look &look, const std::optional<RGB> &color, bool dark) {

@@ -93,6 +93,10 @@ const WorkedCase kWorked[] = {
      nullptr},
 };
 
+void PrintTo(const WorkedCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class LookColorsWorked : public ::testing::TestWithParam<WorkedCase> {};
 
 TEST_P(LookColorsWorked, MatchesTheWorkedValues) {
@@ -110,7 +114,8 @@ TEST_P(LookColorsWorked, MatchesTheWorkedValues) {
         {c.onAccent, colors.onAccent},
     };
     for (const auto &[want, got] : members) {
-        if (want) EXPECT_EQ(hex(got), want);
+        if (!want) continue;
+        EXPECT_EQ(hex(got), want);
     }
     EXPECT_EQ(colors.background, Palette::of(c.theme, c.dark).background);
 }
@@ -166,6 +171,14 @@ TEST(LookColorsTest, CustomAccentReplacesThePalettesBeforeAdjusting) {
         EXPECT_GE(RGB::contrast(colors.accent.luminance(), s.luminance()), 4.5);
 }
 
+TEST(LookColorsTest, SurfacesAloneMatchTheFullResolution) {
+    for (ThemeID theme : ThemeIDs::allCases())
+        for (bool dark : {false, true}) {
+            const Look look{theme, 0.3, false, std::nullopt};
+            EXPECT_EQ(LookColors::surfacesOf(look, dark), LookColors::resolve(look, dark).surfaces);
+        }
+}
+
 TEST(LookColorsTest, EqualInputsGiveEqualOutputs) {
     const Look look{ThemeID::rosewood, 0.7, true, RGB{0.2, 0.5, 0.9}};
     EXPECT_EQ(LookColors::resolve(look, true), LookColors::resolve(look, true));
@@ -192,6 +205,11 @@ std::vector<TargetCase> allTargetCases() {
                     for (const auto &accent : accents)
                         cases.push_back({theme, dark, strong, translucency, accent});
     return cases;
+}
+
+void PrintTo(const TargetCase &c, std::ostream *out) {
+    *out << ThemeIDs::rawValue(c.theme).toStdString() << (c.dark ? " dark" : " light")
+         << (c.strong ? " strong" : "") << " translucency " << c.translucency;
 }
 
 class LookColorsTargets : public ::testing::TestWithParam<TargetCase> {};

@@ -65,11 +65,18 @@ PortalAppearance::PortalAppearance(const QDBusConnection &bus, Checks checks, QO
     m_bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath),
                   QString::fromLatin1(kInterface), QStringLiteral("SettingChanged"), this,
                   SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    // A portal that starts (or restarts) later is read again.
+    // A portal that starts (or restarts) later is read again; one that goes away leaves
+    // the fallbacks.
     m_serviceWatcher = new QDBusServiceWatcher(QString::fromLatin1(kService), m_bus,
-                                               QDBusServiceWatcher::WatchForRegistration, this);
+                                               QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_serviceWatcher, &QDBusServiceWatcher::serviceRegistered, this,
             &PortalAppearance::readAll);
+    connect(m_serviceWatcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+        update([this] {
+            m_colorScheme.reset();
+            m_contrast.reset();
+        });
+    });
     readAll();
 }
 

@@ -10,7 +10,8 @@ namespace tarvel {
 // User defaults kept in one JSON file, each value tagged with its type. The file and its
 // folder are made on the first write; every write replaces the file atomically. A file
 // that cannot be read or parsed is moved aside under a new name and the defaults start
-// empty, so the user's old preferences can still be recovered by hand.
+// empty, so the user's old preferences can still be recovered by hand. Every write replaces
+// the whole file from memory: make one instance per file and share it.
 class FileUserDefaults final : public UserDefaults {
 public:
     // $XDG_CONFIG_HOME/tarvel/defaults.json (~/.config when unset).

@@ -31,7 +31,7 @@ bool selectionOwned(xcb_connection_t *connection, int screen) {
 } // namespace
 
 bool compositingManagerRunning() {
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) return true;
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return true;
     const auto *x11 =
         qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection()) return false;

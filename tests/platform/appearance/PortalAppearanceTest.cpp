@@ -230,6 +230,15 @@ TEST_F(PortalAppearanceTest, PortalStartingLaterIsRead) {
     EXPECT_TRUE(waitFor([&] { return appearance->prefersDark(); }));
 }
 
+TEST_F(PortalAppearanceTest, PortalGoingAwayLeavesTheFallbacks) {
+    startPortal({{QStringLiteral("color-scheme"), 1u}, {QStringLiteral("contrast"), 1u}});
+    const auto appearance = make({[] { return false; }, {}});
+    ASSERT_TRUE(appearance->prefersDark());
+    m_service.unregisterService(QString::fromLatin1(kService));
+    EXPECT_TRUE(waitFor([&] { return !appearance->prefersDark(); }));
+    EXPECT_FALSE(appearance->increaseContrast());
+}
+
 TEST_F(PortalAppearanceTest, CompositingCheckDecidesTransparency) {
     bool compositing = true;
     const auto appearance = make({{}, [&] { return compositing; }});

@@ -74,6 +74,40 @@ TEST_F(FileUserDefaultsTest, FirstWriteCreatesFolderAndFile) {
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("defaults.json")});
 }
 
+TEST_F(FileUserDefaultsTest, WritesEachValueTaggedWithItsType) {
+    FileUserDefaults(m_home.defaultsFile())
+        .write({{QStringLiteral("b"), Value(true)},
+                {QStringLiteral("i"), Value(qint64(7))},
+                {QStringLiteral("d"), Value(1.0)},
+                {QStringLiteral("n"), Value(std::numeric_limits<double>::quiet_NaN())},
+                {QStringLiteral("s"), Value(QStringLiteral("ink"))},
+                {QStringLiteral("data"), Value(QByteArray("[]"))},
+                {QStringLiteral("l"), Value(QStringList{QStringLiteral("x")})}});
+    const QJsonObject want = QJsonDocument::fromJson(R"({
+        "b": {"bool": true},
+        "i": {"integer": 7},
+        "d": {"double": 1.0},
+        "n": {"double": "nan"},
+        "s": {"string": "ink"},
+        "data": {"data": "W10="},
+        "l": {"stringList": ["x"]}
+    })")
+                                 .object();
+    EXPECT_EQ(QJsonDocument::fromJson(readAll(m_home.defaultsFile())).object(), want);
+}
+
+TEST_F(FileUserDefaultsTest, WritesThroughASymlinkedFile) {
+    // Dotfile managers keep the real file elsewhere and link it into place.
+    const QString target = m_home.path() + QStringLiteral("/dotfiles/tarvel.json");
+    writeAll(target, "{}");
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    ASSERT_TRUE(QFile::link(target, m_home.defaultsFile()));
+    FileUserDefaults(m_home.defaultsFile())
+        .setString(QStringLiteral("theme"), QStringLiteral("ink"));
+    EXPECT_TRUE(QFileInfo(m_home.defaultsFile()).isSymLink());
+    EXPECT_EQ(FileUserDefaults(target).stringValue(QStringLiteral("theme")), QStringLiteral("ink"));
+}
+
 struct RoundTripCase {
     const char *name;
     Value value;

@@ -33,8 +33,9 @@ protected:
     }
 
     void app(const QString &id, const QByteArray &exec, const QByteArray &mimeTypes = {}) {
-        write(QStringLiteral("data/applications/") + id, "[Desktop Entry]\nType=Application\nName=App\nExec=" +
-                                              exec + "\nMimeType=" + mimeTypes + "\n");
+        write(QStringLiteral("data/applications/") + id,
+              "[Desktop Entry]\nType=Application\nName=App\nExec=" + exec +
+                  "\nMimeType=" + mimeTypes + "\n");
     }
 
     DesktopApplications applications(QStringList desktops = {}) const {

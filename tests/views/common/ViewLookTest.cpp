@@ -2,8 +2,11 @@
 
 #include "ViewTestSupport.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace tarvel {
@@ -62,6 +65,49 @@ TEST_F(ViewLookTest, NotifiesOnlyOnARealChange) {
     look.setLook(strong);
     look.setLook(strong);
     EXPECT_EQ(changed, 2);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+int paintsAfter(PaintCounter &widget, const std::function<void()> &change) {
+    QCoreApplication::processEvents();
+    widget.paints = 0;
+    change();
+    QCoreApplication::processEvents();
+    return widget.paints;
+}
+
+TEST_F(ViewLookTest, ChangesRepaintTheWidgetsDrawingWithIt) {
+    ViewLook panelLook;
+    QWidget panel;
+    panel.resize(40, 40);
+    auto *row = new PaintCounter(&panel);
+    row->setGeometry(0, 0, 20, 20);
+    panelLook.attach(&panel);
+    panel.show();
+    EXPECT_GT(paintsAfter(*row, [&] { panelLook.setDark(true); }), 0);
+    const Look paper{ThemeID::paper, 0.2, true, std::nullopt};
+    EXPECT_GT(paintsAfter(*row, [&] { panelLook.setLook(paper); }), 0);
+    EXPECT_EQ(paintsAfter(*row, [&] { panelLook.setLook(paper); }), 0);
+    // Another window's look leaves this one alone.
+    EXPECT_EQ(paintsAfter(*row, [&] { ViewLook::shared().setDark(!ViewLook::shared().isDark()); }),
+              0);
+}
+
+TEST_F(ViewLookTest, SharedLookRepaintsWindowsWithoutTheirOwn) {
+    PaintCounter window;
+    window.resize(20, 20);
+    window.show();
+    EXPECT_GT(paintsAfter(window, [] { ViewLook::shared().setDark(!ViewLook::shared().isDark()); }),
+              0);
 }
 
 TEST_F(ViewLookTest, NamedColoursCarryTheirOpacity) {

@@ -1,0 +1,731 @@
+#include "platform/calendar/FolderStore.h"
+
+#include "platform/calendar/FileStamp.h"
+#include "platform/calendar/IcalDocument.h"
+#include "platform/calendar/IcalItem.h"
+#include "platform/calendar/StoreLayout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUuid>
+
+#include <libical/ical.h>
+
+#include <unistd.h>
+
+namespace tarvel {
+
+Q_LOGGING_CATEGORY(lcStore, "tarvel.store")
+
+namespace {
+
+// Sync tools write in bursts (one file per item); one reload follows the burst.
+constexpr int kChangeDebounceMs = 250;
+// A calendar item is a few kilobytes; a file this large is not one and is left alone.
+constexpr qint64 kMaxItemFileBytes = 16 * 1024 * 1024;
+// File names are bounded well under NAME_MAX with room for ".ics".
+constexpr qsizetype kMaxFileNameLength = 200;
+
+const QString kItemSuffix = QStringLiteral(".ics");
+
+StoreError error(StoreError::Code code, const QString &description) {
+    return StoreError{code, description};
+}
+
+bool isSafeFileName(const QString &name) {
+    if (name.isEmpty() || name.size() > kMaxFileNameLength || name.startsWith(u'.')) return false;
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
+                        (u >= '0' && u <= '9') || u == '_' || u == '.' || u == '-' || u == '+';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool sameCalendars(const StoreLayout &a, const StoreLayout &b) {
+    if (a.calendars.size() != b.calendars.size() || a.sources.size() != b.sources.size() ||
+        a.defaultCalendarIdentifier != b.defaultCalendarIdentifier)
+        return false;
+    for (qsizetype i = 0; i < a.sources.size(); ++i) {
+        if (*a.sources[i] != *b.sources[i]) return false;
+    }
+    for (qsizetype i = 0; i < a.calendars.size(); ++i) {
+        const Calendar &x = *a.calendars[i].calendar;
+        const Calendar &y = *b.calendars[i].calendar;
+        if (x.calendarIdentifier != y.calendarIdentifier || x.title != y.title ||
+            x.color != y.color || x.allowsContentModifications != y.allowsContentModifications ||
+            x.type != y.type || a.calendars[i].path != b.calendars[i].path)
+            return false;
+    }
+    return true;
+}
+
+QString uidOf(const QString &identifier, const QString &calendarIdentifier) {
+    const QString prefix = calendarIdentifier + u'/';
+    return identifier.startsWith(prefix) ? identifier.mid(prefix.size()) : QString();
+}
+
+IcalDocument::EventChanges changesBetween(const Event &edited, const Event &original) {
+    IcalDocument::EventChanges changes;
+    if (edited.title != original.title) changes.title = edited.title;
+    if (edited.startDate != original.startDate || edited.endDate != original.endDate ||
+        edited.isAllDay != original.isAllDay)
+        changes.timing = IcalDocument::Timing{edited.startDate, edited.endDate, edited.isAllDay};
+    if (edited.location != original.location) changes.location = edited.location;
+    if (edited.notes != original.notes) changes.notes = edited.notes;
+    if (edited.URL != original.URL) changes.url = edited.URL;
+    return changes;
+}
+
+IcalDocument::Timing storedTiming(const Event &e) {
+    return {e.startDate, e.endDate, e.isAllDay};
+}
+
+QString freshUid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::expected<QByteArray, StoreError> readItemFile(const QString &path) {
+    QFile file(path);
+    if (file.size() > kMaxItemFileBytes)
+        return std::unexpected(
+            error(StoreError::Code::io, QStringLiteral("The calendar file is too large.")));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(
+            error(StoreError::Code::io, QStringLiteral("Could not read %1.").arg(path)));
+    return file.readAll();
+}
+
+} // namespace
+
+struct FolderStore::CachedFile {
+    FileStamp stamp;
+    QString calendarIdentifier;
+    QStringList addresses;
+    std::shared_ptr<const IcalItem> item; // null when the file could not be read
+};
+
+struct FolderStore::Snapshot {
+    StoreLayout layout;
+    struct Entry {
+        std::shared_ptr<const IcalItem> item;
+        CalendarPtr calendar;
+    };
+    std::vector<Entry> items; // calendar order, then file name
+    QList<std::shared_ptr<const Reminder>> reminders;
+};
+
+struct FolderStore::Target {
+    std::shared_ptr<const Snapshot> snapshot; // keeps folder and item alive
+    const StoreLayout::CalendarFolder *folder = nullptr;
+    std::shared_ptr<const IcalItem> item;
+    QString path;
+};
+
+FolderStore::FolderStore(QObject *parent)
+    : FolderStore(defaultRoot(), QTimeZone::systemTimeZone(), parent) {}
+
+FolderStore::FolderStore(const QString &root, const QTimeZone &userZone, QObject *parent)
+    : EventStore(parent)
+    , m_root(QDir::cleanPath(QDir(root).absolutePath()))
+    , m_userZone(userZone.isValid() ? userZone : QTimeZone::systemTimeZone())
+    , m_snapshot(std::make_shared<Snapshot>())
+    , m_watcher(new QFileSystemWatcher(this))
+    , m_debounce(new QTimer(this)) {
+    // libical loads its built-in zones lazily and without locking; load what writes need
+    // now, on this thread, before any worker runs.
+    icaltimezone_get_utc_timezone();
+    icaltimezone_get_builtin_timezone(m_userZone.id().constData());
+
+    m_debounce->setSingleShot(true);
+    m_debounce->setInterval(kChangeDebounceMs);
+    connect(m_debounce, &QTimer::timeout, this, [this] { reload(false); });
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString &path) {
+        m_dirtyFolders.insert(QDir::cleanPath(path));
+        scheduleReload();
+    });
+    m_workers.setMaxThreadCount(2);
+    reload(true);
+    m_ownWritePending = false;
+}
+
+FolderStore::~FolderStore() {
+    m_workers.waitForDone();
+}
+
+QString FolderStore::defaultRoot() {
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty() || !QDir::isAbsolutePath(data))
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return data + QStringLiteral("/calendars");
+}
+
+AuthorizationStatus FolderStore::authorizationStatus(EntityType) const {
+    const QFileInfo info(m_root);
+    if (!info.exists() && !info.isSymLink()) return AuthorizationStatus::notDetermined;
+    if (info.isDir() && ::access(QFile::encodeName(m_root).constData(), R_OK | W_OK | X_OK) == 0)
+        return AuthorizationStatus::fullAccess;
+    return AuthorizationStatus::denied;
+}
+
+void FolderStore::requestFullAccess(EntityType type, AccessCompletion completion) {
+    std::optional<StoreError> failure;
+    if (authorizationStatus(type) == AuthorizationStatus::notDetermined) {
+        // A first start: one local account with one writable calendar for new events.
+        const QString account = QStringLiteral("local");
+        const QString calendar = QStringLiteral("personal");
+        const QString folder = m_root + u'/' + account + u'/' + calendar;
+        auto writeSmall = [](const QString &path, const QString &line) {
+            QSaveFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write((line + u'\n').toUtf8()) >= 0 &&
+                   file.commit();
+        };
+        const bool made =
+            QDir().mkpath(folder) &&
+            writeSmall(m_root + u'/' + account + u'/' + QLatin1String(StoreLayout::displayNameFile),
+                       QStringLiteral("On This Computer")) &&
+            writeSmall(folder + u'/' + QLatin1String(StoreLayout::displayNameFile),
+                       QStringLiteral("Personal")) &&
+            writeSmall(m_root + u'/' + QLatin1String(StoreLayout::defaultCalendarFile),
+                       account + u'/' + calendar);
+        if (!made)
+            failure = error(StoreError::Code::io,
+                            QStringLiteral("Could not create the calendar folder %1.").arg(m_root));
+        reload(true);
+    }
+    const bool granted = authorizationStatus(type) == AuthorizationStatus::fullAccess;
+    if (!granted && !failure)
+        failure = error(
+            StoreError::Code::accessDenied,
+            QStringLiteral("Tarvel cannot read and write the calendar folder %1.").arg(m_root));
+    m_workers.start(
+        [completion = std::move(completion), granted, failure] { completion(granted, failure); });
+}
+
+QList<CalendarPtr> FolderStore::calendars(EntityType) const {
+    QList<CalendarPtr> result;
+    result.reserve(m_snapshot->layout.calendars.size());
+    for (const auto &folder : m_snapshot->layout.calendars)
+        result.append(folder.calendar);
+    return result;
+}
+
+QList<EventPtr> FolderStore::events(const QDateTime &start, const QDateTime &end) const {
+    QList<EventPtr> result;
+    if (!start.isValid() || !end.isValid() || end <= start) return result;
+    const qint64 from = start.toSecsSinceEpoch();
+    const qint64 to = end.toSecsSinceEpoch();
+    for (const Snapshot::Entry &entry : m_snapshot->items)
+        entry.item->appendOccurrences(from, to, entry.calendar, result);
+    return result;
+}
+
+namespace {
+
+QList<ReminderPtr> matchingReminders(const QList<std::shared_ptr<const Reminder>> &all,
+                                     const ReminderPredicate &predicate, const QTimeZone &zone) {
+    QList<ReminderPtr> result;
+    auto within = [&](const QDateTime &moment) {
+        return (!predicate.start || moment >= *predicate.start) &&
+               (!predicate.end || moment < *predicate.end);
+    };
+    for (const auto &r : all) {
+        bool match = false;
+        if (predicate.kind == ReminderPredicate::Kind::incomplete) {
+            if (r->isCompleted) continue;
+            if (!r->dueDateComponents) {
+                match = !predicate.start && !predicate.end;
+            } else {
+                const DueDate &due = *r->dueDateComponents;
+                match = within(QDateTime(due.date, due.time.value_or(QTime(0, 0)), zone));
+            }
+        } else {
+            match = r->isCompleted && r->completionDate && within(*r->completionDate);
+        }
+        if (match) result.append(std::make_shared<Reminder>(*r));
+    }
+    return result;
+}
+
+} // namespace
+
+QList<ReminderPtr> FolderStore::reminders(const ReminderPredicate &predicate) const {
+    return matchingReminders(m_snapshot->reminders, predicate, m_userZone);
+}
+
+void FolderStore::fetchReminders(const ReminderPredicate &predicate,
+                                 ReminderCompletion completion) {
+    // The worker reads an immutable snapshot, so a reload meanwhile cannot touch its data.
+    m_workers.start(
+        [snapshot = m_snapshot, predicate, zone = m_userZone, completion = std::move(completion)] {
+            completion(matchingReminders(snapshot->reminders, predicate, zone));
+        });
+}
+
+EventPtr FolderStore::newEvent() {
+    auto event = std::make_shared<Event>();
+    event->calendar = defaultCalendarForNewEvents();
+    return event;
+}
+
+CalendarPtr FolderStore::defaultCalendarForNewEvents() const {
+    const StoreLayout &layout = m_snapshot->layout;
+    if (const auto *named = layout.find(layout.defaultCalendarIdentifier);
+        named != nullptr && named->calendar->allowsContentModifications)
+        return named->calendar;
+    for (const auto &folder : layout.calendars) {
+        if (folder.calendar->allowsContentModifications) return folder.calendar;
+    }
+    return nullptr;
+}
+
+void FolderStore::refreshSourcesIfNecessary() {
+    reload(true);
+}
+
+void FolderStore::reloadCalendar(const QString &calendarIdentifier) {
+    if (const auto *folder = m_snapshot->layout.find(calendarIdentifier))
+        m_dirtyFolders.insert(folder->path);
+    reload(false);
+}
+
+void FolderStore::scheduleReload() {
+    m_debounce->start();
+}
+
+void FolderStore::noteOwnWrite() {
+    m_ownWritePending = true;
+    // The folder watcher reports the write too; one debounced reload answers both.
+    scheduleReload();
+}
+
+void FolderStore::reload(bool everyFolder, bool notify) {
+    const std::shared_ptr<const Snapshot> previous = m_snapshot;
+    auto next = std::make_shared<Snapshot>();
+    if (QFileInfo(m_root).isDir()) next->layout = StoreLayout::scan(m_root);
+
+    bool filesChanged = false;
+    QMap<QString, CachedFile> cache;
+    for (const auto &folder : next->layout.calendars) {
+        const QString calendarIdentifier = folder.calendar->calendarIdentifier;
+        const QString prefix = folder.path + u'/';
+        const auto *known = previous->layout.find(calendarIdentifier);
+        const bool unchanged = !everyFolder && known != nullptr && known->path == folder.path &&
+                               known->addresses == folder.addresses &&
+                               !m_dirtyFolders.contains(folder.path);
+        if (unchanged) {
+            for (auto it = m_cache.lowerBound(prefix);
+                 it != m_cache.end() && it.key().startsWith(prefix); ++it)
+                cache.insert(it.key(), it.value());
+            continue;
+        }
+        const QStringList names =
+            QDir(folder.path).entryList({u'*' + kItemSuffix}, QDir::Files, QDir::Name);
+        for (const QString &name : names) {
+            if (StoreLayout::isSkippedName(name)) continue;
+            const QString path = prefix + name;
+            const std::optional<FileStamp> stamp = FileStamp::of(path);
+            if (!stamp) continue;
+            const auto old = m_cache.constFind(path);
+            if (old != m_cache.constEnd() && old->stamp == *stamp &&
+                old->calendarIdentifier == calendarIdentifier &&
+                old->addresses == folder.addresses) {
+                cache.insert(path, *old);
+                continue;
+            }
+            filesChanged = true;
+            CachedFile entry{*stamp, calendarIdentifier, folder.addresses, nullptr};
+            if (stamp->size > kMaxItemFileBytes) {
+                qCWarning(lcStore) << "skipping oversized file" << path;
+            } else if (auto bytes = readItemFile(path)) {
+                auto parsed = IcalItem::parse(
+                    *bytes, {calendarIdentifier, folder.addresses, m_userZone, path, *stamp});
+                if (parsed)
+                    entry.item = std::move(*parsed);
+                else
+                    qCWarning(lcStore) << "skipping" << path << ':' << parsed.error();
+            }
+            cache.insert(path, std::move(entry));
+        }
+    }
+    if (cache.size() != m_cache.size()) filesChanged = true;
+    m_cache = std::move(cache);
+    m_dirtyFolders.clear();
+
+    // Calendar order, then file name: the cache is ordered by path.
+    QHash<QString, qsizetype> rank;
+    for (qsizetype i = 0; i < next->layout.calendars.size(); ++i)
+        rank.insert(next->layout.calendars[i].calendar->calendarIdentifier, i);
+    std::vector<std::vector<Snapshot::Entry>> buckets(size_t(next->layout.calendars.size()));
+    for (const CachedFile &file : std::as_const(m_cache)) {
+        if (!file.item) continue;
+        const qsizetype index = rank.value(file.calendarIdentifier, -1);
+        if (index < 0) continue;
+        const CalendarPtr &calendar = next->layout.calendars[index].calendar;
+        buckets[size_t(index)].push_back({file.item, calendar});
+        for (const Reminder &r : file.item->reminders()) {
+            auto copy = std::make_shared<Reminder>(r);
+            copy->calendar = calendar;
+            next->reminders.append(std::move(copy));
+        }
+    }
+    for (auto &bucket : buckets)
+        next->items.insert(next->items.end(), bucket.begin(), bucket.end());
+
+    const bool layoutChanged = !sameCalendars(previous->layout, next->layout);
+    m_snapshot = std::move(next);
+    watchFolders();
+    if (!notify) {
+        m_ownWritePending = m_ownWritePending || filesChanged || layoutChanged;
+        return;
+    }
+    if (filesChanged || layoutChanged || m_ownWritePending) {
+        m_ownWritePending = false;
+        emit changed();
+    }
+}
+
+void FolderStore::watchFolders() {
+    QStringList wanted;
+    if (QFileInfo(m_root).isDir()) {
+        wanted.append(m_root);
+        for (const auto &source : m_snapshot->layout.sources)
+            wanted.append(m_root + u'/' + source->sourceIdentifier);
+        for (const auto &folder : m_snapshot->layout.calendars)
+            wanted.append(folder.path);
+    } else {
+        // Until the root exists, its parent tells when something creates it.
+        const QString parent = QFileInfo(m_root).absolutePath();
+        if (QFileInfo(parent).isDir()) wanted.append(parent);
+    }
+    const QStringList watched = m_watcher->directories();
+    QStringList gone;
+    for (const QString &path : watched) {
+        if (!wanted.contains(path)) gone.append(path);
+    }
+    if (!gone.isEmpty()) m_watcher->removePaths(gone);
+    QStringList added;
+    for (const QString &path : wanted) {
+        if (!watched.contains(path)) added.append(path);
+    }
+    if (!added.isEmpty()) m_watcher->addPaths(added);
+}
+
+std::shared_ptr<const IcalItem> FolderStore::itemAt(const QString &path) const {
+    const auto found = m_cache.constFind(path);
+    return found == m_cache.constEnd() ? nullptr : found->item;
+}
+
+bool FolderStore::isInsideRoot(const QString &path) const {
+    const QFileInfo info(path);
+    const QString rootCanonical = QFileInfo(m_root).canonicalFilePath();
+    const QString folderCanonical = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (rootCanonical.isEmpty() || folderCanonical.isEmpty()) return false;
+    // Exactly ROOT/<account>/<calendar>/<item>, with no link leading elsewhere.
+    const QString relative = QDir(rootCanonical).relativeFilePath(folderCanonical);
+    return !relative.startsWith(QStringLiteral("..")) && !QDir::isAbsolutePath(relative) &&
+           relative.count(u'/') == 1 && !info.isSymLink() &&
+           QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(m_root + u'/' + relative);
+}
+
+QString FolderStore::newItemPath(const QString &folder, const QString &uid) const {
+    QString name = isSafeFileName(uid) ? uid : freshUid();
+    QString path = folder + u'/' + name + kItemSuffix;
+    while (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        path = folder + u'/' + freshUid() + kItemSuffix;
+    return path;
+}
+
+std::expected<void, StoreError> FolderStore::conflict(const QString &path) {
+    qCInfo(lcStore) << "changed on disk since it was read:" << path;
+    m_dirtyFolders.insert(QFileInfo(path).absolutePath());
+    scheduleReload();
+    return std::unexpected(
+        error(StoreError::Code::conflict,
+              QStringLiteral("This item was changed by another program since "
+                             "Tarvel read it, so it was not saved. Try again.")));
+}
+
+std::expected<FolderStore::Target, StoreError> FolderStore::writableItem(const ItemRef &ref) const {
+    const auto notFound = error(StoreError::Code::notFound,
+                                QStringLiteral("This item is no longer in the calendar."));
+    if (ref.file.isEmpty()) return std::unexpected(notFound);
+    const auto cached = m_cache.constFind(ref.file);
+    if (cached == m_cache.constEnd() || !cached->item) return std::unexpected(notFound);
+    Target target;
+    target.snapshot = m_snapshot;
+    target.folder = m_snapshot->layout.find(cached->calendarIdentifier);
+    target.item = cached->item;
+    target.path = ref.file;
+    if (target.folder == nullptr) return std::unexpected(notFound);
+    if (!target.folder->calendar->allowsContentModifications || !isInsideRoot(ref.file))
+        return std::unexpected(
+            error(StoreError::Code::readOnly, QStringLiteral("This calendar is read-only.")));
+    return target;
+}
+
+std::expected<void, StoreError> FolderStore::writeFile(const QString &path, const QByteArray &bytes,
+                                                       bool mustBeNew) {
+    const QFileInfo info(path);
+    if (!isInsideRoot(path) || (mustBeNew && (info.exists() || info.isSymLink())))
+        return std::unexpected(
+            error(StoreError::Code::io, QStringLiteral("Could not write %1.").arg(path)));
+    QSaveFile file(path);
+    // A direct write could leave a half-written item behind.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::unexpected(
+            error(StoreError::Code::io,
+                  QStringLiteral("Could not write %1: %2").arg(path, file.errorString())));
+    if (info.exists()) file.setPermissions(info.permissions());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return std::unexpected(
+            error(StoreError::Code::io,
+                  QStringLiteral("Could not write %1: %2").arg(path, file.errorString())));
+    return {};
+}
+
+void FolderStore::refreshAfterWrite(const QStringList &paths) {
+    // Read our own write back now, so records and the next query reflect it at once; the
+    // change notice follows from the event loop, as for any other change.
+    for (const QString &path : paths)
+        m_dirtyFolders.insert(QFileInfo(path).absolutePath());
+    reload(false, false);
+    noteOwnWrite();
+}
+
+std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
+    if (authorizationStatus(EntityType::event) != AuthorizationStatus::fullAccess)
+        return std::unexpected(error(StoreError::Code::accessDenied,
+                                     QStringLiteral("Tarvel has no access to the calendars.")));
+    if (!event.startDate.isValid() || !event.endDate.isValid())
+        return std::unexpected(
+            error(StoreError::Code::invalid, QStringLiteral("The event has no start or end.")));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const StoreLayout &layout = m_snapshot->layout;
+    const StoreLayout::CalendarFolder *destination =
+        event.calendar ? layout.find(event.calendar->calendarIdentifier) : nullptr;
+
+    if (event.ref.file.isEmpty()) {
+        if (destination == nullptr)
+            return std::unexpected(
+                error(StoreError::Code::noCalendar,
+                      QStringLiteral("There is no calendar to save the event in.")));
+        if (!destination->calendar->allowsContentModifications)
+            return std::unexpected(
+                error(StoreError::Code::readOnly, QStringLiteral("This calendar is read-only.")));
+        const QString uid = freshUid();
+        IcalDocument document = IcalDocument::create();
+        document.addEvent(uid, event.title, storedTiming(event), event.location, event.notes,
+                          event.URL, m_userZone, now);
+        const QString path = newItemPath(destination->path, uid);
+        if (auto written = writeFile(path, document.serialize(), true); !written) return written;
+        const CalendarPtr calendar = destination->calendar;
+        refreshAfterWrite({path});
+        if (const auto item = itemAt(path)) {
+            if (EventPtr fresh = item->occurrence(uid, {}, calendar)) event = *fresh;
+        }
+        return {};
+    }
+
+    auto target = writableItem(event.ref);
+    if (!target) return std::unexpected(target.error());
+    const CalendarPtr sourceCalendar = target->folder->calendar;
+    const QString uid = uidOf(event.calendarItemIdentifier, sourceCalendar->calendarIdentifier);
+    const IcalItem::Series *series = target->item->series(uid);
+    if (series == nullptr)
+        return std::unexpected(error(StoreError::Code::notFound,
+                                     QStringLiteral("This item is no longer in the calendar.")));
+    const bool isOccurrence = series->isRecurring() || !series->master;
+    const EventPtr original = target->item->occurrence(
+        uid, isOccurrence ? event.occurrenceDate : QDateTime(), sourceCalendar);
+    if (!original)
+        return std::unexpected(error(StoreError::Code::notFound,
+                                     QStringLiteral("This item is no longer in the calendar.")));
+    const IcalDocument::EventChanges changes = changesBetween(event, *original);
+    const bool moving = destination != nullptr && destination->path != target->folder->path;
+    if (!moving && changes.isEmpty()) return {};
+    if (moving && !destination->calendar->allowsContentModifications)
+        return std::unexpected(
+            error(StoreError::Code::readOnly, QStringLiteral("This calendar is read-only.")));
+
+    const auto current = FileStamp::of(target->path);
+    if (!current || current->toBytes() != event.ref.stamp) return conflict(target->path);
+    auto bytes = readItemFile(target->path);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (FileStamp::of(target->path) != current) return conflict(target->path);
+    auto document = IcalDocument::parse(*bytes);
+    if (!document)
+        return std::unexpected(
+            error(StoreError::Code::io,
+                  QStringLiteral("Tarvel cannot change this item: %1.").arg(document.error())));
+    const std::optional<QDateTime> occurrence =
+        isOccurrence ? std::optional<QDateTime>(original->occurrenceDate) : std::nullopt;
+
+    if (!moving) {
+        if (!document->editEvent(uid, occurrence, storedTiming(*original), changes, m_userZone,
+                                 now))
+            return std::unexpected(
+                error(StoreError::Code::notFound,
+                      QStringLiteral("This item is no longer in the calendar.")));
+        if (auto written = writeFile(target->path, document->serialize(), false); !written)
+            return written;
+        refreshAfterWrite({target->path});
+        if (const auto item = itemAt(target->path)) {
+            if (EventPtr fresh =
+                    item->occurrence(uid, occurrence.value_or(QDateTime()), sourceCalendar))
+                event = *fresh;
+        }
+        return {};
+    }
+
+    // A move: the new file is written first, so a failure leaves the original in place.
+    const CalendarPtr destinationCalendar = destination->calendar;
+    QString newUid = uid;
+    std::optional<IcalDocument> moved;
+    if (isOccurrence) {
+        newUid = freshUid();
+        moved = document->detachOccurrence(uid, original->occurrenceDate, storedTiming(*original),
+                                           newUid, m_userZone, now);
+        if (!moved || !document->excludeOccurrence(uid, original->occurrenceDate, m_userZone, now))
+            return std::unexpected(
+                error(StoreError::Code::notFound,
+                      QStringLiteral("This item is no longer in the calendar.")));
+        if (!changes.isEmpty()) {
+            // The detached copy has the occurrence's stored times; apply the edit on top.
+            const bool edited = moved->editEvent(newUid, std::nullopt, storedTiming(*original),
+                                                 changes, m_userZone, now);
+            Q_UNUSED(edited);
+        }
+    } else {
+        if (!changes.isEmpty() && !document->editEvent(uid, std::nullopt, storedTiming(*original),
+                                                       changes, m_userZone, now))
+            return std::unexpected(
+                error(StoreError::Code::notFound,
+                      QStringLiteral("This item is no longer in the calendar.")));
+        moved = std::move(*document);
+    }
+    const QString fileName = QFileInfo(target->path).fileName();
+    QString newPath = destination->path + u'/' + fileName;
+    if (isOccurrence || QFileInfo::exists(newPath) || QFileInfo(newPath).isSymLink())
+        newPath = newItemPath(destination->path, newUid);
+    if (auto written = writeFile(newPath, moved->serialize(), true); !written) return written;
+    if (isOccurrence) {
+        auto written = document->itemComponentCount() == 0
+                           ? (QFile::remove(target->path)
+                                  ? std::expected<void, StoreError>()
+                                  : std::unexpected(error(
+                                        StoreError::Code::io,
+                                        QStringLiteral("Could not remove %1.").arg(target->path))))
+                           : writeFile(target->path, document->serialize(), false);
+        if (!written) {
+            QFile::remove(newPath);
+            return written;
+        }
+    } else if (!QFile::remove(target->path)) {
+        QFile::remove(newPath);
+        return std::unexpected(
+            error(StoreError::Code::io, QStringLiteral("Could not remove %1.").arg(target->path)));
+    }
+    refreshAfterWrite({target->path, newPath});
+    if (const auto item = itemAt(newPath)) {
+        if (EventPtr fresh = item->occurrence(
+                newUid, isOccurrence ? QDateTime() : event.occurrenceDate, destinationCalendar))
+            event = *fresh;
+    }
+    return {};
+}
+
+std::expected<void, StoreError> FolderStore::removeEvent(const Event &event, Span) {
+    if (authorizationStatus(EntityType::event) != AuthorizationStatus::fullAccess)
+        return std::unexpected(error(StoreError::Code::accessDenied,
+                                     QStringLiteral("Tarvel has no access to the calendars.")));
+    auto target = writableItem(event.ref);
+    if (!target) return std::unexpected(target.error());
+    const QString uid =
+        uidOf(event.calendarItemIdentifier, target->folder->calendar->calendarIdentifier);
+    const IcalItem::Series *series = target->item->series(uid);
+    if (series == nullptr)
+        return std::unexpected(error(StoreError::Code::notFound,
+                                     QStringLiteral("This item is no longer in the calendar.")));
+    const bool isOccurrence = series->isRecurring() || !series->master;
+    const auto current = FileStamp::of(target->path);
+    if (!current || current->toBytes() != event.ref.stamp) return conflict(target->path);
+    auto bytes = readItemFile(target->path);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (FileStamp::of(target->path) != current) return conflict(target->path);
+    auto document = IcalDocument::parse(*bytes);
+    if (!document)
+        return std::unexpected(
+            error(StoreError::Code::io,
+                  QStringLiteral("Tarvel cannot change this item: %1.").arg(document.error())));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const bool found = isOccurrence
+                           ? document->excludeOccurrence(uid, event.occurrenceDate, m_userZone, now)
+                           : document->removeSeries(uid);
+    if (!found)
+        return std::unexpected(error(StoreError::Code::notFound,
+                                     QStringLiteral("This item is no longer in the calendar.")));
+    if (document->itemComponentCount() == 0) {
+        if (!QFile::remove(target->path))
+            return std::unexpected(error(StoreError::Code::io,
+                                         QStringLiteral("Could not remove %1.").arg(target->path)));
+    } else if (auto written = writeFile(target->path, document->serialize(), false); !written) {
+        return written;
+    }
+    refreshAfterWrite({target->path});
+    return {};
+}
+
+std::expected<void, StoreError> FolderStore::saveReminder(Reminder &reminder) {
+    if (authorizationStatus(EntityType::reminder) != AuthorizationStatus::fullAccess)
+        return std::unexpected(error(StoreError::Code::accessDenied,
+                                     QStringLiteral("Tarvel has no access to the reminders.")));
+    auto target = writableItem(reminder.ref);
+    if (!target) return std::unexpected(target.error());
+    const CalendarPtr calendar = target->folder->calendar;
+    const QString uid = uidOf(reminder.calendarItemIdentifier, calendar->calendarIdentifier);
+    const Reminder *original = nullptr;
+    for (const Reminder &r : target->item->reminders()) {
+        if (r.calendarItemIdentifier == reminder.calendarItemIdentifier) original = &r;
+    }
+    if (original == nullptr)
+        return std::unexpected(error(StoreError::Code::notFound,
+                                     QStringLiteral("This item is no longer in the calendar.")));
+    if (original->isCompleted == reminder.isCompleted) return {};
+    const auto current = FileStamp::of(target->path);
+    if (!current || current->toBytes() != reminder.ref.stamp) return conflict(target->path);
+    auto bytes = readItemFile(target->path);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (FileStamp::of(target->path) != current) return conflict(target->path);
+    auto document = IcalDocument::parse(*bytes);
+    if (!document)
+        return std::unexpected(
+            error(StoreError::Code::io,
+                  QStringLiteral("Tarvel cannot change this item: %1.").arg(document.error())));
+    if (!document->setTodoCompleted(uid, reminder.isCompleted, QDateTime::currentDateTimeUtc()))
+        return std::unexpected(error(StoreError::Code::notFound,
+                                     QStringLiteral("This item is no longer in the calendar.")));
+    if (auto written = writeFile(target->path, document->serialize(), false); !written)
+        return written;
+    refreshAfterWrite({target->path});
+    if (const auto item = itemAt(target->path)) {
+        for (const Reminder &r : item->reminders()) {
+            if (r.calendarItemIdentifier == reminder.calendarItemIdentifier) {
+                reminder = r;
+                reminder.calendar = calendar;
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace tarvel

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/calendar/EventStore.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+#include <QTimeZone>
+
+#include <memory>
+
+class QFileSystemWatcher;
+class QTimer;
+
+namespace tarvel {
+
+class IcalItem;
+struct FileStamp;
+
+// The calendar store over a folder of iCalendar files, the layout sync tools such as
+// vdirsyncer write: ROOT/<account>/<calendar>/<item>.ics, one item (an event series or a
+// to-do) per file. Accounts and calendars are described by small files (StoreLayout).
+// Parsed files are cached by path, size and modification time, so a change re-reads only
+// the files it touched; writes are atomic and refuse to overwrite a file changed on disk.
+class FolderStore final : public EventStore {
+    Q_OBJECT
+public:
+    // The user's store, $XDG_DATA_HOME/calendars, in the system's time zone.
+    explicit FolderStore(QObject *parent = nullptr);
+    FolderStore(const QString &root, const QTimeZone &userZone, QObject *parent = nullptr);
+    ~FolderStore() override;
+
+    [[nodiscard]] static QString defaultRoot();
+    [[nodiscard]] const QString &root() const { return m_root; }
+    [[nodiscard]] const QTimeZone &userZone() const { return m_userZone; }
+
+    [[nodiscard]] AuthorizationStatus authorizationStatus(EntityType type) const override;
+    void requestFullAccess(EntityType type, AccessCompletion completion) override;
+
+    [[nodiscard]] QList<CalendarPtr> calendars(EntityType type) const override;
+    [[nodiscard]] QList<EventPtr> events(const QDateTime &start,
+                                         const QDateTime &end) const override;
+    void fetchReminders(const ReminderPredicate &predicate, ReminderCompletion completion) override;
+
+    [[nodiscard]] EventPtr newEvent() override;
+    [[nodiscard]] std::expected<void, StoreError> saveEvent(Event &event, Span span) override;
+    [[nodiscard]] std::expected<void, StoreError> removeEvent(const Event &event,
+                                                              Span span) override;
+    [[nodiscard]] std::expected<void, StoreError> saveReminder(Reminder &reminder) override;
+
+    [[nodiscard]] CalendarPtr defaultCalendarForNewEvents() const override;
+    // Re-reads every folder: in-place edits of a file are not seen by the folder watcher.
+    void refreshSourcesIfNecessary() override;
+
+    // Re-reads one calendar's folder now, as the folder watcher does after a change there.
+    void reloadCalendar(const QString &calendarIdentifier);
+
+    // The to-dos of a predicate, at once; fetchReminders runs this on a worker thread.
+    [[nodiscard]] QList<ReminderPtr> reminders(const ReminderPredicate &predicate) const;
+
+private:
+    struct Snapshot;
+    struct CachedFile;
+    struct Target;
+
+    void reload(bool everyFolder, bool notify = true);
+    void scheduleReload();
+    void watchFolders();
+    void noteOwnWrite();
+    [[nodiscard]] std::shared_ptr<const IcalItem> itemAt(const QString &path) const;
+    [[nodiscard]] std::expected<Target, StoreError> writableItem(const ItemRef &ref) const;
+    [[nodiscard]] std::expected<void, StoreError> conflict(const QString &path);
+    [[nodiscard]] std::expected<void, StoreError>
+    writeFile(const QString &path, const QByteArray &bytes, bool mustBeNew);
+    void refreshAfterWrite(const QStringList &paths);
+    [[nodiscard]] bool isInsideRoot(const QString &path) const;
+    [[nodiscard]] QString newItemPath(const QString &folder, const QString &uid) const;
+
+    QString m_root;
+    QTimeZone m_userZone;
+    std::shared_ptr<const Snapshot> m_snapshot;
+    QMap<QString, CachedFile> m_cache; // by path, so a folder's files are adjacent
+    QFileSystemWatcher *m_watcher = nullptr;
+    QTimer *m_debounce = nullptr;
+    QSet<QString> m_dirtyFolders;
+    bool m_ownWritePending = false;
+    QThreadPool m_workers;
+};
+
+} // namespace tarvel

@@ -1,0 +1,478 @@
+#include "platform/calendar/IcalDocument.h"
+
+#include "platform/calendar/IcalZone.h"
+
+#include <QHash>
+
+#include <libical/ical.h>
+
+namespace tarvel {
+
+namespace {
+
+constexpr const char *kProductId = "-//Tarvel//Tarvel Calendar//EN";
+
+// How a component writes its times, taken from its DTSTART so an edit keeps the zone the
+// event was planned in.
+struct TimeStyle {
+    enum class Kind { date, floating, utc, zoned };
+    Kind kind = Kind::utc;
+    QByteArray tzid;
+    IcalZone zone;
+};
+
+QString text(const char *value) {
+    return value == nullptr ? QString() : QString::fromUtf8(value);
+}
+
+icaltimetype utcTime(const QDateTime &moment) {
+    return icaltime_from_timet_with_zone(static_cast<time_t>(moment.toSecsSinceEpoch()), 0,
+                                         icaltimezone_get_utc_timezone());
+}
+
+icaltimetype fields(QDate date, QTime time, bool isDate) {
+    icaltimetype t = icaltime_null_time();
+    t.year = date.year();
+    t.month = date.month();
+    t.day = date.day();
+    if (isDate) {
+        t.is_date = 1;
+    } else {
+        t.hour = time.hour();
+        t.minute = time.minute();
+        t.second = time.second();
+    }
+    return t;
+}
+
+icalcomponent *calendarOf(icalcomponent *root) {
+    if (root != nullptr && icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) return root;
+    return nullptr;
+}
+
+bool hasParseErrors(icalcomponent *c) {
+    if (icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY) != nullptr) return true;
+    for (icalcomponent *child = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT);
+         child != nullptr; child = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
+        if (hasParseErrors(child)) return true;
+    }
+    return false;
+}
+
+// How often each component and property name occurs in a text: libical silently drops
+// components it does not know (VLOCATION, X- components), which a rewrite must not do.
+QHash<QByteArray, int> contentNames(QByteArray text) {
+    text.replace("\r\n", "\n");
+    text.replace("\n ", "");
+    text.replace("\n\t", "");
+    QHash<QByteArray, int> names;
+    for (const QByteArray &line : text.split('\n')) {
+        qsizetype end = 0;
+        while (end < line.size() && line[end] != ';' && line[end] != ':')
+            ++end;
+        QByteArray name = line.left(end).trimmed().toUpper();
+        if (name.isEmpty()) continue;
+        if (name == "BEGIN" && end < line.size())
+            name += ':' + line.mid(end + 1).trimmed().toUpper();
+        ++names[name];
+    }
+    return names;
+}
+
+bool keepsEverything(const QByteArray &original, const QByteArray &rewritten) {
+    const QHash<QByteArray, int> before = contentNames(original);
+    const QHash<QByteArray, int> after = contentNames(rewritten);
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+        if (after.value(it.key()) < it.value()) return false;
+    }
+    return true;
+}
+
+void removeAll(icalcomponent *c, icalproperty_kind kind) {
+    while (icalproperty *p = icalcomponent_get_first_property(c, kind)) {
+        icalcomponent_remove_property(c, p);
+        icalproperty_free(p);
+    }
+}
+
+QList<icalcomponent *> components(icalcomponent *vcalendar, icalcomponent_kind kind,
+                                  const QString &uid) {
+    QList<icalcomponent *> found;
+    for (icalcomponent *c = icalcomponent_get_first_component(vcalendar, kind); c != nullptr;
+         c = icalcomponent_get_next_component(vcalendar, kind)) {
+        if (text(icalcomponent_get_uid(c)) == uid) found.append(c);
+    }
+    return found;
+}
+
+icalcomponent *masterOf(icalcomponent *vcalendar, const QString &uid) {
+    for (icalcomponent *c : components(vcalendar, ICAL_VEVENT_COMPONENT, uid)) {
+        if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) == nullptr) return c;
+    }
+    return nullptr;
+}
+
+TimeStyle styleOf(icalcomponent *vcalendar, icalcomponent *c, icalproperty_kind kind) {
+    TimeStyle style;
+    icalproperty *p = c ? icalcomponent_get_first_property(c, kind) : nullptr;
+    if (p == nullptr) return style;
+    const icaltimetype t = icalvalue_get_datetime(icalproperty_get_value(p));
+    if (t.is_date) {
+        style.kind = TimeStyle::Kind::date;
+    } else if (icaltime_is_utc(t)) {
+        style.kind = TimeStyle::Kind::utc;
+    } else if (icalparameter *tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER)) {
+        style.tzid = QByteArray(icalparameter_get_tzid(tzid));
+        style.zone = IcalZone::resolve(style.tzid, vcalendar);
+        style.kind = style.zone.isValid() ? TimeStyle::Kind::zoned : TimeStyle::Kind::floating;
+    } else {
+        style.kind = TimeStyle::Kind::floating;
+    }
+    return style;
+}
+
+// The value and TZID a moment gets in a style (dates take the day in the user's zone).
+icalproperty *timeProperty(icalproperty_kind kind, const QDateTime &moment, const TimeStyle &style,
+                           const QTimeZone &userZone) {
+    icaltimetype t;
+    switch (style.kind) {
+    case TimeStyle::Kind::date:
+        t = fields(moment.toTimeZone(userZone).date(), {}, true);
+        break;
+    case TimeStyle::Kind::utc:
+        t = utcTime(moment);
+        break;
+    case TimeStyle::Kind::floating: {
+        const QDateTime local = moment.toTimeZone(userZone);
+        t = fields(local.date(), local.time(), false);
+        break;
+    }
+    case TimeStyle::Kind::zoned: {
+        const auto wall = style.zone.wallClock(moment.toSecsSinceEpoch());
+        t = fields(wall.date, wall.time, false);
+        break;
+    }
+    }
+    icalproperty *p = icalproperty_new(kind);
+    icalvalue *value = t.is_date ? icalvalue_new_date(t) : icalvalue_new_datetime(t);
+    icalproperty_set_value(p, value);
+    if (style.kind == TimeStyle::Kind::zoned)
+        icalproperty_add_parameter(p, icalparameter_new_tzid(style.tzid.constData()));
+    return p;
+}
+
+// The zone new times are written in: the user's, by its Olson name, with its VTIMEZONE.
+TimeStyle userStyle(icalcomponent *vcalendar, const QTimeZone &userZone) {
+    TimeStyle style;
+    const QByteArray id = userZone.id();
+    if (userZone.offsetFromUtc(QDateTime::currentDateTimeUtc()) == 0 &&
+        (id == "UTC" || id == "Etc/UTC" || id == "GMT" || id.isEmpty())) {
+        style.kind = TimeStyle::Kind::utc;
+        return style;
+    }
+    style.kind = TimeStyle::Kind::zoned;
+    style.tzid = id;
+    style.zone = IcalZone(userZone);
+    for (icalcomponent *c = icalcomponent_get_first_component(vcalendar, ICAL_VTIMEZONE_COMPONENT);
+         c != nullptr; c = icalcomponent_get_next_component(vcalendar, ICAL_VTIMEZONE_COMPONENT)) {
+        icalproperty *p = icalcomponent_get_first_property(c, ICAL_TZID_PROPERTY);
+        if (p != nullptr && id == QByteArray(icalproperty_get_tzid(p))) return style;
+    }
+    icaltimezone *builtin = icaltimezone_get_builtin_timezone(id.constData());
+    icalcomponent *definition = builtin ? icaltimezone_get_component(builtin) : nullptr;
+    if (definition == nullptr) {
+        style.kind = TimeStyle::Kind::utc; // no definition to write: UTC is exact
+        return style;
+    }
+    icalcomponent *copy = icalcomponent_new_clone(definition);
+    // Built-in zones carry libical's "/freeassociation.sourceforge.net/" prefix; other
+    // programs look zones up by their Olson name.
+    removeAll(copy, ICAL_TZID_PROPERTY);
+    icalcomponent_add_property(copy, icalproperty_new_tzid(id.constData()));
+    icalcomponent_add_component(vcalendar, copy);
+    return style;
+}
+
+void setText(icalcomponent *c, icalproperty_kind kind, const QString &value) {
+    icalproperty *p = icalcomponent_get_first_property(c, kind);
+    if (value.isEmpty()) {
+        removeAll(c, kind);
+        return;
+    }
+    const QByteArray utf8 = value.toUtf8();
+    if (p == nullptr) {
+        p = icalproperty_new(kind);
+        icalcomponent_add_property(c, p);
+    }
+    icalproperty_set_value(p, kind == ICAL_URL_PROPERTY ? icalvalue_new_uri(utf8.constData())
+                                                        : icalvalue_new_text(utf8.constData()));
+}
+
+void setTiming(icalcomponent *vcalendar, icalcomponent *c, const IcalDocument::Timing &timing,
+               const QTimeZone &userZone) {
+    TimeStyle style = styleOf(vcalendar, c, ICAL_DTSTART_PROPERTY);
+    if (timing.allDay) {
+        style = TimeStyle{TimeStyle::Kind::date, {}, {}};
+    } else if (style.kind == TimeStyle::Kind::date ||
+               icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY) == nullptr) {
+        style = userStyle(vcalendar, userZone);
+    }
+    removeAll(c, ICAL_DTSTART_PROPERTY);
+    removeAll(c, ICAL_DTEND_PROPERTY);
+    removeAll(c, ICAL_DURATION_PROPERTY);
+    icalcomponent_add_property(c,
+                               timeProperty(ICAL_DTSTART_PROPERTY, timing.start, style, userZone));
+    QDateTime end = timing.end;
+    if (timing.allDay) {
+        // The store reports the last second of the last day; DTEND is the next midnight.
+        const QDate startDay = timing.start.toTimeZone(userZone).date();
+        QDate endDay = end.toTimeZone(userZone).addSecs(1).date();
+        if (endDay <= startDay) endDay = startDay.addDays(1);
+        end = endDay.startOfDay(userZone);
+    } else if (end < timing.start) {
+        end = timing.start;
+    }
+    icalcomponent_add_property(c, timeProperty(ICAL_DTEND_PROPERTY, end, style, userZone));
+}
+
+void touch(icalcomponent *c, const QDateTime &now, bool bumpSequence) {
+    removeAll(c, ICAL_DTSTAMP_PROPERTY);
+    removeAll(c, ICAL_LASTMODIFIED_PROPERTY);
+    icalcomponent_add_property(c, icalproperty_new_dtstamp(utcTime(now)));
+    icalcomponent_add_property(c, icalproperty_new_lastmodified(utcTime(now)));
+    if (bumpSequence) {
+        icalproperty *p = icalcomponent_get_first_property(c, ICAL_SEQUENCE_PROPERTY);
+        const int sequence = p ? icalproperty_get_sequence(p) : 0;
+        removeAll(c, ICAL_SEQUENCE_PROPERTY);
+        icalcomponent_add_property(c, icalproperty_new_sequence(sequence + 1));
+    }
+}
+
+// Whether a RECURRENCE-ID names the occurrence that originally started at a moment.
+bool recurrenceMatches(icalcomponent *vcalendar, icalcomponent *c, const QDateTime &originalStart,
+                       const QTimeZone &userZone) {
+    icalproperty *p = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
+    if (p == nullptr) return false;
+    const icaltimetype t = icalvalue_get_datetime(icalproperty_get_value(p));
+    const QDate date(t.year, t.month, t.day);
+    if (t.is_date) return date == originalStart.toTimeZone(userZone).date();
+    const QTime time(t.hour, t.minute, qMin(t.second, 59));
+    qint64 seconds = 0;
+    if (icaltime_is_utc(t)) {
+        seconds = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
+    } else {
+        const TimeStyle style = styleOf(vcalendar, c, ICAL_RECURRENCEID_PROPERTY);
+        seconds = style.kind == TimeStyle::Kind::zoned
+                      ? style.zone.toUtc(date, time)
+                      : QDateTime(date, time, userZone).toSecsSinceEpoch();
+    }
+    return seconds == originalStart.toSecsSinceEpoch();
+}
+
+icalcomponent *overrideOf(icalcomponent *vcalendar, const QString &uid,
+                          const QDateTime &originalStart, const QTimeZone &userZone) {
+    for (icalcomponent *c : components(vcalendar, ICAL_VEVENT_COMPONENT, uid)) {
+        if (recurrenceMatches(vcalendar, c, originalStart, userZone)) return c;
+    }
+    return nullptr;
+}
+
+icalcomponent *makeOverride(icalcomponent *vcalendar, icalcomponent *master,
+                            const QDateTime &originalStart, const IcalDocument::Timing &stored,
+                            const QTimeZone &userZone) {
+    icalcomponent *copy = icalcomponent_new_clone(master);
+    for (icalproperty_kind kind : {ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY,
+                                   ICAL_EXRULE_PROPERTY, ICAL_RECURRENCEID_PROPERTY})
+        removeAll(copy, kind);
+    const TimeStyle style = styleOf(vcalendar, master, ICAL_DTSTART_PROPERTY);
+    icalcomponent_add_property(
+        copy, timeProperty(ICAL_RECURRENCEID_PROPERTY, originalStart, style, userZone));
+    setTiming(vcalendar, copy, stored, userZone);
+    icalcomponent_add_component(vcalendar, copy);
+    return copy;
+}
+
+void applyChanges(icalcomponent *vcalendar, icalcomponent *c,
+                  const IcalDocument::EventChanges &changes, const QTimeZone &userZone) {
+    if (changes.title) setText(c, ICAL_SUMMARY_PROPERTY, *changes.title);
+    if (changes.location) setText(c, ICAL_LOCATION_PROPERTY, *changes.location);
+    if (changes.notes) setText(c, ICAL_DESCRIPTION_PROPERTY, *changes.notes);
+    if (changes.url) setText(c, ICAL_URL_PROPERTY, changes.url->toString(QUrl::FullyEncoded));
+    if (changes.timing) setTiming(vcalendar, c, *changes.timing, userZone);
+}
+
+void copyZones(icalcomponent *from, icalcomponent *to) {
+    for (icalcomponent *c = icalcomponent_get_first_component(from, ICAL_VTIMEZONE_COMPONENT);
+         c != nullptr; c = icalcomponent_get_next_component(from, ICAL_VTIMEZONE_COMPONENT))
+        icalcomponent_add_component(to, icalcomponent_new_clone(c));
+}
+
+} // namespace
+
+IcalDocument::IcalDocument(icalcomponent *root)
+    : m_root(root) {}
+
+IcalDocument::IcalDocument(IcalDocument &&other) noexcept
+    : m_root(std::exchange(other.m_root, nullptr)) {}
+
+IcalDocument &IcalDocument::operator=(IcalDocument &&other) noexcept {
+    if (this != &other) {
+        if (m_root != nullptr) icalcomponent_free(m_root);
+        m_root = std::exchange(other.m_root, nullptr);
+    }
+    return *this;
+}
+
+IcalDocument::~IcalDocument() {
+    if (m_root != nullptr) icalcomponent_free(m_root);
+}
+
+std::expected<IcalDocument, QString> IcalDocument::parse(const QByteArray &bytes) {
+    IcalDocument document(icalparser_parse_string(bytes.constData()));
+    if (calendarOf(document.m_root) == nullptr)
+        return std::unexpected(QStringLiteral("not an iCalendar file"));
+    if (hasParseErrors(document.m_root))
+        return std::unexpected(QStringLiteral("the file has parts that could not be read"));
+    if (!keepsEverything(bytes, document.serialize()))
+        return std::unexpected(QStringLiteral("the file has parts that could not be kept"));
+    return document;
+}
+
+IcalDocument IcalDocument::create() {
+    icalcomponent *root = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+    icalcomponent_add_property(root, icalproperty_new_version("2.0"));
+    icalcomponent_add_property(root, icalproperty_new_prodid(kProductId));
+    return IcalDocument(root);
+}
+
+QByteArray IcalDocument::serialize() const {
+    char *raw = icalcomponent_as_ical_string_r(m_root);
+    QByteArray bytes(raw);
+    icalmemory_free_buffer(raw);
+    return bytes;
+}
+
+void IcalDocument::addEvent(const QString &uid, const QString &title, const Timing &timing,
+                            const QString &location, const QString &notes, const QUrl &url,
+                            const QTimeZone &userZone, const QDateTime &now) {
+    if (!timing.allDay) userStyle(m_root, userZone); // the zone's definition goes before the event
+    icalcomponent *c = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+    const QByteArray uidBytes = uid.toUtf8();
+    icalcomponent_add_property(c, icalproperty_new_uid(uidBytes.constData()));
+    icalcomponent_add_property(c, icalproperty_new_created(utcTime(now)));
+    touch(c, now, false);
+    icalcomponent_add_property(c, icalproperty_new_sequence(0));
+    setText(c, ICAL_SUMMARY_PROPERTY, title);
+    setText(c, ICAL_LOCATION_PROPERTY, location);
+    setText(c, ICAL_DESCRIPTION_PROPERTY, notes);
+    if (url.isValid() && !url.isEmpty())
+        setText(c, ICAL_URL_PROPERTY, url.toString(QUrl::FullyEncoded));
+    icalcomponent_add_component(m_root, c);
+    setTiming(m_root, c, timing, userZone);
+}
+
+bool IcalDocument::editEvent(const QString &uid, const std::optional<QDateTime> &originalStart,
+                             const Timing &stored, const EventChanges &changes,
+                             const QTimeZone &userZone, const QDateTime &now) {
+    icalcomponent *target = nullptr;
+    if (originalStart) {
+        target = overrideOf(m_root, uid, *originalStart, userZone);
+        if (target == nullptr) {
+            icalcomponent *master = masterOf(m_root, uid);
+            if (master == nullptr) return false;
+            target = makeOverride(m_root, master, *originalStart, stored, userZone);
+        }
+    } else {
+        target = masterOf(m_root, uid);
+    }
+    if (target == nullptr) return false;
+    applyChanges(m_root, target, changes, userZone);
+    touch(target, now, true);
+    return true;
+}
+
+bool IcalDocument::excludeOccurrence(const QString &uid, const QDateTime &originalStart,
+                                     const QTimeZone &userZone, const QDateTime &now) {
+    icalcomponent *master = masterOf(m_root, uid);
+    icalcomponent *override = overrideOf(m_root, uid, originalStart, userZone);
+    if (master == nullptr && override == nullptr) return false;
+    if (override != nullptr) {
+        icalcomponent_remove_component(m_root, override);
+        icalcomponent_free(override);
+    }
+    if (master != nullptr) {
+        const TimeStyle style = styleOf(m_root, master, ICAL_DTSTART_PROPERTY);
+        icalcomponent_add_property(
+            master, timeProperty(ICAL_EXDATE_PROPERTY, originalStart, style, userZone));
+        touch(master, now, true);
+    }
+    return true;
+}
+
+std::optional<IcalDocument>
+IcalDocument::detachOccurrence(const QString &uid, const QDateTime &originalStart,
+                               const Timing &stored, const QString &newUid,
+                               const QTimeZone &userZone, const QDateTime &now) {
+    icalcomponent *source = overrideOf(m_root, uid, originalStart, userZone);
+    const bool fromOverride = source != nullptr;
+    if (source == nullptr) source = masterOf(m_root, uid);
+    if (source == nullptr) return std::nullopt;
+    IcalDocument result = create();
+    copyZones(m_root, result.m_root);
+    icalcomponent *copy = icalcomponent_new_clone(source);
+    for (icalproperty_kind kind :
+         {ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY, ICAL_EXRULE_PROPERTY,
+          ICAL_RECURRENCEID_PROPERTY, ICAL_UID_PROPERTY})
+        removeAll(copy, kind);
+    const QByteArray uidBytes = newUid.toUtf8();
+    icalcomponent_add_property(copy, icalproperty_new_uid(uidBytes.constData()));
+    icalcomponent_add_component(result.m_root, copy);
+    if (!fromOverride) setTiming(result.m_root, copy, stored, userZone);
+    touch(copy, now, true);
+    return result;
+}
+
+void IcalDocument::setUid(const QString &oldUid, const QString &newUid) {
+    const QByteArray uidBytes = newUid.toUtf8();
+    for (icalcomponent_kind kind : {ICAL_VEVENT_COMPONENT, ICAL_VTODO_COMPONENT}) {
+        for (icalcomponent *c : components(m_root, kind, oldUid))
+            icalcomponent_set_uid(c, uidBytes.constData());
+    }
+}
+
+bool IcalDocument::setTodoCompleted(const QString &uid, bool completed, const QDateTime &now) {
+    const QList<icalcomponent *> todos = components(m_root, ICAL_VTODO_COMPONENT, uid);
+    icalcomponent *todo = nullptr;
+    for (icalcomponent *c : todos) {
+        if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) == nullptr) todo = c;
+    }
+    if (todo == nullptr) return false;
+    removeAll(todo, ICAL_COMPLETED_PROPERTY);
+    removeAll(todo, ICAL_STATUS_PROPERTY);
+    removeAll(todo, ICAL_PERCENTCOMPLETE_PROPERTY);
+    if (completed) {
+        icalcomponent_add_property(todo, icalproperty_new_completed(utcTime(now)));
+        icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_COMPLETED));
+        icalcomponent_add_property(todo, icalproperty_new_percentcomplete(100));
+    } else {
+        icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));
+    }
+    touch(todo, now, true);
+    return true;
+}
+
+bool IcalDocument::removeSeries(const QString &uid) {
+    const QList<icalcomponent *> found = components(m_root, ICAL_VEVENT_COMPONENT, uid);
+    for (icalcomponent *c : found) {
+        icalcomponent_remove_component(m_root, c);
+        icalcomponent_free(c);
+    }
+    return !found.isEmpty();
+}
+
+int IcalDocument::itemComponentCount() const {
+    return icalcomponent_count_components(m_root, ICAL_VEVENT_COMPONENT) +
+           icalcomponent_count_components(m_root, ICAL_VTODO_COMPONENT);
+}
+
+} // namespace tarvel

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+#include <QUrl>
+
+#include <expected>
+#include <memory>
+#include <optional>
+
+struct icalcomponent_impl;
+
+namespace tarvel {
+
+// An item file held for editing. Every property, parameter and component stays as it was
+// unless an edit names it, so attendees, alarms, X- properties and zones survive a save.
+class IcalDocument {
+public:
+    // Times of an occurrence as the store reported them (an all-day end is the last second).
+    struct Timing {
+        QDateTime start;
+        QDateTime end;
+        bool allDay = false;
+        friend bool operator==(const Timing &, const Timing &) = default;
+    };
+
+    // What an edit changes; an absent field stays as the file has it.
+    struct EventChanges {
+        std::optional<QString> title;
+        std::optional<Timing> timing;
+        std::optional<QString> location;
+        std::optional<QString> notes;
+        std::optional<QUrl> url;
+        [[nodiscard]] bool isEmpty() const {
+            return !title && !timing && !location && !notes && !url;
+        }
+    };
+
+    IcalDocument(IcalDocument &&other) noexcept;
+    IcalDocument &operator=(IcalDocument &&other) noexcept;
+    ~IcalDocument();
+
+    // Fails for text that is not an iCalendar object or that libical could only read in
+    // part: rewriting it would drop what it could not read.
+    [[nodiscard]] static std::expected<IcalDocument, QString> parse(const QByteArray &bytes);
+    [[nodiscard]] static IcalDocument create();
+    [[nodiscard]] QByteArray serialize() const;
+
+    // A new VEVENT with the given fields, its times in the user's zone.
+    void addEvent(const QString &uid, const QString &title, const Timing &timing,
+                  const QString &location, const QString &notes, const QUrl &url,
+                  const QTimeZone &userZone, const QDateTime &now);
+
+    // Edits the series' master, or with an original start, that occurrence's override, made
+    // from the master (with the occurrence's stored times) when there is none yet.
+    [[nodiscard]] bool editEvent(const QString &uid, const std::optional<QDateTime> &originalStart,
+                                 const Timing &stored, const EventChanges &changes,
+                                 const QTimeZone &userZone, const QDateTime &now);
+    // Leaves out one occurrence: an EXDATE on the master, and its override dropped.
+    // Without a master the override itself goes. False when nothing matched.
+    [[nodiscard]] bool excludeOccurrence(const QString &uid, const QDateTime &originalStart,
+                                         const QTimeZone &userZone, const QDateTime &now);
+    // One occurrence as a standalone item under a new UID (for a move to another calendar).
+    [[nodiscard]] std::optional<IcalDocument>
+    detachOccurrence(const QString &uid, const QDateTime &originalStart, const Timing &stored,
+                     const QString &newUid, const QTimeZone &userZone, const QDateTime &now);
+    // Gives the whole file's items a new UID (a move into a calendar already using it).
+    void setUid(const QString &oldUid, const QString &newUid);
+    [[nodiscard]] bool setTodoCompleted(const QString &uid, bool completed, const QDateTime &now);
+
+    // Drops every VEVENT of a series.
+    [[nodiscard]] bool removeSeries(const QString &uid);
+    // The events and to-dos left in the file.
+    [[nodiscard]] int itemComponentCount() const;
+
+private:
+    explicit IcalDocument(icalcomponent_impl *root);
+    icalcomponent_impl *m_root = nullptr;
+};
+
+} // namespace tarvel

@@ -1,0 +1,647 @@
+#include "platform/calendar/IcalItem.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <libical/ical.h>
+
+#include <limits>
+
+namespace tarvel {
+
+namespace {
+
+using ComponentHandle = std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)>;
+
+constexpr qint64 kNoEnd = std::numeric_limits<qint64>::max();
+constexpr qint64 kSecondsPerDay = 86'400;
+// A series is walked from its start to the asked range when libical cannot seek (a COUNT
+// rule). A hostile rule (every second, for years) stops here rather than hang the panel.
+constexpr int kMaxRecurrenceSteps = 200'000;
+// Records one query may produce for one series: a rule "every minute" in a three-year
+// range would otherwise allocate over a million of them.
+constexpr int kMaxOccurrencesPerQuery = 10'000;
+// How many COUNT instances are walked at load to learn where the series ends.
+constexpr int kMaxCountWalkedAtLoad = 5'000;
+
+QString text(const char *value) {
+    return value == nullptr ? QString() : QString::fromUtf8(value);
+}
+
+QString propertyText(icalcomponent *c, icalproperty_kind kind) {
+    icalproperty *p = icalcomponent_get_first_property(c, kind);
+    if (p == nullptr) return {};
+    return text(icalvalue_get_text(icalproperty_get_value(p)));
+}
+
+class ZoneCache {
+public:
+    explicit ZoneCache(icalcomponent *vcalendar)
+        : m_vcalendar(vcalendar) {}
+    IcalZone zone(const QByteArray &tzid) {
+        auto it = m_zones.find(tzid);
+        if (it == m_zones.end()) it = m_zones.insert(tzid, IcalZone::resolve(tzid, m_vcalendar));
+        return *it;
+    }
+
+private:
+    icalcomponent *m_vcalendar;
+    QHash<QByteArray, IcalZone> m_zones;
+};
+
+std::optional<IcalItem::TimeValue> timeValue(icaltimetype t, icalproperty *p, ZoneCache &zones) {
+    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) return std::nullopt;
+    IcalItem::TimeValue v;
+    v.date = QDate(t.year, t.month, t.day);
+    if (!v.date.isValid()) return std::nullopt;
+    if (t.is_date) {
+        v.kind = IcalItem::TimeValue::Kind::date;
+        return v;
+    }
+    v.time = QTime(t.hour, t.minute, qMin(t.second, 59));
+    if (!v.time.isValid()) return std::nullopt;
+    if (icaltime_is_utc(t)) {
+        v.kind = IcalItem::TimeValue::Kind::utc;
+        return v;
+    }
+    icalparameter *tzid = p ? icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER) : nullptr;
+    if (tzid != nullptr) {
+        IcalZone zone = zones.zone(QByteArray(icalparameter_get_tzid(tzid)));
+        if (zone.isValid()) {
+            v.kind = IcalItem::TimeValue::Kind::zoned;
+            v.zone = std::move(zone);
+            return v;
+        }
+        // An unknown zone the file does not define: read as the user's wall clock.
+    }
+    v.kind = IcalItem::TimeValue::Kind::floating;
+    return v;
+}
+
+std::optional<IcalItem::TimeValue> propertyTime(icalcomponent *c, icalproperty_kind kind,
+                                                ZoneCache &zones) {
+    icalproperty *p = icalcomponent_get_first_property(c, kind);
+    if (p == nullptr) return std::nullopt;
+    icalvalue *value = icalproperty_get_value(p);
+    if (value == nullptr) return std::nullopt;
+    const icalvalue_kind vk = icalvalue_isa(value);
+    if (vk != ICAL_DATETIME_VALUE && vk != ICAL_DATE_VALUE) return std::nullopt;
+    return timeValue(icalvalue_get_datetime(value), p, zones);
+}
+
+QDateTime inUserZone(const IcalItem::TimeValue &v, const ZoneOffsets &userZone) {
+    return userZone.dateTime(v.toUtc(userZone));
+}
+
+ParticipantStatus participantStatus(icalproperty *p) {
+    icalparameter *param = icalproperty_get_first_parameter(p, ICAL_PARTSTAT_PARAMETER);
+    if (param == nullptr)
+        return ParticipantStatus::pending; // RFC 5545: NEEDS-ACTION is the default
+    switch (icalparameter_get_partstat(param)) {
+    case ICAL_PARTSTAT_NEEDSACTION:
+        return ParticipantStatus::pending;
+    case ICAL_PARTSTAT_ACCEPTED:
+        return ParticipantStatus::accepted;
+    case ICAL_PARTSTAT_DECLINED:
+        return ParticipantStatus::declined;
+    case ICAL_PARTSTAT_TENTATIVE:
+        return ParticipantStatus::tentative;
+    case ICAL_PARTSTAT_DELEGATED:
+        return ParticipantStatus::delegated;
+    case ICAL_PARTSTAT_COMPLETED:
+        return ParticipantStatus::completed;
+    case ICAL_PARTSTAT_INPROCESS:
+        return ParticipantStatus::inProcess;
+    default:
+        return ParticipantStatus::unknown;
+    }
+}
+
+Participant participant(icalproperty *p, const QStringList &addresses, bool isAttendee) {
+    Participant result;
+    const QString address =
+        text(isAttendee ? icalproperty_get_attendee(p) : icalproperty_get_organizer(p)).trimmed();
+    result.url = QUrl(address);
+    if (icalparameter *cn = icalproperty_get_first_parameter(p, ICAL_CN_PARAMETER))
+        result.name = text(icalparameter_get_cn(cn));
+    QString mail = address.toLower();
+    if (mail.startsWith(u"mailto:")) mail = mail.mid(7);
+    result.isCurrentUser = !mail.isEmpty() && addresses.contains(mail);
+    result.participantStatus = isAttendee ? participantStatus(p) : ParticipantStatus::unknown;
+    return result;
+}
+
+QDateTime stampTime(icalcomponent *c, const IcalItem::Context &context, const ZoneOffsets &user,
+                    ZoneCache &zones) {
+    for (icalproperty_kind kind : {ICAL_LASTMODIFIED_PROPERTY, ICAL_DTSTAMP_PROPERTY}) {
+        if (auto v = propertyTime(c, kind, zones)) return inUserZone(*v, user);
+    }
+    return user.dateTime(context.stamp.modifiedSeconds());
+}
+
+qint64 durationSeconds(icaldurationtype d) {
+    return qint64(icaldurationtype_as_int(d));
+}
+
+QList<Alarm> alarms(icalcomponent *event, qint64 eventDuration, const ZoneOffsets &userZone,
+                    ZoneCache &zones) {
+    QList<Alarm> result;
+    for (icalcomponent *a = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT);
+         a != nullptr; a = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
+        icalproperty *p = icalcomponent_get_first_property(a, ICAL_TRIGGER_PROPERTY);
+        if (p == nullptr) continue;
+        const icaltriggertype trigger = icalproperty_get_trigger(p);
+        Alarm alarm;
+        if (!icaltime_is_null_time(trigger.time)) {
+            const auto when = timeValue(trigger.time, p, zones);
+            if (!when) continue;
+            alarm.absoluteDate = inUserZone(*when, userZone);
+        } else {
+            alarm.relativeOffset = double(durationSeconds(trigger.duration));
+            icalparameter *related = icalproperty_get_first_parameter(p, ICAL_RELATED_PARAMETER);
+            if (related != nullptr && icalparameter_get_related(related) == ICAL_RELATED_END)
+                alarm.relativeOffset += double(eventDuration);
+        }
+        result.append(alarm);
+    }
+    return result;
+}
+
+EventStatus eventStatus(icalcomponent *c) {
+    switch (icalcomponent_get_status(c)) {
+    case ICAL_STATUS_CANCELLED:
+        return EventStatus::canceled;
+    case ICAL_STATUS_CONFIRMED:
+        return EventStatus::confirmed;
+    case ICAL_STATUS_TENTATIVE:
+        return EventStatus::tentative;
+    default:
+        return EventStatus::none;
+    }
+}
+
+std::optional<IcalItem::Component> readEvent(icalcomponent *c, const IcalItem::Context &context,
+                                             const ZoneOffsets &user, const QString &identifier,
+                                             ZoneCache &zones) {
+    const auto start = propertyTime(c, ICAL_DTSTART_PROPERTY, zones);
+    if (!start) return std::nullopt;
+    IcalItem::Component component;
+    component.start = *start;
+    component.startUtc = start->toUtc(user);
+    const bool allDay = start->kind == IcalItem::TimeValue::Kind::date;
+    const auto end = propertyTime(c, ICAL_DTEND_PROPERTY, zones);
+    icalproperty *duration = icalcomponent_get_first_property(c, ICAL_DURATION_PROPERTY);
+    if (allDay) {
+        qint64 days = 1;
+        if (end)
+            days = start->date.daysTo(end->date);
+        else if (duration != nullptr)
+            days = durationSeconds(icalproperty_get_duration(duration)) / kSecondsPerDay;
+        component.durationDays = qMax<qint64>(days, 1);
+    } else if (end) {
+        component.durationSeconds = qMax<qint64>(end->toUtc(user) - component.startUtc, 0);
+    } else if (duration != nullptr) {
+        component.durationSeconds =
+            qMax<qint64>(durationSeconds(icalproperty_get_duration(duration)), 0);
+    }
+
+    Event &e = component.base;
+    e.calendarItemIdentifier = identifier;
+    if (icalcomponent_get_first_property(c, ICAL_SUMMARY_PROPERTY) != nullptr)
+        e.title = propertyText(c, ICAL_SUMMARY_PROPERTY);
+    e.isAllDay = allDay;
+    e.status = eventStatus(c);
+    for (icalproperty *p = icalcomponent_get_first_property(c, ICAL_ATTENDEE_PROPERTY);
+         p != nullptr; p = icalcomponent_get_next_property(c, ICAL_ATTENDEE_PROPERTY))
+        e.attendees.append(participant(p, context.addresses, true));
+    if (icalproperty *p = icalcomponent_get_first_property(c, ICAL_ORGANIZER_PROPERTY))
+        e.organizer = participant(p, context.addresses, false);
+    e.location = propertyText(c, ICAL_LOCATION_PROPERTY);
+    e.notes = propertyText(c, ICAL_DESCRIPTION_PROPERTY);
+    if (icalproperty *p = icalcomponent_get_first_property(c, ICAL_URL_PROPERTY))
+        e.URL = QUrl(text(icalproperty_get_url(p)).trimmed());
+    e.lastModifiedDate = stampTime(c, context, user, zones);
+    const qint64 span =
+        allDay ? component.durationDays * kSecondsPerDay : component.durationSeconds;
+    e.alarms = alarms(c, span, user, zones);
+    e.ref = ItemRef{context.filePath, context.stamp.toBytes()};
+    return component;
+}
+
+std::optional<Reminder> readTodo(icalcomponent *c, const IcalItem::Context &context,
+                                 const ZoneOffsets &user, const QString &identifier,
+                                 ZoneCache &zones) {
+    Reminder r;
+    r.calendarItemIdentifier = identifier;
+    if (icalcomponent_get_first_property(c, ICAL_SUMMARY_PROPERTY) != nullptr)
+        r.title = propertyText(c, ICAL_SUMMARY_PROPERTY);
+    const auto completed = propertyTime(c, ICAL_COMPLETED_PROPERTY, zones);
+    if (completed) r.completionDate = inUserZone(*completed, user);
+    int percent = 0;
+    if (icalproperty *p = icalcomponent_get_first_property(c, ICAL_PERCENTCOMPLETE_PROPERTY))
+        percent = icalproperty_get_percentcomplete(p);
+    r.isCompleted = icalcomponent_get_status(c) == ICAL_STATUS_COMPLETED || completed.has_value() ||
+                    percent >= 100;
+    if (const auto due = propertyTime(c, ICAL_DUE_PROPERTY, zones)) {
+        if (due->kind == IcalItem::TimeValue::Kind::date) {
+            r.dueDateComponents = DueDate{due->date, std::nullopt};
+        } else {
+            const QDateTime local = inUserZone(*due, user);
+            r.dueDateComponents = DueDate{local.date(), local.time()};
+        }
+    }
+    if (icalproperty *p = icalcomponent_get_first_property(c, ICAL_PRIORITY_PROPERTY))
+        r.priority = qBound(0, icalproperty_get_priority(p), 9);
+    r.notes = propertyText(c, ICAL_DESCRIPTION_PROPERTY);
+    r.lastModifiedDate = stampTime(c, context, user, zones);
+    r.ref = ItemRef{context.filePath, context.stamp.toBytes()};
+    return r;
+}
+
+icaltimetype wallTime(const IcalItem::TimeValue &v) {
+    icaltimetype t = icaltime_null_time();
+    t.year = v.date.year();
+    t.month = v.date.month();
+    t.day = v.date.day();
+    if (v.kind == IcalItem::TimeValue::Kind::date) {
+        t.is_date = 1;
+    } else {
+        t.hour = v.time.hour();
+        t.minute = v.time.minute();
+        t.second = v.time.second();
+    }
+    return t;
+}
+
+IcalItem::TimeValue withWallTime(const IcalItem::TimeValue &pattern, const icaltimetype &t) {
+    IcalItem::TimeValue v = pattern;
+    v.date = QDate(t.year, t.month, t.day);
+    if (pattern.kind != IcalItem::TimeValue::Kind::date)
+        v.time = QTime(t.hour, t.minute, qMin(t.second, 59));
+    return v;
+}
+
+// The wall-clock time, in the series' own zone, of a moment.
+IcalItem::TimeValue wallAt(const IcalItem::TimeValue &pattern, qint64 utc,
+                           const ZoneOffsets &userZone) {
+    IcalItem::TimeValue v = pattern;
+    switch (pattern.kind) {
+    case IcalItem::TimeValue::Kind::date:
+        v.date = userZone.date(utc);
+        break;
+    case IcalItem::TimeValue::Kind::floating: {
+        const QDateTime local = userZone.dateTime(utc);
+        v.date = local.date();
+        v.time = local.time();
+        break;
+    }
+    case IcalItem::TimeValue::Kind::utc: {
+        const QDateTime u = QDateTime::fromSecsSinceEpoch(utc, Qt::UTC);
+        v.date = u.date();
+        v.time = u.time();
+        break;
+    }
+    case IcalItem::TimeValue::Kind::zoned: {
+        const auto w = pattern.zone.wallClock(utc);
+        v.date = w.date;
+        v.time = w.time;
+        break;
+    }
+    }
+    return v;
+}
+
+// A recurrence or exclusion key as the master's kind reads it: a date for an all-day
+// series, an instant otherwise (a date-only EXDATE on a timed series means that day).
+qint64 keyOf(const IcalItem::TimeValue &v, const IcalItem::TimeValue &masterStart,
+             const ZoneOffsets &userZone) {
+    if (masterStart.kind == IcalItem::TimeValue::Kind::date) return v.date.toJulianDay();
+    if (v.kind == IcalItem::TimeValue::Kind::date) {
+        IcalItem::TimeValue onDay = masterStart;
+        onDay.date = v.date;
+        return onDay.toUtc(userZone);
+    }
+    return v.toUtc(userZone);
+}
+
+qint64 startOf(const IcalItem::TimeValue &v, const ZoneOffsets &userZone) {
+    return v.toUtc(userZone);
+}
+
+qint64 endOf(const IcalItem::Component &c, const IcalItem::TimeValue &start,
+             const ZoneOffsets &userZone) {
+    if (start.kind == IcalItem::TimeValue::Kind::date)
+        return userZone.startOfDay(start.date.addDays(c.durationDays));
+    return start.toUtc(userZone) + c.durationSeconds;
+}
+
+bool overlaps(qint64 start, qint64 end, qint64 from, qint64 to) {
+    // An event without duration belongs to the range its start falls in.
+    if (end <= start) return start >= from && start < to;
+    return start < to && end > from;
+}
+
+void computeSpan(IcalItem::Series &s, const ZoneOffsets &userZone) {
+    qint64 spanStart = kNoEnd;
+    qint64 spanEnd = std::numeric_limits<qint64>::min();
+    auto include = [&](const IcalItem::Component &c, const IcalItem::TimeValue &start) {
+        spanStart = qMin(spanStart, startOf(start, userZone));
+        spanEnd = qMax(spanEnd, qMax(endOf(c, start, userZone), startOf(start, userZone) + 1));
+    };
+    for (const auto &o : s.overrides)
+        include(o, o.start);
+    if (s.master) {
+        const IcalItem::Component &m = *s.master;
+        include(m, m.start);
+        for (const auto &d : s.extraDates)
+            include(m, withWallTime(m.start, wallTime(d)));
+        for (const QByteArray &ruleText : s.rules) {
+            const icalrecurrencetype rule = icalrecurrencetype_from_string(ruleText.constData());
+            if (rule.freq == ICAL_NO_RECURRENCE) continue;
+            if (!icaltime_is_null_time(rule.until)) {
+                IcalItem::TimeValue until = m.start;
+                until.date = QDate(rule.until.year, rule.until.month, rule.until.day);
+                if (rule.until.is_date == 0 && m.start.kind != IcalItem::TimeValue::Kind::date)
+                    until.time =
+                        QTime(rule.until.hour, rule.until.minute, qMin(rule.until.second, 59));
+                // UNTIL in UTC against a zoned start: a day of slack covers any offset.
+                spanEnd = qMax(spanEnd, endOf(m, until, userZone) + kSecondsPerDay);
+                continue;
+            }
+            if (rule.count <= 0 || rule.count > kMaxCountWalkedAtLoad) {
+                spanEnd = kNoEnd;
+                continue;
+            }
+            icalrecur_iterator *it = icalrecur_iterator_new(rule, wallTime(m.start));
+            if (it == nullptr) continue;
+            icaltimetype last = icaltime_null_time();
+            for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t);
+                 t = icalrecur_iterator_next(it))
+                last = t;
+            icalrecur_iterator_free(it);
+            if (!icaltime_is_null_time(last))
+                spanEnd = qMax(spanEnd, endOf(m, withWallTime(m.start, last), userZone) + 1);
+        }
+    }
+    s.spanStart = spanStart;
+    s.spanEnd = spanEnd;
+}
+
+icalcomponent *calendarOf(icalcomponent *root) {
+    if (root == nullptr) return nullptr;
+    if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) return root;
+    if (icalcomponent_isa(root) == ICAL_XROOT_COMPONENT)
+        return icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
+    return nullptr;
+}
+
+} // namespace
+
+qint64 IcalItem::TimeValue::toUtc(const ZoneOffsets &userZone) const {
+    switch (kind) {
+    case Kind::date:
+        return userZone.startOfDay(date);
+    case Kind::floating:
+        return userZone.toUtc(date, time);
+    case Kind::utc:
+        return QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
+    case Kind::zoned:
+        return zone.toUtc(date, time);
+    }
+    return 0;
+}
+
+QString IcalItem::itemIdentifier(const QString &calendarIdentifier, const QString &uid) {
+    return calendarIdentifier + u'/' + uid;
+}
+
+std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QByteArray &bytes,
+                                                                        const Context &context) {
+    ComponentHandle root(icalparser_parse_string(bytes.constData()), &icalcomponent_free);
+    icalcomponent *vcalendar = calendarOf(root.get());
+    if (vcalendar == nullptr) return std::unexpected(QStringLiteral("not an iCalendar file"));
+
+    auto item = std::make_shared<IcalItem>();
+    const std::shared_ptr<const ZoneOffsets> userTable = ZoneOffsets::of(context.userZone);
+    item->m_user = userTable;
+    const ZoneOffsets &user = *userTable;
+    ZoneCache zones(vcalendar);
+    QHash<QString, qsizetype> seriesByUid;
+    const QString fallbackUid = QFileInfo(context.filePath).completeBaseName();
+
+    for (icalcomponent *c = icalcomponent_get_first_component(vcalendar, ICAL_ANY_COMPONENT);
+         c != nullptr; c = icalcomponent_get_next_component(vcalendar, ICAL_ANY_COMPONENT)) {
+        const icalcomponent_kind kind = icalcomponent_isa(c);
+        if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) continue;
+        QString uid = text(icalcomponent_get_uid(c));
+        if (uid.isEmpty()) uid = fallbackUid;
+        const QString identifier = itemIdentifier(context.calendarIdentifier, uid);
+        const bool isOverride =
+            icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+        if (kind == ICAL_VTODO_COMPONENT) {
+            if (isOverride) continue; // recurring to-dos show their master only
+            if (auto r = readTodo(c, context, user, identifier, zones))
+                item->m_reminders.append(*r);
+            continue;
+        }
+        auto component = readEvent(c, context, user, identifier, zones);
+        if (!component) continue;
+        auto found = seriesByUid.constFind(uid);
+        if (found == seriesByUid.constEnd()) {
+            found = seriesByUid.insert(uid, qsizetype(item->m_series.size()));
+            item->m_series.push_back(Series{});
+            item->m_series.back().uid = uid;
+        }
+        Series &s = item->m_series[size_t(*found)];
+        if (isOverride) {
+            component->recurrenceId = propertyTime(c, ICAL_RECURRENCEID_PROPERTY, zones);
+            if (component->recurrenceId) s.overrides.push_back(std::move(*component));
+            continue;
+        }
+        if (s.master)
+            continue; // a second master with the same UID is malformed; the first one wins
+        for (icalproperty *p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY);
+             p != nullptr; p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
+            const char *ruleText = icalvalue_as_ical_string(icalproperty_get_value(p));
+            if (ruleText != nullptr && *ruleText != '\0') s.rules.append(QByteArray(ruleText));
+        }
+        for (icalproperty *p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY);
+             p != nullptr; p = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
+            const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
+            const icaltimetype t =
+                icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time;
+            if (auto v = timeValue(t, p, zones)) s.extraDates.push_back(*v);
+        }
+        for (icalproperty *p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY);
+             p != nullptr; p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
+            if (auto v = timeValue(icalproperty_get_exdate(p), p, zones))
+                s.excludedKeys.insert(keyOf(*v, component->start, user));
+        }
+        s.master = std::move(*component);
+    }
+
+    for (Series &s : item->m_series) {
+        const bool recurring = s.isRecurring();
+        if (s.master) s.master->base.hasRecurrenceRules = recurring;
+        for (Component &o : s.overrides) {
+            o.base.hasRecurrenceRules = recurring;
+            const TimeValue &rid = *o.recurrenceId;
+            if (s.master) {
+                o.recurrenceKey = keyOf(rid, s.master->start, user);
+                o.base.occurrenceDate =
+                    s.master->start.kind == TimeValue::Kind::date
+                        ? user.dateTime(user.startOfDay(QDate::fromJulianDay(*o.recurrenceKey)))
+                        : user.dateTime(*o.recurrenceKey);
+            } else {
+                o.recurrenceKey = keyOf(rid, rid, user);
+                o.base.occurrenceDate = inUserZone(rid, user);
+            }
+            s.overriddenKeys.insert(*o.recurrenceKey);
+        }
+        computeSpan(s, user);
+    }
+    return item;
+}
+
+qint64 IcalItem::occurrenceKey(const Series &series, const QDateTime &start,
+                               const ZoneOffsets &userZone) {
+    const TimeValue *pattern = series.master ? &series.master->start : nullptr;
+    if (pattern == nullptr && !series.overrides.empty())
+        pattern = &*series.overrides.front().recurrenceId;
+    if (pattern != nullptr && pattern->kind == TimeValue::Kind::date)
+        return userZone.date(start.toSecsSinceEpoch()).toJulianDay();
+    return start.toSecsSinceEpoch();
+}
+
+EventPtr IcalItem::makeRecord(const Component &component, qint64 startUtc, QDate allDayDate,
+                              const QDateTime &occurrenceDate, const CalendarPtr &calendar) const {
+    auto e = std::make_shared<Event>(component.base);
+    if (component.base.isAllDay) {
+        e->startDate = m_user->dateTime(m_user->startOfDay(allDayDate));
+        // DTEND is exclusive; the store reports an all-day end one second before it.
+        e->endDate =
+            m_user->dateTime(m_user->startOfDay(allDayDate.addDays(component.durationDays)) - 1);
+    } else {
+        e->startDate = m_user->dateTime(startUtc);
+        e->endDate = m_user->dateTime(startUtc + component.durationSeconds);
+    }
+    e->occurrenceDate = occurrenceDate.isValid() ? occurrenceDate : e->startDate;
+    e->calendar = calendar;
+    return e;
+}
+
+void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const CalendarPtr &calendar,
+                            QList<EventPtr> &out) const {
+    const Component &m = *s.master;
+    const bool allDay = m.base.isAllDay;
+    int produced = 0;
+    QSet<qint64> seen;
+    const bool needsSeen = s.rules.size() + qsizetype(s.extraDates.size()) > 1;
+
+    // Returns false once this query has produced enough records for the series.
+    auto consider = [&](const TimeValue &startValue) {
+        const qint64 startUtc = startValue.toUtc(*m_user);
+        const qint64 key = allDay ? startValue.date.toJulianDay() : startUtc;
+        if (needsSeen) {
+            if (seen.contains(key)) return true;
+            seen.insert(key);
+        }
+        if (s.excludedKeys.contains(key) || s.overriddenKeys.contains(key)) return true;
+        if (!overlaps(startUtc, endOf(m, startValue, *m_user), from, to)) return true;
+        out.append(makeRecord(m, startUtc, startValue.date, {}, calendar));
+        return ++produced < kMaxOccurrencesPerQuery;
+    };
+
+    const qint64 masterKey = allDay ? m.start.date.toJulianDay() : m.startUtc;
+    if (needsSeen) seen.insert(masterKey);
+    if (!s.excludedKeys.contains(masterKey) && !s.overriddenKeys.contains(masterKey) &&
+        overlaps(m.startUtc, endOf(m, m.start, *m_user), from, to)) {
+        out.append(makeRecord(m, m.startUtc, m.start.date, {}, calendar));
+        ++produced;
+    }
+    for (const TimeValue &d : s.extraDates) {
+        TimeValue start = withWallTime(m.start, wallTime(d));
+        if (d.kind != TimeValue::Kind::date && m.start.kind != TimeValue::Kind::date)
+            start = wallAt(m.start, d.toUtc(*m_user), *m_user);
+        const qint64 key = allDay ? start.date.toJulianDay() : start.toUtc(*m_user);
+        if (key == masterKey) continue;
+        if (!consider(start)) return;
+    }
+
+    const qint64 span = allDay ? m.durationDays * kSecondsPerDay : m.durationSeconds;
+    for (const QByteArray &ruleText : s.rules) {
+        const icalrecurrencetype rule = icalrecurrencetype_from_string(ruleText.constData());
+        if (rule.freq == ICAL_NO_RECURRENCE) continue;
+        icalrecur_iterator *it = icalrecur_iterator_new(rule, wallTime(m.start));
+        if (it == nullptr) continue;
+        // Seek near the range unless COUNT forbids it; a day of slack covers zone offsets.
+        const qint64 hintUtc = from - span - kSecondsPerDay;
+        if (rule.count == 0 && hintUtc > m.startUtc)
+            icalrecur_iterator_set_start(it, wallTime(wallAt(m.start, hintUtc, *m_user)));
+        for (int step = 0; step < kMaxRecurrenceSteps; ++step) {
+            const icaltimetype t = icalrecur_iterator_next(it);
+            if (icaltime_is_null_time(t)) break;
+            const TimeValue start = withWallTime(m.start, t);
+            if (!start.date.isValid()) break;
+            const qint64 startUtc = start.toUtc(*m_user);
+            if (startUtc >= to) break;
+            const qint64 key = allDay ? start.date.toJulianDay() : startUtc;
+            if (key == masterKey) continue;
+            if (!consider(start)) {
+                icalrecur_iterator_free(it);
+                return;
+            }
+        }
+        icalrecur_iterator_free(it);
+    }
+}
+
+void IcalItem::appendOccurrences(qint64 from, qint64 to, const CalendarPtr &calendar,
+                                 QList<EventPtr> &out) const {
+    for (const Series &s : m_series) {
+        if (s.spanEnd <= from || s.spanStart >= to) continue;
+        if (s.master) {
+            if (s.isRecurring())
+                expandMaster(s, from, to, calendar, out);
+            else if (overlaps(s.master->startUtc, endOf(*s.master, s.master->start, *m_user), from,
+                              to))
+                out.append(
+                    makeRecord(*s.master, s.master->startUtc, s.master->start.date, {}, calendar));
+        }
+        for (const Component &o : s.overrides) {
+            if (s.master && s.excludedKeys.contains(*o.recurrenceKey)) continue;
+            if (overlaps(o.startUtc, endOf(o, o.start, *m_user), from, to))
+                out.append(
+                    makeRecord(o, o.startUtc, o.start.date, o.base.occurrenceDate, calendar));
+        }
+    }
+}
+
+const IcalItem::Series *IcalItem::series(const QString &uid) const {
+    for (const Series &s : m_series) {
+        if (s.uid == uid) return &s;
+    }
+    return nullptr;
+}
+
+EventPtr IcalItem::occurrence(const QString &uid, const QDateTime &occurrenceDate,
+                              const CalendarPtr &calendar) const {
+    const Series *s = series(uid);
+    if (s == nullptr) return nullptr;
+    if (occurrenceDate.isValid()) {
+        const qint64 key = occurrenceKey(*s, occurrenceDate, *m_user);
+        for (const Component &o : s->overrides) {
+            if (o.recurrenceKey == key)
+                return makeRecord(o, o.startUtc, o.start.date, o.base.occurrenceDate, calendar);
+        }
+    }
+    if (!s->master) return nullptr;
+    const Component &m = *s->master;
+    if (!s->isRecurring() || !occurrenceDate.isValid())
+        return makeRecord(m, m.startUtc, m.start.date, {}, calendar);
+    const qint64 startUtc = occurrenceDate.toSecsSinceEpoch();
+    const QDate day = m_user->date(startUtc);
+    return makeRecord(m, startUtc, day, {}, calendar);
+}
+
+} // namespace tarvel

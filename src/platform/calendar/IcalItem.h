@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/calendar/EventStore.h"
+#include "platform/calendar/FileStamp.h"
+#include "platform/calendar/IcalZone.h"
+#include "platform/calendar/ZoneOffsets.h"
+
+#include <QByteArrayList>
+#include <QSet>
+#include <QTimeZone>
+
+#include <expected>
+#include <memory>
+#include <vector>
+
+namespace tarvel {
+
+// One item file, parsed once into a compact form that keeps no libical tree: the events
+// (a series with its overrides) and to-dos it holds. Occurrences are expanded on demand
+// for the range asked. Immutable once parsed.
+class IcalItem {
+public:
+    struct Context {
+        QString calendarIdentifier;
+        QStringList addresses; // the account owner's, lower case
+        QTimeZone userZone;
+        QString filePath;
+        FileStamp stamp;
+    };
+
+    // A start, end or recurrence time as the file writes it.
+    struct TimeValue {
+        enum class Kind { date, floating, utc, zoned };
+        Kind kind = Kind::floating;
+        QDate date;
+        QTime time;
+        IcalZone zone; // for zoned
+
+        [[nodiscard]] qint64 toUtc(const ZoneOffsets &userZone) const; // date: its midnight
+    };
+
+    struct Component {
+        Event base; // everything but the times and the calendar
+        TimeValue start;
+        qint64 startUtc = 0;
+        qint64 durationSeconds = 0;            // timed
+        qint64 durationDays = 1;               // all-day
+        std::optional<TimeValue> recurrenceId; // set on an override
+        std::optional<qint64> recurrenceKey;
+    };
+
+    struct Series {
+        QString uid;
+        std::optional<Component> master;
+        std::vector<Component> overrides;
+        QByteArrayList rules;
+        std::vector<TimeValue> extraDates; // RDATE
+        QSet<qint64> excludedKeys;         // EXDATE
+        QSet<qint64> overriddenKeys;
+        qint64 spanStart = 0;
+        qint64 spanEnd = 0; // max for a series without end
+        [[nodiscard]] bool isRecurring() const { return !rules.isEmpty() || !extraDates.empty(); }
+    };
+
+    [[nodiscard]] static std::expected<std::shared_ptr<const IcalItem>, QString>
+    parse(const QByteArray &text, const Context &context);
+
+    // Occurrences overlapping [from, to), seconds since 1970.
+    void appendOccurrences(qint64 from, qint64 to, const CalendarPtr &calendar,
+                           QList<EventPtr> &out) const;
+    // One occurrence, by its series' UID and original start, as a query gives it; null when
+    // the item has no such series.
+    [[nodiscard]] EventPtr occurrence(const QString &uid, const QDateTime &occurrenceDate,
+                                      const CalendarPtr &calendar) const;
+    [[nodiscard]] const Series *series(const QString &uid) const;
+
+    [[nodiscard]] const std::vector<Series> &allSeries() const { return m_series; }
+    [[nodiscard]] const QList<Reminder> &reminders() const { return m_reminders; }
+    [[nodiscard]] const QTimeZone &userZone() const { return m_user->zone(); }
+
+    // The identifier of an item within the store, from its calendar and UID.
+    [[nodiscard]] static QString itemIdentifier(const QString &calendarIdentifier,
+                                                const QString &uid);
+    // The key an occurrence's original start has within its series.
+    [[nodiscard]] static qint64 occurrenceKey(const Series &series, const QDateTime &start,
+                                              const ZoneOffsets &userZone);
+
+private:
+    void expandMaster(const Series &series, qint64 from, qint64 to, const CalendarPtr &calendar,
+                      QList<EventPtr> &out) const;
+    [[nodiscard]] EventPtr makeRecord(const Component &component, qint64 startUtc, QDate allDayDate,
+                                      const QDateTime &occurrenceDate,
+                                      const CalendarPtr &calendar) const;
+
+    std::shared_ptr<const ZoneOffsets> m_user;
+    std::vector<Series> m_series;
+    QList<Reminder> m_reminders;
+};
+
+} // namespace tarvel
