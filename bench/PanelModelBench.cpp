@@ -122,4 +122,19 @@ void storeQueryYear(benchmark::State &state) {
 }
 BENCHMARK(storeQueryYear)->Unit(benchmark::kMillisecond);
 
+// The three store queries one 14-day reload makes: the grid's six weeks, the agenda window
+// and the invitations.
+void storeQueriesOfAReload(benchmark::State &state) {
+    World &w = World::get();
+    w.model->selectDate(w.clock.now());
+    const QDateTime gridStart = w.model->monthDays().constFirst();
+    const QDateTime day = w.model->selectedDate();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(w.store->events(gridStart, gridStart.addDays(42), false));
+        benchmark::DoNotOptimize(w.store->events(day, day.addDays(14), false));
+        benchmark::DoNotOptimize(w.store->pendingInvites(w.clock.now()));
+    }
+}
+BENCHMARK(storeQueriesOfAReload)->Unit(benchmark::kMillisecond);
+
 } // namespace
