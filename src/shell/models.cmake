@@ -8,8 +8,10 @@ set(TARVEL_SHELL_MODEL_SOURCES
   PanelAction.cpp
   PanelKeyMap.h
   PanelKeyMap.cpp
+  PanelModel.h
   PanelModel.cpp
   PanelPlacement.h
   PanelPlacement.cpp
+  ToastTimer.h
   ToastTimer.cpp
 )

@@ -291,6 +291,12 @@ void FolderStore::refreshSourcesIfNecessary() {
     reload(true);
 }
 
+void FolderStore::reloadCalendar(const QString &calendarIdentifier) {
+    if (const auto *folder = m_snapshot->layout.find(calendarIdentifier))
+        m_dirtyFolders.insert(folder->path);
+    reload(false);
+}
+
 void FolderStore::scheduleReload() {
     m_debounce->start();
 }

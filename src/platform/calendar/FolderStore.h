@@ -54,6 +54,9 @@ public:
     // Re-reads every folder: in-place edits of a file are not seen by the folder watcher.
     void refreshSourcesIfNecessary() override;
 
+    // Re-reads one calendar's folder now, as the folder watcher does after a change there.
+    void reloadCalendar(const QString &calendarIdentifier);
+
     // The to-dos of a predicate, at once; fetchReminders runs this on a worker thread.
     [[nodiscard]] QList<ReminderPtr> reminders(const ReminderPredicate &predicate) const;
 

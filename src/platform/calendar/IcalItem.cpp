@@ -89,8 +89,8 @@ std::optional<IcalItem::TimeValue> propertyTime(icalcomponent *c, icalproperty_k
     return timeValue(icalvalue_get_datetime(value), p, zones);
 }
 
-QDateTime inUserZone(const IcalItem::TimeValue &v, const QTimeZone &userZone) {
-    return QDateTime::fromSecsSinceEpoch(v.toUtc(userZone), userZone);
+QDateTime inUserZone(const IcalItem::TimeValue &v, const ZoneOffsets &userZone) {
+    return userZone.dateTime(v.toUtc(userZone));
 }
 
 ParticipantStatus participantStatus(icalproperty *p) {
@@ -131,18 +131,19 @@ Participant participant(icalproperty *p, const QStringList &addresses, bool isAt
     return result;
 }
 
-QDateTime stampTime(icalcomponent *c, const IcalItem::Context &context, ZoneCache &zones) {
+QDateTime stampTime(icalcomponent *c, const IcalItem::Context &context, const ZoneOffsets &user,
+                    ZoneCache &zones) {
     for (icalproperty_kind kind : {ICAL_LASTMODIFIED_PROPERTY, ICAL_DTSTAMP_PROPERTY}) {
-        if (auto v = propertyTime(c, kind, zones)) return inUserZone(*v, context.userZone);
+        if (auto v = propertyTime(c, kind, zones)) return inUserZone(*v, user);
     }
-    return QDateTime::fromSecsSinceEpoch(context.stamp.modifiedSeconds(), context.userZone);
+    return user.dateTime(context.stamp.modifiedSeconds());
 }
 
 qint64 durationSeconds(icaldurationtype d) {
     return qint64(icaldurationtype_as_int(d));
 }
 
-QList<Alarm> alarms(icalcomponent *event, qint64 eventDuration, const QTimeZone &userZone,
+QList<Alarm> alarms(icalcomponent *event, qint64 eventDuration, const ZoneOffsets &userZone,
                     ZoneCache &zones) {
     QList<Alarm> result;
     for (icalcomponent *a = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT);
@@ -180,12 +181,13 @@ EventStatus eventStatus(icalcomponent *c) {
 }
 
 std::optional<IcalItem::Component> readEvent(icalcomponent *c, const IcalItem::Context &context,
-                                             const QString &identifier, ZoneCache &zones) {
+                                             const ZoneOffsets &user, const QString &identifier,
+                                             ZoneCache &zones) {
     const auto start = propertyTime(c, ICAL_DTSTART_PROPERTY, zones);
     if (!start) return std::nullopt;
     IcalItem::Component component;
     component.start = *start;
-    component.startUtc = start->toUtc(context.userZone);
+    component.startUtc = start->toUtc(user);
     const bool allDay = start->kind == IcalItem::TimeValue::Kind::date;
     const auto end = propertyTime(c, ICAL_DTEND_PROPERTY, zones);
     icalproperty *duration = icalcomponent_get_first_property(c, ICAL_DURATION_PROPERTY);
@@ -197,8 +199,7 @@ std::optional<IcalItem::Component> readEvent(icalcomponent *c, const IcalItem::C
             days = durationSeconds(icalproperty_get_duration(duration)) / kSecondsPerDay;
         component.durationDays = qMax<qint64>(days, 1);
     } else if (end) {
-        component.durationSeconds =
-            qMax<qint64>(end->toUtc(context.userZone) - component.startUtc, 0);
+        component.durationSeconds = qMax<qint64>(end->toUtc(user) - component.startUtc, 0);
     } else if (duration != nullptr) {
         component.durationSeconds =
             qMax<qint64>(durationSeconds(icalproperty_get_duration(duration)), 0);
@@ -219,22 +220,23 @@ std::optional<IcalItem::Component> readEvent(icalcomponent *c, const IcalItem::C
     e.notes = propertyText(c, ICAL_DESCRIPTION_PROPERTY);
     if (icalproperty *p = icalcomponent_get_first_property(c, ICAL_URL_PROPERTY))
         e.URL = QUrl(text(icalproperty_get_url(p)).trimmed());
-    e.lastModifiedDate = stampTime(c, context, zones);
+    e.lastModifiedDate = stampTime(c, context, user, zones);
     const qint64 span =
         allDay ? component.durationDays * kSecondsPerDay : component.durationSeconds;
-    e.alarms = alarms(c, span, context.userZone, zones);
+    e.alarms = alarms(c, span, user, zones);
     e.ref = ItemRef{context.filePath, context.stamp.toBytes()};
     return component;
 }
 
 std::optional<Reminder> readTodo(icalcomponent *c, const IcalItem::Context &context,
-                                 const QString &identifier, ZoneCache &zones) {
+                                 const ZoneOffsets &user, const QString &identifier,
+                                 ZoneCache &zones) {
     Reminder r;
     r.calendarItemIdentifier = identifier;
     if (icalcomponent_get_first_property(c, ICAL_SUMMARY_PROPERTY) != nullptr)
         r.title = propertyText(c, ICAL_SUMMARY_PROPERTY);
     const auto completed = propertyTime(c, ICAL_COMPLETED_PROPERTY, zones);
-    if (completed) r.completionDate = inUserZone(*completed, context.userZone);
+    if (completed) r.completionDate = inUserZone(*completed, user);
     int percent = 0;
     if (icalproperty *p = icalcomponent_get_first_property(c, ICAL_PERCENTCOMPLETE_PROPERTY))
         percent = icalproperty_get_percentcomplete(p);
@@ -244,14 +246,14 @@ std::optional<Reminder> readTodo(icalcomponent *c, const IcalItem::Context &cont
         if (due->kind == IcalItem::TimeValue::Kind::date) {
             r.dueDateComponents = DueDate{due->date, std::nullopt};
         } else {
-            const QDateTime local = inUserZone(*due, context.userZone);
+            const QDateTime local = inUserZone(*due, user);
             r.dueDateComponents = DueDate{local.date(), local.time()};
         }
     }
     if (icalproperty *p = icalcomponent_get_first_property(c, ICAL_PRIORITY_PROPERTY))
         r.priority = qBound(0, icalproperty_get_priority(p), 9);
     r.notes = propertyText(c, ICAL_DESCRIPTION_PROPERTY);
-    r.lastModifiedDate = stampTime(c, context, zones);
+    r.lastModifiedDate = stampTime(c, context, user, zones);
     r.ref = ItemRef{context.filePath, context.stamp.toBytes()};
     return r;
 }
@@ -281,14 +283,14 @@ IcalItem::TimeValue withWallTime(const IcalItem::TimeValue &pattern, const icalt
 
 // The wall-clock time, in the series' own zone, of a moment.
 IcalItem::TimeValue wallAt(const IcalItem::TimeValue &pattern, qint64 utc,
-                           const QTimeZone &userZone) {
+                           const ZoneOffsets &userZone) {
     IcalItem::TimeValue v = pattern;
     switch (pattern.kind) {
     case IcalItem::TimeValue::Kind::date:
-        v.date = QDateTime::fromSecsSinceEpoch(utc, userZone).date();
+        v.date = userZone.date(utc);
         break;
     case IcalItem::TimeValue::Kind::floating: {
-        const QDateTime local = QDateTime::fromSecsSinceEpoch(utc, userZone);
+        const QDateTime local = userZone.dateTime(utc);
         v.date = local.date();
         v.time = local.time();
         break;
@@ -312,7 +314,7 @@ IcalItem::TimeValue wallAt(const IcalItem::TimeValue &pattern, qint64 utc,
 // A recurrence or exclusion key as the master's kind reads it: a date for an all-day
 // series, an instant otherwise (a date-only EXDATE on a timed series means that day).
 qint64 keyOf(const IcalItem::TimeValue &v, const IcalItem::TimeValue &masterStart,
-             const QTimeZone &userZone) {
+             const ZoneOffsets &userZone) {
     if (masterStart.kind == IcalItem::TimeValue::Kind::date) return v.date.toJulianDay();
     if (v.kind == IcalItem::TimeValue::Kind::date) {
         IcalItem::TimeValue onDay = masterStart;
@@ -322,14 +324,14 @@ qint64 keyOf(const IcalItem::TimeValue &v, const IcalItem::TimeValue &masterStar
     return v.toUtc(userZone);
 }
 
-qint64 startOf(const IcalItem::TimeValue &v, const QTimeZone &userZone) {
+qint64 startOf(const IcalItem::TimeValue &v, const ZoneOffsets &userZone) {
     return v.toUtc(userZone);
 }
 
 qint64 endOf(const IcalItem::Component &c, const IcalItem::TimeValue &start,
-             const QTimeZone &userZone) {
+             const ZoneOffsets &userZone) {
     if (start.kind == IcalItem::TimeValue::Kind::date)
-        return start.date.addDays(c.durationDays).startOfDay(userZone).toSecsSinceEpoch();
+        return userZone.startOfDay(start.date.addDays(c.durationDays));
     return start.toUtc(userZone) + c.durationSeconds;
 }
 
@@ -339,7 +341,7 @@ bool overlaps(qint64 start, qint64 end, qint64 from, qint64 to) {
     return start < to && end > from;
 }
 
-void computeSpan(IcalItem::Series &s, const QTimeZone &userZone) {
+void computeSpan(IcalItem::Series &s, const ZoneOffsets &userZone) {
     qint64 spanStart = kNoEnd;
     qint64 spanEnd = std::numeric_limits<qint64>::min();
     auto include = [&](const IcalItem::Component &c, const IcalItem::TimeValue &start) {
@@ -395,12 +397,12 @@ icalcomponent *calendarOf(icalcomponent *root) {
 
 } // namespace
 
-qint64 IcalItem::TimeValue::toUtc(const QTimeZone &userZone) const {
+qint64 IcalItem::TimeValue::toUtc(const ZoneOffsets &userZone) const {
     switch (kind) {
     case Kind::date:
-        return date.startOfDay(userZone).toSecsSinceEpoch();
+        return userZone.startOfDay(date);
     case Kind::floating:
-        return QDateTime(date, time, userZone).toSecsSinceEpoch();
+        return userZone.toUtc(date, time);
     case Kind::utc:
         return QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
     case Kind::zoned:
@@ -420,7 +422,9 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
     if (vcalendar == nullptr) return std::unexpected(QStringLiteral("not an iCalendar file"));
 
     auto item = std::make_shared<IcalItem>();
-    item->m_userZone = context.userZone;
+    const std::shared_ptr<const ZoneOffsets> userTable = ZoneOffsets::of(context.userZone);
+    item->m_user = userTable;
+    const ZoneOffsets &user = *userTable;
     ZoneCache zones(vcalendar);
     QHash<QString, qsizetype> seriesByUid;
     const QString fallbackUid = QFileInfo(context.filePath).completeBaseName();
@@ -436,10 +440,11 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
             icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) != nullptr;
         if (kind == ICAL_VTODO_COMPONENT) {
             if (isOverride) continue; // recurring to-dos show their master only
-            if (auto r = readTodo(c, context, identifier, zones)) item->m_reminders.append(*r);
+            if (auto r = readTodo(c, context, user, identifier, zones))
+                item->m_reminders.append(*r);
             continue;
         }
-        auto component = readEvent(c, context, identifier, zones);
+        auto component = readEvent(c, context, user, identifier, zones);
         if (!component) continue;
         auto found = seriesByUid.constFind(uid);
         if (found == seriesByUid.constEnd()) {
@@ -470,7 +475,7 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
         for (icalproperty *p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY);
              p != nullptr; p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
             if (auto v = timeValue(icalproperty_get_exdate(p), p, zones))
-                s.excludedKeys.insert(keyOf(*v, component->start, context.userZone));
+                s.excludedKeys.insert(keyOf(*v, component->start, user));
         }
         s.master = std::move(*component);
     }
@@ -482,29 +487,29 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
             o.base.hasRecurrenceRules = recurring;
             const TimeValue &rid = *o.recurrenceId;
             if (s.master) {
-                o.recurrenceKey = keyOf(rid, s.master->start, context.userZone);
+                o.recurrenceKey = keyOf(rid, s.master->start, user);
                 o.base.occurrenceDate =
                     s.master->start.kind == TimeValue::Kind::date
-                        ? QDate::fromJulianDay(*o.recurrenceKey).startOfDay(context.userZone)
-                        : QDateTime::fromSecsSinceEpoch(*o.recurrenceKey, context.userZone);
+                        ? user.dateTime(user.startOfDay(QDate::fromJulianDay(*o.recurrenceKey)))
+                        : user.dateTime(*o.recurrenceKey);
             } else {
-                o.recurrenceKey = keyOf(rid, rid, context.userZone);
-                o.base.occurrenceDate = inUserZone(rid, context.userZone);
+                o.recurrenceKey = keyOf(rid, rid, user);
+                o.base.occurrenceDate = inUserZone(rid, user);
             }
             s.overriddenKeys.insert(*o.recurrenceKey);
         }
-        computeSpan(s, context.userZone);
+        computeSpan(s, user);
     }
     return item;
 }
 
 qint64 IcalItem::occurrenceKey(const Series &series, const QDateTime &start,
-                               const QTimeZone &userZone) {
+                               const ZoneOffsets &userZone) {
     const TimeValue *pattern = series.master ? &series.master->start : nullptr;
     if (pattern == nullptr && !series.overrides.empty())
         pattern = &*series.overrides.front().recurrenceId;
     if (pattern != nullptr && pattern->kind == TimeValue::Kind::date)
-        return start.toTimeZone(userZone).date().toJulianDay();
+        return userZone.date(start.toSecsSinceEpoch()).toJulianDay();
     return start.toSecsSinceEpoch();
 }
 
@@ -512,13 +517,13 @@ EventPtr IcalItem::makeRecord(const Component &component, qint64 startUtc, QDate
                               const QDateTime &occurrenceDate, const CalendarPtr &calendar) const {
     auto e = std::make_shared<Event>(component.base);
     if (component.base.isAllDay) {
-        e->startDate = allDayDate.startOfDay(m_userZone);
+        e->startDate = m_user->dateTime(m_user->startOfDay(allDayDate));
         // DTEND is exclusive; the store reports an all-day end one second before it.
-        e->endDate = allDayDate.addDays(component.durationDays).startOfDay(m_userZone).addSecs(-1);
-    } else {
-        e->startDate = QDateTime::fromSecsSinceEpoch(startUtc, m_userZone);
         e->endDate =
-            QDateTime::fromSecsSinceEpoch(startUtc + component.durationSeconds, m_userZone);
+            m_user->dateTime(m_user->startOfDay(allDayDate.addDays(component.durationDays)) - 1);
+    } else {
+        e->startDate = m_user->dateTime(startUtc);
+        e->endDate = m_user->dateTime(startUtc + component.durationSeconds);
     }
     e->occurrenceDate = occurrenceDate.isValid() ? occurrenceDate : e->startDate;
     e->calendar = calendar;
@@ -535,14 +540,14 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const Calen
 
     // Returns false once this query has produced enough records for the series.
     auto consider = [&](const TimeValue &startValue) {
-        const qint64 startUtc = startValue.toUtc(m_userZone);
+        const qint64 startUtc = startValue.toUtc(*m_user);
         const qint64 key = allDay ? startValue.date.toJulianDay() : startUtc;
         if (needsSeen) {
             if (seen.contains(key)) return true;
             seen.insert(key);
         }
         if (s.excludedKeys.contains(key) || s.overriddenKeys.contains(key)) return true;
-        if (!overlaps(startUtc, endOf(m, startValue, m_userZone), from, to)) return true;
+        if (!overlaps(startUtc, endOf(m, startValue, *m_user), from, to)) return true;
         out.append(makeRecord(m, startUtc, startValue.date, {}, calendar));
         return ++produced < kMaxOccurrencesPerQuery;
     };
@@ -550,15 +555,15 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const Calen
     const qint64 masterKey = allDay ? m.start.date.toJulianDay() : m.startUtc;
     if (needsSeen) seen.insert(masterKey);
     if (!s.excludedKeys.contains(masterKey) && !s.overriddenKeys.contains(masterKey) &&
-        overlaps(m.startUtc, endOf(m, m.start, m_userZone), from, to)) {
+        overlaps(m.startUtc, endOf(m, m.start, *m_user), from, to)) {
         out.append(makeRecord(m, m.startUtc, m.start.date, {}, calendar));
         ++produced;
     }
     for (const TimeValue &d : s.extraDates) {
         TimeValue start = withWallTime(m.start, wallTime(d));
         if (d.kind != TimeValue::Kind::date && m.start.kind != TimeValue::Kind::date)
-            start = wallAt(m.start, d.toUtc(m_userZone), m_userZone);
-        const qint64 key = allDay ? start.date.toJulianDay() : start.toUtc(m_userZone);
+            start = wallAt(m.start, d.toUtc(*m_user), *m_user);
+        const qint64 key = allDay ? start.date.toJulianDay() : start.toUtc(*m_user);
         if (key == masterKey) continue;
         if (!consider(start)) return;
     }
@@ -572,13 +577,13 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const Calen
         // Seek near the range unless COUNT forbids it; a day of slack covers zone offsets.
         const qint64 hintUtc = from - span - kSecondsPerDay;
         if (rule.count == 0 && hintUtc > m.startUtc)
-            icalrecur_iterator_set_start(it, wallTime(wallAt(m.start, hintUtc, m_userZone)));
+            icalrecur_iterator_set_start(it, wallTime(wallAt(m.start, hintUtc, *m_user)));
         for (int step = 0; step < kMaxRecurrenceSteps; ++step) {
             const icaltimetype t = icalrecur_iterator_next(it);
             if (icaltime_is_null_time(t)) break;
             const TimeValue start = withWallTime(m.start, t);
             if (!start.date.isValid()) break;
-            const qint64 startUtc = start.toUtc(m_userZone);
+            const qint64 startUtc = start.toUtc(*m_user);
             if (startUtc >= to) break;
             const qint64 key = allDay ? start.date.toJulianDay() : startUtc;
             if (key == masterKey) continue;
@@ -598,14 +603,14 @@ void IcalItem::appendOccurrences(qint64 from, qint64 to, const CalendarPtr &cale
         if (s.master) {
             if (s.isRecurring())
                 expandMaster(s, from, to, calendar, out);
-            else if (overlaps(s.master->startUtc, endOf(*s.master, s.master->start, m_userZone),
-                              from, to))
+            else if (overlaps(s.master->startUtc, endOf(*s.master, s.master->start, *m_user), from,
+                              to))
                 out.append(
                     makeRecord(*s.master, s.master->startUtc, s.master->start.date, {}, calendar));
         }
         for (const Component &o : s.overrides) {
             if (s.master && s.excludedKeys.contains(*o.recurrenceKey)) continue;
-            if (overlaps(o.startUtc, endOf(o, o.start, m_userZone), from, to))
+            if (overlaps(o.startUtc, endOf(o, o.start, *m_user), from, to))
                 out.append(
                     makeRecord(o, o.startUtc, o.start.date, o.base.occurrenceDate, calendar));
         }
@@ -624,7 +629,7 @@ EventPtr IcalItem::occurrence(const QString &uid, const QDateTime &occurrenceDat
     const Series *s = series(uid);
     if (s == nullptr) return nullptr;
     if (occurrenceDate.isValid()) {
-        const qint64 key = occurrenceKey(*s, occurrenceDate, m_userZone);
+        const qint64 key = occurrenceKey(*s, occurrenceDate, *m_user);
         for (const Component &o : s->overrides) {
             if (o.recurrenceKey == key)
                 return makeRecord(o, o.startUtc, o.start.date, o.base.occurrenceDate, calendar);
@@ -635,7 +640,7 @@ EventPtr IcalItem::occurrence(const QString &uid, const QDateTime &occurrenceDat
     if (!s->isRecurring() || !occurrenceDate.isValid())
         return makeRecord(m, m.startUtc, m.start.date, {}, calendar);
     const qint64 startUtc = occurrenceDate.toSecsSinceEpoch();
-    const QDate day = occurrenceDate.toTimeZone(m_userZone).date();
+    const QDate day = m_user->date(startUtc);
     return makeRecord(m, startUtc, day, {}, calendar);
 }
 

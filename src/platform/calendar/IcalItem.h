@@ -3,6 +3,7 @@
 #include "platform/calendar/EventStore.h"
 #include "platform/calendar/FileStamp.h"
 #include "platform/calendar/IcalZone.h"
+#include "platform/calendar/ZoneOffsets.h"
 
 #include <QByteArrayList>
 #include <QSet>
@@ -35,7 +36,7 @@ public:
         QTime time;
         IcalZone zone; // for zoned
 
-        [[nodiscard]] qint64 toUtc(const QTimeZone &userZone) const; // date: its midnight
+        [[nodiscard]] qint64 toUtc(const ZoneOffsets &userZone) const; // date: its midnight
     };
 
     struct Component {
@@ -75,14 +76,14 @@ public:
 
     [[nodiscard]] const std::vector<Series> &allSeries() const { return m_series; }
     [[nodiscard]] const QList<Reminder> &reminders() const { return m_reminders; }
-    [[nodiscard]] const QTimeZone &userZone() const { return m_userZone; }
+    [[nodiscard]] const QTimeZone &userZone() const { return m_user->zone(); }
 
     // The identifier of an item within the store, from its calendar and UID.
     [[nodiscard]] static QString itemIdentifier(const QString &calendarIdentifier,
                                                 const QString &uid);
     // The key an occurrence's original start has within its series.
     [[nodiscard]] static qint64 occurrenceKey(const Series &series, const QDateTime &start,
-                                              const QTimeZone &userZone);
+                                              const ZoneOffsets &userZone);
 
 private:
     void expandMaster(const Series &series, qint64 from, qint64 to, const CalendarPtr &calendar,
@@ -91,7 +92,7 @@ private:
                                       const QDateTime &occurrenceDate,
                                       const CalendarPtr &calendar) const;
 
-    QTimeZone m_userZone;
+    std::shared_ptr<const ZoneOffsets> m_user;
     std::vector<Series> m_series;
     QList<Reminder> m_reminders;
 };

@@ -1,5 +1,7 @@
 #include "platform/calendar/IcalZone.h"
 
+#include "platform/calendar/ZoneOffsets.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -32,8 +34,9 @@ QTimeZone lookUpSystemZone(const QByteArray &tzid) {
 
 } // namespace
 
-IcalZone::IcalZone(QTimeZone zone)
-    : m_zone(std::move(zone)) {}
+IcalZone::IcalZone(const QTimeZone &zone)
+    : m_zone(zone)
+    , m_offsets(ZoneOffsets::of(zone)) {}
 
 QTimeZone IcalZone::systemZone(const QByteArray &tzid) {
     // Every file of a calendar names the same few zones; the look-up walks the zone table.
@@ -48,7 +51,7 @@ QTimeZone IcalZone::systemZone(const QByteArray &tzid) {
 }
 
 IcalZone IcalZone::resolve(const QByteArray &tzid, icalcomponent *vcalendar) {
-    if (QTimeZone zone = systemZone(tzid); zone.isValid()) return IcalZone(std::move(zone));
+    if (const QTimeZone zone = systemZone(tzid); zone.isValid()) return IcalZone(zone);
     if (vcalendar == nullptr) return {};
     for (icalcomponent *c = icalcomponent_get_first_component(vcalendar, ICAL_VTIMEZONE_COMPONENT);
          c != nullptr; c = icalcomponent_get_next_component(vcalendar, ICAL_VTIMEZONE_COMPONENT)) {
@@ -67,7 +70,7 @@ IcalZone IcalZone::resolve(const QByteArray &tzid, icalcomponent *vcalendar) {
 }
 
 qint64 IcalZone::toUtc(QDate date, QTime time) const {
-    if (m_zone.isValid()) return QDateTime(date, time, m_zone).toSecsSinceEpoch();
+    if (m_offsets) return m_offsets->toUtc(date, time);
     icaltimetype t = icaltime_null_time();
     t.year = date.year();
     t.month = date.month();
@@ -79,8 +82,8 @@ qint64 IcalZone::toUtc(QDate date, QTime time) const {
 }
 
 IcalZone::WallTime IcalZone::wallClock(qint64 utcSeconds) const {
-    if (m_zone.isValid()) {
-        const QDateTime local = QDateTime::fromSecsSinceEpoch(utcSeconds, m_zone);
+    if (m_offsets) {
+        const QDateTime local = m_offsets->dateTime(utcSeconds);
         return {local.date(), local.time()};
     }
     const icaltimetype t =

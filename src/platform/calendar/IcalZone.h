@@ -12,13 +12,15 @@ struct _icaltimezone;
 
 namespace tarvel {
 
+class ZoneOffsets;
+
 // The zone a TZID names. A name the system knows (an Olson name, possibly behind a
 // "/vendor/" prefix, or a Windows name) uses the system's zone data, which is newer than
 // what most files embed; any other name uses the VTIMEZONE the file carries.
 class IcalZone {
 public:
     IcalZone() = default;
-    explicit IcalZone(QTimeZone zone);
+    explicit IcalZone(const QTimeZone &zone);
 
     // An invalid zone when the name is unknown and the file does not define it.
     [[nodiscard]] static IcalZone resolve(const QByteArray &tzid, icalcomponent_impl *vcalendar);
@@ -39,6 +41,7 @@ public:
 
 private:
     QTimeZone m_zone;
+    std::shared_ptr<const ZoneOffsets> m_offsets; // for a system zone
     std::shared_ptr<_icaltimezone> m_embedded;
 };
 

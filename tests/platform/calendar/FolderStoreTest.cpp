@@ -334,7 +334,9 @@ TEST_P(FolderStoreTimingTest, MapsFileTimesToInstantsInTheUserZone) {
     EXPECT_EQ(events[0]->startDate, c.wantStart);
     EXPECT_EQ(events[0]->endDate, c.wantEnd);
     EXPECT_EQ(events[0]->isAllDay, c.allDay);
-    EXPECT_EQ(events[0]->startDate.timeZone(), kBerlin);
+    // The record shows the user's wall clock: Berlin's offset at that moment.
+    EXPECT_EQ(events[0]->startDate.offsetFromUtc(), kBerlin.offsetFromUtc(c.wantStart));
+    EXPECT_EQ(events[0]->startDate.time(), c.wantStart.time());
 }
 
 const TimingCase kTimingCases[] = {

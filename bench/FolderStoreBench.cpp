@@ -1,0 +1,121 @@
+#include "GeneratedStoreSupport.h"
+
+#include "platform/calendar/FolderStore.h"
+
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+namespace tarvel {
+namespace {
+
+bench::GeneratedStore &generated() {
+    static const std::unique_ptr<bench::GeneratedStore> store = bench::generateStore();
+    return *store;
+}
+
+double residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+void FirstLoad(benchmark::State &state) {
+    bench::GeneratedStore &g = generated();
+    double before = residentMegabytes();
+    double grown = 0;
+    for (auto _ : state) {
+        FolderStore store(g.root, g.zone);
+        benchmark::DoNotOptimize(store.calendars(EntityType::event));
+        grown = residentMegabytes() - before;
+    }
+    state.counters["rss_MB"] = residentMegabytes();
+    state.counters["store_MB"] = grown;
+}
+BENCHMARK(FirstLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+FolderStore &warmStore() {
+    bench::GeneratedStore &g = generated();
+    static FolderStore store(g.root, g.zone);
+    return store;
+}
+
+void WarmQuery366Days(benchmark::State &state) {
+    FolderStore &store = warmStore();
+    const QDateTime from = generated().anchor;
+    const QDateTime to = from.addDays(366);
+    qsizetype count = 0;
+    for (auto _ : state) {
+        const QList<EventPtr> events = store.events(from, to);
+        count = events.size();
+        benchmark::DoNotOptimize(events.data());
+    }
+    state.counters["occurrences"] = double(count);
+}
+BENCHMARK(WarmQuery366Days)->Unit(benchmark::kMillisecond);
+
+void WarmQueryThreeYears(benchmark::State &state) {
+    FolderStore &store = warmStore();
+    const QDateTime from = generated().anchor.addYears(-1);
+    const QDateTime to = from.addYears(3);
+    qsizetype count = 0;
+    for (auto _ : state) {
+        const QList<EventPtr> events = store.events(from, to);
+        count = events.size();
+        benchmark::DoNotOptimize(events.data());
+    }
+    state.counters["occurrences"] = double(count);
+}
+BENCHMARK(WarmQueryThreeYears)->Unit(benchmark::kMillisecond);
+
+void OneChangedFile(benchmark::State &state) {
+    FolderStore &store = warmStore();
+    bench::GeneratedStore &g = generated();
+    QFile file(g.sampleItemPath);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray original = file.readAll();
+    file.close();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QByteArray changed = original;
+        changed.replace("SUMMARY:Generated event", "SUMMARY:Edited " + QByteArray::number(++round));
+        QFile out(g.sampleItemPath);
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        out.write(changed);
+        out.close();
+        state.ResumeTiming();
+        store.reloadCalendar(g.sampleCalendarIdentifier);
+    }
+}
+BENCHMARK(OneChangedFile)->Unit(benchmark::kMillisecond);
+
+void FullRescanNothingChanged(benchmark::State &state) {
+    FolderStore &store = warmStore();
+    for (auto _ : state)
+        store.refreshSourcesIfNecessary();
+}
+BENCHMARK(FullRescanNothingChanged)->Unit(benchmark::kMillisecond);
+
+void ReminderFetch(benchmark::State &state) {
+    FolderStore &store = warmStore();
+    const QDateTime from = generated().anchor;
+    const ReminderPredicate due{ReminderPredicate::Kind::incomplete, from, from.addDays(366)};
+    qsizetype count = 0;
+    for (auto _ : state) {
+        const QList<ReminderPtr> reminders = store.reminders(due);
+        count = reminders.size();
+        benchmark::DoNotOptimize(reminders.data());
+    }
+    state.counters["reminders"] = double(count);
+}
+BENCHMARK(ReminderFetch)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace tarvel

@@ -1,0 +1,80 @@
+#include "platform/calendar/ZoneOffsets.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+namespace tarvel {
+
+namespace {
+
+// Calendars rarely hold anything outside these years; beyond them the zone answers itself.
+constexpr int kFirstTableYear = 1900;
+constexpr int kLastTableYear = 2100;
+constexpr qint64 kSecondsPerDay = 86'400;
+// Wider than any UTC offset, so a wall-clock time's candidates lie on both sides of it.
+constexpr qint64 kOffsetProbe = 16 * 3600;
+const qint64 kJulianDayOf1970 = QDate(1970, 1, 1).toJulianDay();
+
+qint64 wallSeconds(QDate date, QTime time) {
+    return (date.toJulianDay() - kJulianDayOf1970) * kSecondsPerDay +
+           time.msecsSinceStartOfDay() / 1000;
+}
+
+qint64 floorDiv(qint64 a, qint64 b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+} // namespace
+
+ZoneOffsets::ZoneOffsets(const QTimeZone &zone)
+    : m_zone(zone) {
+    const QDateTime start(QDate(kFirstTableYear, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime end(QDate(kLastTableYear, 1, 1), QTime(0, 0), Qt::UTC);
+    m_tableStart = start.toSecsSinceEpoch();
+    m_tableEnd = end.toSecsSinceEpoch();
+    m_offsetBefore = zone.offsetFromUtc(start);
+    for (const QTimeZone::OffsetData &t : zone.transitions(start, end))
+        m_transitions.push_back({t.atUtc.toSecsSinceEpoch(), t.offsetFromUtc});
+}
+
+std::shared_ptr<const ZoneOffsets> ZoneOffsets::of(const QTimeZone &zone) {
+    static QMutex mutex;
+    static QHash<QByteArray, std::shared_ptr<const ZoneOffsets>> tables;
+    QMutexLocker lock(&mutex);
+    auto &table = tables[zone.id()];
+    if (!table) table = std::make_shared<ZoneOffsets>(zone);
+    return table;
+}
+
+int ZoneOffsets::offsetAtUtc(qint64 utcSeconds) const {
+    if (utcSeconds < m_tableStart || utcSeconds >= m_tableEnd)
+        return m_zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::UTC));
+    const auto after = std::upper_bound(m_transitions.begin(), m_transitions.end(), utcSeconds,
+                                        [](qint64 at, const Transition &t) { return at < t.at; });
+    return after == m_transitions.begin() ? m_offsetBefore : std::prev(after)->offset;
+}
+
+qint64 ZoneOffsets::toUtc(QDate date, QTime time) const {
+    const qint64 local = wallSeconds(date, time);
+    const int before = offsetAtUtc(local - kOffsetProbe);
+    const int after = offsetAtUtc(local + kOffsetProbe);
+    const qint64 first = local - before;
+    if (offsetAtUtc(first) == before) return first;
+    const qint64 second = local - after;
+    if (offsetAtUtc(second) == after) return second;
+    return first; // in a gap: read with the offset before it, which lands after the gap
+}
+
+QDateTime ZoneOffsets::dateTime(qint64 utcSeconds) const {
+    return QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::OffsetFromUTC, offsetAtUtc(utcSeconds));
+}
+
+QDate ZoneOffsets::date(qint64 utcSeconds) const {
+    const qint64 local = utcSeconds + offsetAtUtc(utcSeconds);
+    return QDate::fromJulianDay(floorDiv(local, kSecondsPerDay) + kJulianDayOf1970);
+}
+
+} // namespace tarvel

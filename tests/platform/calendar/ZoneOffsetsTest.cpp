@@ -1,0 +1,77 @@
+#include "platform/calendar/ZoneOffsets.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvel {
+namespace {
+
+struct ZoneCase {
+    const char *name;
+    const char *zone;
+    QDate date;
+    QTime time;
+};
+
+// Around the transitions of a northern and a southern zone, and one without any.
+const ZoneCase kCases[] = {
+    {"BerlinWinter", "Europe/Berlin", QDate(2024, 1, 15), QTime(9, 0)},
+    {"BerlinSummer", "Europe/Berlin", QDate(2024, 7, 15), QTime(9, 0)},
+    {"BerlinBeforeGap", "Europe/Berlin", QDate(2024, 3, 31), QTime(1, 59)},
+    {"BerlinAfterGap", "Europe/Berlin", QDate(2024, 3, 31), QTime(3, 0)},
+    {"BerlinAfterRepeatedHour", "Europe/Berlin", QDate(2024, 10, 27), QTime(3, 0)},
+    {"NewYorkAfterSpringForward", "America/New_York", QDate(2024, 3, 10), QTime(3, 0)},
+    {"NewYorkFallBackDay", "America/New_York", QDate(2024, 11, 3), QTime(0, 0)},
+    {"SydneySummer", "Australia/Sydney", QDate(2024, 1, 1), QTime(12, 0)},
+    {"KolkataHalfHour", "Asia/Kolkata", QDate(2024, 6, 1), QTime(23, 59)},
+    {"Before1900", "Europe/Berlin", QDate(1850, 6, 1), QTime(12, 0)},
+    {"After2100", "Europe/Berlin", QDate(2150, 7, 1), QTime(12, 0)},
+};
+
+class ZoneOffsetsTest : public ::testing::TestWithParam<ZoneCase> {};
+
+TEST_P(ZoneOffsetsTest, AgreesWithTheZone) {
+    const QTimeZone zone(GetParam().zone);
+    ASSERT_TRUE(zone.isValid());
+    const auto table = ZoneOffsets::of(zone);
+    const QDateTime expected(GetParam().date, GetParam().time, zone);
+    const qint64 utc = table->toUtc(GetParam().date, GetParam().time);
+    EXPECT_EQ(utc, expected.toSecsSinceEpoch());
+    EXPECT_EQ(table->offsetAtUtc(utc), zone.offsetFromUtc(expected));
+    EXPECT_EQ(table->dateTime(utc), expected);
+    EXPECT_EQ(table->dateTime(utc).time(), expected.time());
+    EXPECT_EQ(table->date(utc), expected.date());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZoneOffsetsTest, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ZoneOffsetsGapTest, SkippedTimeMovesForwardByTheGap) {
+    const auto table = ZoneOffsets::of(QTimeZone("Europe/Berlin"));
+    // 02:30 does not exist on 31 March 2024; read with the winter offset it is 03:30 CEST.
+    const qint64 utc = table->toUtc(QDate(2024, 3, 31), QTime(2, 30));
+    EXPECT_EQ(utc, QDateTime(QDate(2024, 3, 31), QTime(1, 30), Qt::UTC).toSecsSinceEpoch());
+    EXPECT_EQ(table->dateTime(utc).time(), QTime(3, 30));
+}
+
+TEST(ZoneOffsetsGapTest, RepeatedTimeIsItsFirstOccurrence)
+{
+    // RFC 5545 reads a wall-clock time that occurs twice as the first one (summer time);
+    // Qt 6.4's QDateTime takes the second, so the expectation is written out.
+    const auto table = ZoneOffsets::of(QTimeZone("Europe/Berlin"));
+    const qint64 utc = table->toUtc(QDate(2024, 10, 27), QTime(2, 30));
+    EXPECT_EQ(utc, QDateTime(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC).toSecsSinceEpoch());
+    EXPECT_EQ(table->offsetAtUtc(utc), 7200);
+}
+
+TEST(ZoneOffsetsGapTest, EveryHourOfAYearAgreesWithTheZone) {
+    const QTimeZone zone("America/New_York");
+    const auto table = ZoneOffsets::of(zone);
+    const qint64 start = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    for (qint64 t = start; t < start + 366 * 86'400; t += 3600)
+        ASSERT_EQ(table->offsetAtUtc(t),
+                  zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(t, Qt::UTC)))
+            << t;
+}
+
+} // namespace
+} // namespace tarvel
