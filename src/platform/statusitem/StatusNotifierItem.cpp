@@ -81,7 +81,7 @@ public:
 
     [[nodiscard]] QString category() const { return QStringLiteral("ApplicationStatus"); }
     [[nodiscard]] QString id() const { return QString::fromLatin1(StatusNotifierItem::kId); }
-    [[nodiscard]] QString title() const { return QCoreApplication::applicationName(); }
+    [[nodiscard]] QString title() const { return QStringLiteral("Tarvel"); }
     [[nodiscard]] QString status() const { return QStringLiteral("Active"); }
     [[nodiscard]] int windowId() const { return 0; }
     [[nodiscard]] QString emptyText() const { return {}; }
@@ -131,7 +131,9 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection connection, QObject *pare
     m_connection.registerObject(QString::fromLatin1(kObjectPath), host,
                                 QDBusConnection::ExportAdaptors);
     m_menu = new DBusMenuExporter(m_connection, QString::fromLatin1(kMenuPath), this);
-    m_connection.registerService(m_serviceName);
+    // The protocol's name form; the connection's own unique name serves when it is taken.
+    if (!m_connection.registerService(m_serviceName))
+        m_serviceName = m_connection.baseService();
 
     m_watcher = new QDBusServiceWatcher(QString::fromLatin1(kWatcherService), m_connection,
                                         QDBusServiceWatcher::WatchForOwnerChange, this);

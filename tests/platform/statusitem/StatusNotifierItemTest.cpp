@@ -3,6 +3,7 @@
 #include "platform/statusitem/StatusNotifierTypes.h"
 
 #include "DBusTestSupport.h"
+#include "PrivateBus.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -32,16 +33,15 @@ class StatusNotifierItemTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerStatusNotifierTypes();
-        ASSERT_TRUE(m_host.isConnected()) << "needs a session bus (dbus-run-session)";
+        ASSERT_TRUE(m_host.isConnected()) << "dbus-daemon did not start";
         startWatcher();
-        m_item = std::make_unique<StatusNotifierItem>(QDBusConnection::sessionBus());
+        m_item = std::make_unique<StatusNotifierItem>(m_bus.connect(QStringLiteral("item")));
         ASSERT_TRUE(waitUntil([&] { return m_item->isShown(); }));
     }
 
     void TearDown() override {
         m_item.reset();
         stopWatcher();
-        QDBusConnection::disconnectFromBus(m_host.name());
     }
 
     void startWatcher() {
@@ -94,8 +94,8 @@ protected:
                        SLOT(record(QDBusMessage)));
     }
 
-    QDBusConnection m_host =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("tray-host"));
+    test::PrivateBus m_bus;
+    QDBusConnection m_host = m_bus.connect(QStringLiteral("tray-host"));
     FakeWatcher m_watcher;
     test::SignalRecorder m_signals;
     std::unique_ptr<StatusNotifierItem> m_item;
