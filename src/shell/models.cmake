@@ -3,6 +3,7 @@
 set(TARVEL_SHELL_MODEL_SOURCES
   MenuBarContent.cpp MenuBarContent.h
   Updater.cpp Updater.h
+  AppMenus.cpp AppMenus.h
   PanelAction.h
   PanelAction.cpp
   PanelKeyMap.h

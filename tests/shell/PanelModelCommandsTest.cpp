@@ -366,17 +366,17 @@ TEST_F(PanelModelTest, TogglingReminders) {
     selectEvent("a");
     model().toggleSelectedReminder();
     EXPECT_EQ(toast(), "Select a reminder first (↑ ↓)");
-    model().setSelectedRowID(QStringLiteral("r|") +
-                             model().allRows().front().reminder()->calendarItemIdentifier);
+    const ReminderPtr milk = model().allRows().front().reminder();
+    ASSERT_TRUE(milk);
+    model().setSelectedRowID(PanelModel::AgendaRow{model().today(), milk}.id());
     model().toggleSelectedReminder();
     EXPECT_EQ(toast(), "Done: Buy milk");
-    settle();
-    const auto rows = model().allRows();
-    const auto row = std::find_if(rows.begin(), rows.end(),
-                                  [](const auto &r) { return r.reminder() != nullptr; });
-    ASSERT_NE(row, rows.end());
-    model().toggleReminder(row->reminder());
+    EXPECT_TRUE(milk->isCompleted);
+    // The reminder row's check box passes the row's record.
+    model().toggleReminder(milk);
     EXPECT_EQ(toast(), "Not done: Buy milk");
+    settle();
+    EXPECT_EQ(rowTitles(), (QStringList{"Buy milk", "Meeting"}));
 }
 
 // --- invitations and reveal
@@ -387,10 +387,11 @@ TEST_F(PanelModelTest, InvitesCycleInOrder) {
     addTimed("i1", "One", ny(2026, 3, 5, 9), 30, invitation());
     addTimed("i2", "Two", ny(2026, 3, 6, 9), 30, invitation());
     addTimed("i3", "Three", ny(2026, 3, 7, 9), 30, invitation());
-    store().bump();
+    filesChanged();
     QStringList seen;
     for (int i = 0; i < 4; ++i) {
         model().showNextInvite();
+        ASSERT_TRUE(model().selectedRow());
         seen += toast() + " / " + model().selectedRow()->event()->title;
     }
     EXPECT_EQ(seen, (QStringList{"Invite 1 of 3. O opens it in Calendar to reply / One",

@@ -91,8 +91,7 @@ protected:
         const QString path = accountPath() + u'/' + folder;
         writeFile(path + QStringLiteral("/displayname"), name.toUtf8());
         if (!color.isEmpty()) writeFile(path + QStringLiteral("/color"), color.toUtf8());
-        if (!type.isEmpty())
-            writeFile(path + QStringLiteral("/type"), type.toUtf8());
+        if (!type.isEmpty()) writeFile(path + QStringLiteral("/type"), type.toUtf8());
         if (readOnly) writeFile(path + QStringLiteral("/read-only"), {});
     }
 
@@ -185,7 +184,7 @@ protected:
             // The launch order: the model registers its listener, then the store starts.
             m_model = std::make_unique<PanelModel>(*m_store, m_clock, m_calendar);
             m_model->setToastCheckInterval(std::chrono::milliseconds(2));
-            m_store->start();
+            if (m_startStore) m_store->start();
             settle();
         }
         return *m_model;
@@ -198,6 +197,13 @@ protected:
     AppSettings &settings() {
         model();
         return *m_settings;
+    }
+
+    // Files written after the store was made: re-read them and tell the listeners, as
+    // showing the panel does.
+    void filesChanged() {
+        m_eventStore->refreshSourcesIfNecessary();
+        store().bump();
     }
 
     // Lets background reminder fetches and queued store notices arrive.
@@ -238,6 +244,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    bool m_startStore = true;
     ManualClock m_clock;
     UserCalendar m_calendar;
     std::unique_ptr<FileUserDefaults> m_defaults;

@@ -150,7 +150,7 @@ TEST_F(PanelModelTest, ThePoolSpansAYearBackAndTwoAhead) {
     EXPECT_EQ(resultTitles(), (QStringList{"Edge oldest", "Edge farthest"}));
     // A snapshot: an event added meanwhile is found only by the next search.
     addTimed("e", "Edge new", ny(2026, 3, 9, 9), 60);
-    store().bump();
+    filesChanged();
     EXPECT_EQ(resultTitles().size(), 2);
     model().endSearch();
     search("edge");
@@ -206,7 +206,9 @@ TEST_F(PanelModelTest, OpeningWithNoResultsKeepsTheSearchOpen) {
 }
 
 TEST_F(PanelModelTest, SearchNeedsCalendarAccess) {
+    // No store folder yet, and nobody has asked for access.
     QDir(rootPath()).removeRecursively();
+    m_startStore = false;
     model().beginSearch();
     EXPECT_FALSE(model().isSearching());
     EXPECT_EQ(model().toast(), "Allow calendar access first");

@@ -209,8 +209,7 @@ TEST_F(StatusNotifierItemTest, HostWalksTheExportedMenuAndActivatesAnItem) {
     m_item->setMenuProvider([&] {
         ++builds;
         auto settings = StatusMenuItem::command(
-            QStringLiteral("Settings…"), [&] { ++settingsRuns; },
-            QKeySequence(Qt::CTRL | Qt::Key_Comma));
+            QStringLiteral("Settings…"), [&] { ++settingsRuns; }, Qt::CTRL | Qt::Key_Comma);
         auto style =
             StatusMenuItem::submenu(QStringLiteral("Menu Bar Shows"),
                                     {StatusMenuItem::choice(styleLabel, true, {}),
