@@ -138,6 +138,12 @@ TEST_F(StatusNotifierItemTest, TitleBecomesTheLabelAndIsAnnouncedOnce) {
               QStringLiteral("Standup in 5m"));
 }
 
+TEST_F(StatusNotifierItemTest, LabelStaysOneLine) {
+    m_item->setTitle(QStringLiteral("Party\nat\r\u2028mine\u0007 in 5m"));
+    EXPECT_EQ(itemProperty(QStringLiteral("XAyatanaLabel")).toString(),
+              QStringLiteral("Party at  mine  in 5m"));
+}
+
 TEST_F(StatusNotifierItemTest, ToolTipEscapesMarkupFromEventTitles) {
     m_item->setToolTip(
         QStringLiteral("Monday, March 4\nNext: <b>Pay</b> & <a href=x>go</a> in 5m"));
