@@ -90,7 +90,7 @@ void PanelController::show(const std::optional<QRect> &statusItem) {
         // No screen to place it on: where it was.
         m_panel->present({m_panel->pos(), m_panel->anchor(), PanelPlacement::Side::below});
     }
-    m_outsideWatch->start();
+    if (!m_model.isPinned()) m_outsideWatch->start();
 }
 
 void PanelController::close() {
@@ -116,6 +116,11 @@ void PanelController::toggle(const std::optional<QRect> &statusItem) {
 void PanelController::setPinned(bool pinned) {
     m_model.setPinned(pinned);
     m_panel->setMovable(pinned);
+    // A pinned panel ignores clicks elsewhere, so there is nothing to watch for.
+    if (pinned)
+        m_outsideWatch->stop();
+    else if (m_panel->isVisible())
+        m_outsideWatch->start();
 }
 
 void PanelController::joinNextCall() {

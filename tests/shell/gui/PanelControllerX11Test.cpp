@@ -94,6 +94,7 @@ TEST_P(PanelControllerClickX11Test, ClickInAWindowThatTakesNoFocusClosesUnlessPi
     ASSERT_TRUE(X11Test::waitFor([&] { return dock.windowHandle()->isExposed(); }));
 
     showPanel();
+    controller.setPinned(true);
     controller.setPinned(GetParam().pinned);
     X11Test::movePointer(QPoint(40, 970));
     X11Test::wait(60);
@@ -105,7 +106,7 @@ TEST_P(PanelControllerClickX11Test, ClickInAWindowThatTakesNoFocusClosesUnlessPi
 }
 
 const ClickCase kClickCases[] = {
-    {"Unpinned", false, false},
+    {"UnpinnedAgain", false, false},
     {"Pinned", true, true},
 };
 
