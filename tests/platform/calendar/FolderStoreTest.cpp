@@ -297,6 +297,57 @@ TEST_F(FolderStoreTest, QueriesExpandOnlyTheAskedRange) {
     EXPECT_LE(flood.size(), 10'000) << "one query's records for one series are bounded";
 }
 
+struct SeriesCase {
+    const char *name;
+    const char *start;
+    const char *end;
+    const char *rule;
+    QList<QDateTime> starts; // every start in March and April 2024
+};
+
+class FolderStoreSeriesTest : public FolderStoreTest,
+                              public ::testing::WithParamInterface<SeriesCase> {};
+
+TEST_P(FolderStoreSeriesTest, ExpandsTheRule) {
+    const SeriesCase &c = GetParam();
+    store.writeItem(QStringLiteral("work/main"), QStringLiteral("s.ics"),
+                    TempStore::calendar(TempStore::event(
+                        QStringLiteral("s"), QStringLiteral("S"), QString::fromLatin1(c.start),
+                        QString::fromLatin1(c.end), QByteArray("RRULE:") + c.rule + "\r\n")));
+    auto s = open();
+    QList<QDateTime> starts;
+    for (const EventPtr &e : s->events(berlin(2024, 3, 1), berlin(2024, 5, 1)))
+        starts.append(e->startDate);
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ(starts, c.starts);
+}
+
+const SeriesCase kSeriesCases[] = {
+    {"AllDayWeeklyUntilADate",
+     "VALUE=DATE:20240305",
+     "VALUE=DATE:20240306",
+     "FREQ=WEEKLY;UNTIL=20240326",
+     {berlin(2024, 3, 5), berlin(2024, 3, 12), berlin(2024, 3, 19), berlin(2024, 3, 26)}},
+    {"ZonedUntilInUtc",
+     "TZID=Europe/Berlin:20240325T230000",
+     "TZID=Europe/Berlin:20240325T233000",
+     "FREQ=DAILY;UNTIL=20240327T215959Z",
+     {berlin(2024, 3, 25, 23), berlin(2024, 3, 26, 23)}},
+    {"TwiceAWeekCount",
+     "20240304T080000Z",
+     "20240304T090000Z",
+     "FREQ=WEEKLY;BYDAY=MO,TH;COUNT=3",
+     {berlin(2024, 3, 4, 9), berlin(2024, 3, 7, 9), berlin(2024, 3, 11, 9)}},
+    {"MonthlyByLibical",
+     "TZID=Europe/Berlin:20240115T090000",
+     "TZID=Europe/Berlin:20240115T100000",
+     "FREQ=MONTHLY;BYDAY=3MO",
+     {berlin(2024, 3, 18, 9), berlin(2024, 4, 15, 9)}},
+    {"StartedLongAgo", "VALUE=DATE:20000102", "", "FREQ=WEEKLY;INTERVAL=47", {berlin(2024, 4, 28)}},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, FolderStoreSeriesTest, ::testing::ValuesIn(kSeriesCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(FolderStoreTest, MultiDayAllDayEventEndsOneSecondBeforeItsExclusiveEnd) {
     store.copyFixture(QStringLiteral("work/main"), QStringLiteral("all-day-multi.ics"));
     auto s = open();
