@@ -13,10 +13,14 @@
 #include <QMap>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QUuid>
 
 #include <libical/ical.h>
+
+#include <atomic>
+#include <thread>
 
 #include <unistd.h>
 
@@ -30,6 +34,10 @@ namespace {
 constexpr int kChangeDebounceMs = 250;
 // A calendar item is a few kilobytes; a file this large is not one and is left alone.
 constexpr qint64 kMaxItemFileBytes = 16 * 1024 * 1024;
+// Below this many files to read, threads cost more than they save.
+constexpr size_t kParallelReadThreshold = 64;
+// The machine is shared with the rest of the desktop.
+constexpr size_t kMaxReadThreads = 8;
 // File names are bounded well under NAME_MAX with room for ".ics".
 constexpr qsizetype kMaxFileNameLength = 200;
 
@@ -291,6 +299,31 @@ void FolderStore::refreshSourcesIfNecessary() {
     reload(true);
 }
 
+void FolderStore::readFiles(size_t count, const std::function<void(size_t)> &read) const {
+    // Parsing dominates a first load; libical parses on any thread (its buffers are per
+    // thread and the zones it shares were loaded in the constructor).
+    const size_t threads =
+        count < kParallelReadThreshold
+            ? 1
+            : std::min<size_t>(size_t(qMax(1, QThread::idealThreadCount())), kMaxReadThreads);
+    if (threads <= 1) {
+        for (size_t i = 0; i < count; ++i)
+            read(i);
+        return;
+    }
+    std::atomic_size_t next = 0;
+    auto work = [&] {
+        for (size_t i = next++; i < count; i = next++)
+            read(i);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &helper : helpers)
+        helper.join();
+}
+
 void FolderStore::reloadCalendar(const QString &calendarIdentifier) {
     if (const auto *folder = m_snapshot->layout.find(calendarIdentifier))
         m_dirtyFolders.insert(folder->path);
@@ -312,21 +345,27 @@ void FolderStore::reload(bool everyFolder, bool notify) {
     auto next = std::make_shared<Snapshot>();
     if (QFileInfo(m_root).isDir()) next->layout = StoreLayout::scan(m_root);
 
+    // The cache is updated in place: a change in one folder touches only that folder's
+    // entries, and only files whose identity changed are read again.
     bool filesChanged = false;
-    QMap<QString, CachedFile> cache;
+    QSet<QString> keptPrefixes;
+    struct Job {
+        QString path;
+        FileStamp stamp;
+        const StoreLayout::CalendarFolder *folder;
+        CachedFile result;
+    };
+    std::vector<Job> jobs;
     for (const auto &folder : next->layout.calendars) {
         const QString calendarIdentifier = folder.calendar->calendarIdentifier;
         const QString prefix = folder.path + u'/';
+        keptPrefixes.insert(prefix);
         const auto *known = previous->layout.find(calendarIdentifier);
         const bool unchanged = !everyFolder && known != nullptr && known->path == folder.path &&
                                known->addresses == folder.addresses &&
                                !m_dirtyFolders.contains(folder.path);
-        if (unchanged) {
-            for (auto it = m_cache.lowerBound(prefix);
-                 it != m_cache.end() && it.key().startsWith(prefix); ++it)
-                cache.insert(it.key(), it.value());
-            continue;
-        }
+        if (unchanged) continue;
+        QSet<QString> present;
         const QStringList names =
             QDir(folder.path).entryList({u'*' + kItemSuffix}, QDir::Files, QDir::Name);
         for (const QString &name : names) {
@@ -334,30 +373,51 @@ void FolderStore::reload(bool everyFolder, bool notify) {
             const QString path = prefix + name;
             const std::optional<FileStamp> stamp = FileStamp::of(path);
             if (!stamp) continue;
+            present.insert(path);
             const auto old = m_cache.constFind(path);
             if (old != m_cache.constEnd() && old->stamp == *stamp &&
-                old->calendarIdentifier == calendarIdentifier &&
-                old->addresses == folder.addresses) {
-                cache.insert(path, *old);
+                old->calendarIdentifier == calendarIdentifier && old->addresses == folder.addresses)
                 continue;
+            jobs.push_back({path, *stamp, &folder, {}});
+        }
+        for (auto it = m_cache.lowerBound(prefix);
+             it != m_cache.end() && it.key().startsWith(prefix);) {
+            if (present.contains(it.key())) {
+                ++it;
+            } else {
+                it = m_cache.erase(it);
+                filesChanged = true;
             }
-            filesChanged = true;
-            CachedFile entry{*stamp, calendarIdentifier, folder.addresses, nullptr};
-            if (stamp->size > kMaxItemFileBytes) {
-                qCWarning(lcStore) << "skipping oversized file" << path;
-            } else if (auto bytes = readItemFile(path)) {
-                auto parsed = IcalItem::parse(
-                    *bytes, {calendarIdentifier, folder.addresses, m_userZone, path, *stamp});
-                if (parsed)
-                    entry.item = std::move(*parsed);
-                else
-                    qCWarning(lcStore) << "skipping" << path << ':' << parsed.error();
-            }
-            cache.insert(path, std::move(entry));
         }
     }
-    if (cache.size() != m_cache.size()) filesChanged = true;
-    m_cache = std::move(cache);
+    // Entries of calendars that went away.
+    for (auto it = m_cache.begin(); it != m_cache.end();) {
+        const QString prefix = it.key().left(it.key().lastIndexOf(u'/') + 1);
+        if (keptPrefixes.contains(prefix)) {
+            ++it;
+        } else {
+            it = m_cache.erase(it);
+            filesChanged = true;
+        }
+    }
+    readFiles(jobs.size(), [&](size_t i) {
+        Job &job = jobs[i];
+        const QString &calendarIdentifier = job.folder->calendar->calendarIdentifier;
+        job.result = CachedFile{job.stamp, calendarIdentifier, job.folder->addresses, nullptr};
+        if (job.stamp.size > kMaxItemFileBytes) {
+            qCWarning(lcStore) << "skipping oversized file" << job.path;
+        } else if (auto bytes = readItemFile(job.path)) {
+            auto parsed = IcalItem::parse(*bytes, {calendarIdentifier, job.folder->addresses,
+                                                   m_userZone, job.path, job.stamp});
+            if (parsed)
+                job.result.item = std::move(*parsed);
+            else
+                qCWarning(lcStore) << "skipping" << job.path << ':' << parsed.error();
+        }
+    });
+    for (Job &job : jobs)
+        m_cache.insert(job.path, std::move(job.result));
+    filesChanged = filesChanged || !jobs.empty();
     m_dirtyFolders.clear();
 
     // Calendar order, then file name: the cache is ordered by path.
