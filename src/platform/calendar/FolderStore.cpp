@@ -123,12 +123,12 @@ struct FolderStore::CachedFile {
 
 struct FolderStore::Snapshot {
     StoreLayout layout;
-    struct Entry {
-        std::shared_ptr<const IcalItem> item;
-        CalendarPtr calendar;
+    // One per calendar of the layout, in its order; items by file name.
+    struct CalendarItems {
+        std::vector<std::shared_ptr<const IcalItem>> items;
+        QList<std::shared_ptr<const Reminder>> reminders;
     };
-    std::vector<Entry> items; // calendar order, then file name
-    QList<std::shared_ptr<const Reminder>> reminders;
+    std::vector<std::shared_ptr<const CalendarItems>> calendars;
 };
 
 struct FolderStore::Target {
@@ -231,42 +231,48 @@ QList<EventPtr> FolderStore::events(const QDateTime &start, const QDateTime &end
     if (!start.isValid() || !end.isValid() || end <= start) return result;
     const qint64 from = start.toSecsSinceEpoch();
     const qint64 to = end.toSecsSinceEpoch();
-    for (const Snapshot::Entry &entry : m_snapshot->items)
-        entry.item->appendOccurrences(from, to, entry.calendar, result);
+    const Snapshot &snapshot = *m_snapshot;
+    for (size_t i = 0; i < snapshot.calendars.size(); ++i) {
+        const CalendarPtr &calendar = snapshot.layout.calendars[qsizetype(i)].calendar;
+        for (const auto &item : snapshot.calendars[i]->items)
+            item->appendOccurrences(from, to, calendar, result);
+    }
     return result;
 }
 
 namespace {
 
-QList<ReminderPtr> matchingReminders(const QList<std::shared_ptr<const Reminder>> &all,
-                                     const ReminderPredicate &predicate, const QTimeZone &zone) {
+template <typename Calendars>
+QList<ReminderPtr> matchingReminders(const Calendars &calendars, const ReminderPredicate &predicate,
+                                     const QTimeZone &zone) {
     QList<ReminderPtr> result;
     auto within = [&](const QDateTime &moment) {
         return (!predicate.start || moment >= *predicate.start) &&
                (!predicate.end || moment < *predicate.end);
     };
-    for (const auto &r : all) {
-        bool match = false;
-        if (predicate.kind == ReminderPredicate::Kind::incomplete) {
-            if (r->isCompleted) continue;
-            if (!r->dueDateComponents) {
-                match = !predicate.start && !predicate.end;
+    for (const auto &calendar : calendars)
+        for (const auto &r : calendar->reminders) {
+            bool match = false;
+            if (predicate.kind == ReminderPredicate::Kind::incomplete) {
+                if (r->isCompleted) continue;
+                if (!r->dueDateComponents) {
+                    match = !predicate.start && !predicate.end;
+                } else {
+                    const DueDate &due = *r->dueDateComponents;
+                    match = within(QDateTime(due.date, due.time.value_or(QTime(0, 0)), zone));
+                }
             } else {
-                const DueDate &due = *r->dueDateComponents;
-                match = within(QDateTime(due.date, due.time.value_or(QTime(0, 0)), zone));
+                match = r->isCompleted && r->completionDate && within(*r->completionDate);
             }
-        } else {
-            match = r->isCompleted && r->completionDate && within(*r->completionDate);
+            if (match) result.append(std::make_shared<Reminder>(*r));
         }
-        if (match) result.append(std::make_shared<Reminder>(*r));
-    }
     return result;
 }
 
 } // namespace
 
 QList<ReminderPtr> FolderStore::reminders(const ReminderPredicate &predicate) const {
-    return matchingReminders(m_snapshot->reminders, predicate, m_userZone);
+    return matchingReminders(m_snapshot->calendars, predicate, m_userZone);
 }
 
 void FolderStore::fetchReminders(const ReminderPredicate &predicate,
@@ -274,7 +280,7 @@ void FolderStore::fetchReminders(const ReminderPredicate &predicate,
     // The worker reads an immutable snapshot, so a reload meanwhile cannot touch its data.
     m_workers.start(
         [snapshot = m_snapshot, predicate, zone = m_userZone, completion = std::move(completion)] {
-            completion(matchingReminders(snapshot->reminders, predicate, zone));
+            completion(matchingReminders(snapshot->calendars, predicate, zone));
         });
 }
 
@@ -344,11 +350,23 @@ void FolderStore::reload(bool everyFolder, bool notify) {
     const std::shared_ptr<const Snapshot> previous = m_snapshot;
     auto next = std::make_shared<Snapshot>();
     if (QFileInfo(m_root).isDir()) next->layout = StoreLayout::scan(m_root);
+    // An unchanged calendar keeps its record, so records and reused lists stay valid.
+    for (auto &folder : next->layout.calendars) {
+        const auto *known = previous->layout.find(folder.calendar->calendarIdentifier);
+        if (known == nullptr) continue;
+        const Calendar &a = *folder.calendar;
+        const Calendar &b = *known->calendar;
+        if (a.title == b.title && a.color == b.color && a.type == b.type &&
+            a.allowsContentModifications == b.allowsContentModifications && a.source && b.source &&
+            *a.source == *b.source)
+            folder.calendar = known->calendar;
+    }
 
     // The cache is updated in place: a change in one folder touches only that folder's
     // entries, and only files whose identity changed are read again.
     bool filesChanged = false;
     QSet<QString> keptPrefixes;
+    QSet<QString> relisted;
     struct Job {
         QString path;
         FileStamp stamp;
@@ -365,14 +383,11 @@ void FolderStore::reload(bool everyFolder, bool notify) {
                                known->addresses == folder.addresses &&
                                !m_dirtyFolders.contains(folder.path);
         if (unchanged) continue;
+        relisted.insert(folder.path);
         QSet<QString> present;
-        const QStringList names =
-            QDir(folder.path).entryList({u'*' + kItemSuffix}, QDir::Files, QDir::Name);
-        for (const QString &name : names) {
-            if (StoreLayout::isSkippedName(name)) continue;
+        for (const auto &[name, fileStamp] : FileStamp::filesIn(folder.path, kItemSuffix)) {
             const QString path = prefix + name;
-            const std::optional<FileStamp> stamp = FileStamp::of(path);
-            if (!stamp) continue;
+            const std::optional<FileStamp> stamp = fileStamp;
             present.insert(path);
             const auto old = m_cache.constFind(path);
             if (old != m_cache.constEnd() && old->stamp == *stamp &&
@@ -391,7 +406,10 @@ void FolderStore::reload(bool everyFolder, bool notify) {
         }
     }
     // Entries of calendars that went away.
-    for (auto it = m_cache.begin(); it != m_cache.end();) {
+    QSet<QString> previousPrefixes;
+    for (const auto &folder : previous->layout.calendars)
+        previousPrefixes.insert(folder.path + u'/');
+    for (auto it = m_cache.begin(); previousPrefixes != keptPrefixes && it != m_cache.end();) {
         const QString prefix = it.key().left(it.key().lastIndexOf(u'/') + 1);
         if (keptPrefixes.contains(prefix)) {
             ++it;
@@ -420,25 +438,33 @@ void FolderStore::reload(bool everyFolder, bool notify) {
     filesChanged = filesChanged || !jobs.empty();
     m_dirtyFolders.clear();
 
-    // Calendar order, then file name: the cache is ordered by path.
-    QHash<QString, qsizetype> rank;
-    for (qsizetype i = 0; i < next->layout.calendars.size(); ++i)
-        rank.insert(next->layout.calendars[i].calendar->calendarIdentifier, i);
-    std::vector<std::vector<Snapshot::Entry>> buckets(size_t(next->layout.calendars.size()));
-    for (const CachedFile &file : std::as_const(m_cache)) {
-        if (!file.item) continue;
-        const qsizetype index = rank.value(file.calendarIdentifier, -1);
-        if (index < 0) continue;
-        const CalendarPtr &calendar = next->layout.calendars[index].calendar;
-        buckets[size_t(index)].push_back({file.item, calendar});
-        for (const Reminder &r : file.item->reminders()) {
-            auto copy = std::make_shared<Reminder>(r);
-            copy->calendar = calendar;
-            next->reminders.append(std::move(copy));
+    // Calendars whose folder was not read again keep their lists; the others are gathered
+    // from the cache, which is ordered by path and so by file name within a folder.
+    QHash<QString, size_t> previousIndex;
+    for (qsizetype i = 0; i < previous->layout.calendars.size(); ++i)
+        previousIndex.insert(previous->layout.calendars[i].calendar->calendarIdentifier, size_t(i));
+    for (const auto &folder : next->layout.calendars) {
+        const auto found = previousIndex.constFind(folder.calendar->calendarIdentifier);
+        if (found != previousIndex.constEnd() && !relisted.contains(folder.path) &&
+            previous->layout.calendars[qsizetype(*found)].calendar == folder.calendar &&
+            previous->layout.calendars[qsizetype(*found)].path == folder.path) {
+            next->calendars.push_back(previous->calendars[*found]);
+            continue;
         }
+        auto items = std::make_shared<Snapshot::CalendarItems>();
+        const QString prefix = folder.path + u'/';
+        for (auto it = m_cache.lowerBound(prefix);
+             it != m_cache.end() && it.key().startsWith(prefix); ++it) {
+            if (!it->item) continue;
+            items->items.push_back(it->item);
+            for (const Reminder &r : it->item->reminders()) {
+                auto copy = std::make_shared<Reminder>(r);
+                copy->calendar = folder.calendar;
+                items->reminders.append(std::move(copy));
+            }
+        }
+        next->calendars.push_back(std::move(items));
     }
-    for (auto &bucket : buckets)
-        next->items.insert(next->items.end(), bucket.begin(), bucket.end());
 
     const bool layoutChanged = !sameCalendars(previous->layout, next->layout);
     m_snapshot = std::move(next);
