@@ -161,8 +161,8 @@ FolderStore::FolderStore(const QString &root, const QTimeZone &userZone, QObject
         scheduleReload();
     });
     m_workers.setMaxThreadCount(2);
-    reload(true);
-    m_ownWritePending = false;
+    reload(true, false);
+    m_changePending = false;
 }
 
 FolderStore::~FolderStore() {
@@ -207,7 +207,8 @@ void FolderStore::requestFullAccess(EntityType type, AccessCompletion completion
         if (!made)
             failure = error(StoreError::Code::io,
                             QStringLiteral("Could not create the calendar folder %1.").arg(m_root));
-        reload(true);
+        reload(true, false);
+        if (m_changePending) scheduleReload();
     }
     const bool granted = authorizationStatus(type) == AuthorizationStatus::fullAccess;
     if (!granted && !failure)
@@ -302,7 +303,10 @@ CalendarPtr FolderStore::defaultCalendarForNewEvents() const {
 }
 
 void FolderStore::refreshSourcesIfNecessary() {
-    reload(true);
+    // Read now, so the caller's next query sees it; announce from the event loop, so the
+    // caller is not re-entered.
+    reload(true, false);
+    if (m_changePending) scheduleReload();
 }
 
 void FolderStore::readFiles(size_t count, const std::function<void(size_t)> &read) const {
@@ -341,7 +345,7 @@ void FolderStore::scheduleReload() {
 }
 
 void FolderStore::noteOwnWrite() {
-    m_ownWritePending = true;
+    m_changePending = true;
     // The folder watcher reports the write too; one debounced reload answers both.
     scheduleReload();
 }
@@ -470,11 +474,11 @@ void FolderStore::reload(bool everyFolder, bool notify) {
     m_snapshot = std::move(next);
     watchFolders();
     if (!notify) {
-        m_ownWritePending = m_ownWritePending || filesChanged || layoutChanged;
+        m_changePending = m_changePending || filesChanged || layoutChanged;
         return;
     }
-    if (filesChanged || layoutChanged || m_ownWritePending) {
-        m_ownWritePending = false;
+    if (filesChanged || layoutChanged || m_changePending) {
+        m_changePending = false;
         emit changed();
     }
 }

@@ -87,7 +87,7 @@ private:
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_debounce = nullptr;
     QSet<QString> m_dirtyFolders;
-    bool m_ownWritePending = false;
+    bool m_changePending = false; // read but not yet announced
     QThreadPool m_workers;
 };
 

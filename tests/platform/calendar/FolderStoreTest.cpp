@@ -495,6 +495,31 @@ TEST_F(FolderStoreTest, BadFilesAreSkippedAndLeftAlone) {
     EXPECT_EQ(readAll(truncated), truncatedBytes);
 }
 
+TEST_F(FolderStoreTest, ReadsManyFilesAndSkipsOversizedOnes) {
+    // Enough files that the store reads them on several threads.
+    for (int i = 0; i < 300; ++i) {
+        const QString uid = QStringLiteral("bulk-%1").arg(i);
+        store.writeItem(QStringLiteral("work/main"), uid + QStringLiteral(".ics"),
+                        TempStore::calendar(
+                            TempStore::event(uid, QStringLiteral("Bulk %1").arg(i),
+                                             QStringLiteral("TZID=Europe/Berlin:202403%1T090000")
+                                                 .arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                                             {}, "RRULE:FREQ=WEEKLY;COUNT=2\r\n")));
+    }
+    QByteArray huge = TempStore::calendar(TempStore::event(
+        QStringLiteral("huge"), QStringLiteral("Huge"), QStringLiteral("20240301T100000Z"), {}));
+    huge.insert(huge.indexOf("END:VEVENT"),
+                QByteArray(17 * 1024 * 1024, 'x').prepend("X-PADDING:") + "\r\n");
+    const QString hugePath =
+        store.writeItem(QStringLiteral("work/main"), QStringLiteral("huge.ics"), huge);
+    auto s = open();
+    const QList<EventPtr> events = s->events(berlin(2024, 3, 1), berlin(2024, 5, 1));
+    EXPECT_EQ(events.size(), 600);
+    EXPECT_TRUE(std::none_of(events.begin(), events.end(),
+                             [](const EventPtr &e) { return e->title == u"Huge"; }));
+    EXPECT_EQ(QFileInfo(hugePath).size(), huge.size());
+}
+
 // --- Reminders
 
 TEST_F(FolderStoreTest, FetchesRemindersByDueAndCompletionDates) {
