@@ -15,6 +15,8 @@ namespace {
 constexpr int kMaxOffsetDays = 3660;
 // A year-less Feb 29 is at most eight years away (1896 to 1904 skipped a leap year).
 constexpr int kYearsToSearchForLeapDay = 8;
+// "the 30th" asked on Jan 31 is Mar 30, two months on; no day of the month is further.
+constexpr int kMonthsToSearchForDay = 2;
 // A date without a time stands at noon, away from any daylight-saving change.
 constexpr int kUntimedMinutes = 12 * 60;
 // "tonight" without a time: the evening.
@@ -227,6 +229,14 @@ private:
                                 int lastAfternoonHour) const {
         Found found{day.end, day.date, defaultMinutes, 0, day.fromWeekday};
         int j = day.end;
+        // "friday evening at 7:00": the part of the day goes with the phrase and reads the
+        // hours after it.
+        if (isWord(j, u"morning")) {
+            found.end = ++j;
+        } else if (isWord(j, u"afternoon") || isWord(j, u"evening") || isWord(j, u"night")) {
+            found.end = ++j;
+            lastAfternoonHour = kLastEveningHour;
+        }
         if (isSymbol(j, u',')) ++j;
         if (isWord(j, u"at") || isSymbol(j, u'@') || isWord(j, u"from")) ++j;
         if (const auto time = timePart(j)) {
@@ -412,6 +422,7 @@ private:
 
     [[nodiscard]] std::optional<DayPart> explicitDate(int k) const {
         if (const auto month = wordIn(kMonths, k)) return monthFirst(k, *month);
+        if (isWord(k, u"the")) return theOrdinal(k);
         if (!leftFree(k)) return std::nullopt;
         if (const auto iso = isoDate(k)) return iso;
         if (const auto numeric = numericDate(k)) return numeric;
@@ -452,6 +463,20 @@ private:
             ++j;
         if ((adjacent(j) && isSymbol(j, u':')) || half(j)) return std::nullopt;
         return std::pair{j, day};
+    }
+
+    // "the 1st": the next day of the month with that number, today included. With a month
+    // following ("the 3rd of December") the month decides.
+    [[nodiscard]] std::optional<DayPart> theOrdinal(int k) const {
+        if (dayFirst(k + 1)) return std::nullopt;
+        const auto day = dayNumber(k + 1);
+        if (!day || day->first != k + 3 || !rightFree(day->first)) return std::nullopt;
+        for (int months = 0; months <= kMonthsToSearchForDay; ++months) {
+            const QDate first = QDate(m_today.year(), m_today.month(), 1).addMonths(months);
+            const QDate date(first.year(), first.month(), day->second);
+            if (date.isValid() && date >= m_today) return DayPart{day->first, date};
+        }
+        return std::nullopt;
     }
 
     // An optional year after the day ("Dec 3 2025", "Dec 3, 2025"), then the date.

@@ -9,11 +9,15 @@
 namespace tarvel {
 
 // Finds the dates and times people type into a calendar, in English, case-insensitively:
-// "tomorrow at 5pm", "next friday 9am", "Dec 3 2025 9:30AM", "12/3", "2026-12-03",
-// "in 2 weeks", "2-4pm", "from 2 to 4pm", "lunch tomorrow". Dates without a year mean
-// the next such day (today included); a weekday alone means the coming one, one to seven
-// days ahead; a time alone means today. Names ("May", "Jorv"), versions ("1.2.3"),
-// percentages and impossible dates ("Feb 30", "25:12") are left alone.
+// days ("today", "tomorrow", "tonight", "friday", "next friday", "in 2 weeks", "Dec 3",
+// "3rd of December 2026", "12/3", "2026-12-03", "the 1st"), times ("12:30", "9am", "9a",
+// "9 p.m.", "10.30am", "noon", "midnight"), spans ("2-4pm", "2 to 4pm", "10:00-11:30"), and
+// either joined in either order ("tomorrow at 5pm", "5pm on friday"), led by a meal
+// ("lunch tomorrow") or followed by a part of the day ("friday evening at 7:00").
+// A date without a year is the next such day, today included; a weekday alone the coming one,
+// one to seven days ahead; "next friday" the Friday of next week; a time alone is today.
+// Names ("May", "Jorv"), versions ("1.2.3"), percentages and impossible dates ("Feb 30",
+// "25:12") are left alone.
 class DateDetector {
 public:
     struct Match {

@@ -84,11 +84,14 @@ bool pathMatches(PathRule rule, const QString &path) {
 const QRegularExpression &linkPattern() {
     // Three kinds, tried in this order at each place: a link with a scheme, an e-mail
     // address, and a host name with an optional port and path written without a scheme.
+    // The texts come from other people: every repetition is bounded by what a host name or
+    // an address can hold (253 characters), so a hostile text costs linear time and never
+    // exhausts the matcher, which would hide the links after it.
     static const QRegularExpression pattern(
         QStringLiteral(
-            R"((?<scheme>\b[a-z][a-z0-9+.\-]*://[^\s<>"]+|\bmailto:[^\s<>"]+))"
-            R"(|(?<mail>(?<![\w.%+\-])[a-z0-9._%+\-]+@(?:[a-z0-9\-]+\.)+[a-z]{2,63}\b))"
-            R"(|(?<bare>(?<![\w@.\-/])(?:[a-z0-9](?:[a-z0-9\-]*[a-z0-9])?\.)+[a-z]{2,63})"
+            R"((?<scheme>\b[a-z][a-z0-9+.\-]{0,31}://[^\s<>"]+|\bmailto:[^\s<>"]+))"
+            R"(|(?<mail>(?<![\w.%+\-])[a-z0-9._%+\-]{1,64}@(?:[a-z0-9\-]{1,63}\.){1,126}[a-z]{2,63}\b))"
+            R"(|(?<bare>(?<![\w@.\-/])(?:[a-z0-9](?:[a-z0-9\-]{0,61}[a-z0-9])?\.){1,126}[a-z]{2,63})"
             R"((?::\d{1,5})?(?![\w@\-])(?:[/?#][^\s<>"]*)?))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     return pattern;

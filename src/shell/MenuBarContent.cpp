@@ -114,6 +114,21 @@ MenuBarDisplay date(const std::optional<MenuBarHeadline> &headline, const QDateT
     return display;
 }
 
+MenuBarDisplay display(MenuBarStyle style, const std::optional<MenuBarHeadline> &headline,
+                       bool hasMeetingLink, const QDateTime &now, const UserCalendar &calendar) {
+    switch (style) {
+    case MenuBarStyle::nextUp:
+        return nextUp(headline, hasMeetingLink, now, calendar);
+    case MenuBarStyle::icon:
+        return calendarIcon(headline, now, calendar);
+    case MenuBarStyle::iconDate:
+        return iconWithDate(headline, now, calendar);
+    case MenuBarStyle::dateText:
+        return date(headline, now, calendar);
+    }
+    return date(headline, now, calendar);
+}
+
 qint64 msecsToNextMinute(const QDateTime &now, const UserCalendar &calendar) {
     const QTime time = calendar.time(now);
     const qint64 intoMinute = time.second() * 1000 + time.msec();

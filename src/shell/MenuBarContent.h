@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MenuBarStyle.h"
 #include "core/UserCalendar.h"
 
 #include <QDateTime>
@@ -60,6 +61,12 @@ inline constexpr int urgentMinutes = 6; // urgent below this many minutes to the
                                           const QDateTime &now, const UserCalendar &calendar);
 [[nodiscard]] MenuBarDisplay date(const std::optional<MenuBarHeadline> &headline,
                                   const QDateTime &now, const UserCalendar &calendar);
+
+// The display of the preferred style.
+[[nodiscard]] MenuBarDisplay display(MenuBarStyle style,
+                                     const std::optional<MenuBarHeadline> &headline,
+                                     bool hasMeetingLink, const QDateTime &now,
+                                     const UserCalendar &calendar);
 
 // Milliseconds from now to the next moment whose seconds are 0 on the user's clock; a
 // whole minute from now when now is exactly on one.

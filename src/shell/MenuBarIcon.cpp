@@ -1,5 +1,7 @@
 #include "shell/MenuBarIcon.h"
 
+#include "views/common/Symbols.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -21,6 +23,15 @@ QImage blankImage(QSizeF points, qreal scale) {
     QImage image((points * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
+    return image;
+}
+
+// A glyph of the icon font, in black: a template image like the drawn one.
+std::optional<QImage> symbolImage(const QString &name, const QString &description, qreal scale) {
+    if (!Symbols::glyph(name)) return std::nullopt;
+    QImage image = Symbols::pixmap(name, symbolSize, Qt::black, scale).toImage();
+    if (image.isNull()) return std::nullopt;
+    image.setText(kDescriptionKey, description);
     return image;
 }
 
@@ -71,42 +82,11 @@ QImage dateIconImage(int day, qreal scale) {
 }
 
 std::optional<QImage> calendarSymbolImage(qreal scale) {
-    QImage image = blankImage({symbolSize, symbolSize}, scale);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF page(1.5, 2.5, 11, 10);
-    QPainterPath outline;
-    outline.addRoundedRect(page, 2, 2);
-    painter.setPen(QPen(Qt::black, 1.2));
-    painter.drawPath(outline);
-    painter.setClipPath(outline);
-    painter.fillRect(QRectF(page.left(), page.top(), page.width(), 3), Qt::black);
-    painter.setClipping(false);
-    painter.setPen(QPen(Qt::black, 1.2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(4.5, 1), QPointF(4.5, 3.5));
-    painter.drawLine(QPointF(9.5, 1), QPointF(9.5, 3.5));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column)
-            painter.drawEllipse(QPointF(4 + column * 3, 7.5 + row * 2.5), 0.8, 0.8);
-    painter.end();
-    image.setText(kDescriptionKey, QStringLiteral("Calendar"));
-    return image;
+    return symbolImage(QStringLiteral("calendar"), QStringLiteral("Calendar"), scale);
 }
 
 std::optional<QImage> videoCallImage(qreal scale) {
-    QImage image = blankImage({symbolSize, symbolSize}, scale);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
-    painter.drawRoundedRect(QRectF(1, 4, 8.5, 6.5), 1.5, 1.5);
-    const QPointF lens[] = {{10, 6.5}, {13, 4.5}, {13, 10}, {10, 8}};
-    painter.drawPolygon(lens, 4);
-    painter.end();
-    image.setText(kDescriptionKey, QStringLiteral("Video call"));
-    return image;
+    return symbolImage(QStringLiteral("video.fill"), QStringLiteral("Video call"), scale);
 }
 
 } // namespace tarvel::MenuBarIcon

@@ -17,9 +17,11 @@ inline constexpr QSizeF dateIconSize{19, 17};
 inline constexpr qreal symbolSize = 14; // the calendar symbol and the video image
 inline constexpr qreal defaultScale = 2;
 
-// A calendar page with its binding rings; "Calendar" for assistive technology.
+// The "calendar" symbol at 14 points, described as "Calendar"; none when the symbol is
+// not available.
 [[nodiscard]] std::optional<QImage> calendarSymbolImage(qreal scale = defaultScale);
-// A video camera, shown before the title of an event with a meeting link.
+// The "video.fill" symbol, described as "Video call", shown before the title of an event
+// with a meeting link.
 [[nodiscard]] std::optional<QImage> videoCallImage(qreal scale = defaultScale);
 // A 19 by 17 point calendar page with today's day number.
 [[nodiscard]] QImage dateIconImage(int day, qreal scale = defaultScale);

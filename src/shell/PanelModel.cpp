@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace tarvel {
 
@@ -782,7 +783,27 @@ void PanelModel::beginSearch() {
     setShowHelp(false);
     const QDateTime start = m_calendar.addYears(m_today, -1);
     const QDateTime end = m_calendar.addYears(m_today, 2);
-    m_searchPool = m_store.events(start, end, true);
+    const QList<EventPtr> found = m_store.events(start, end, true);
+    // Start order once, so every listing only filters; stable, so equal starts keep the
+    // store's order. Sorting on plain numbers spares 10,000 date comparisons.
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(found.size());
+    for (qsizetype i = 0; i < found.size(); ++i)
+        order.emplace_back(found[i]->startDate.toMSecsSinceEpoch(), i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    m_searchPool.clear();
+    m_searchPool.reserve(found.size());
+    m_searchTexts.clear();
+    m_searchTexts.reserve(found.size());
+    m_searchEnds.clear();
+    m_searchEnds.reserve(found.size());
+    for (const auto &[startMs, index] : order) {
+        const EventPtr &event = found[index];
+        m_searchPool.append(event);
+        m_searchTexts.append(searchableText(*event));
+        m_searchEnds.push_back(event->endDate.toMSecsSinceEpoch());
+    }
     setSearchText(QString());
     setSelectedResultID(std::nullopt);
     setSearching(true);
@@ -793,6 +814,8 @@ void PanelModel::endSearch() {
     setSearchText(QString());
     setSelectedResultID(std::nullopt);
     m_searchPool.clear();
+    m_searchTexts.clear();
+    m_searchEnds.clear();
 }
 
 QList<CalendarPtr> PanelModel::searchCalendars() const {
@@ -806,17 +829,29 @@ QList<CalendarPtr> PanelModel::searchCalendars() const {
     return calendars;
 }
 
+QString PanelModel::searchableText(const Event &event) {
+    const QString *fields[] = {&event.title, &event.location, &event.notes,
+                               event.calendar ? &event.calendar->title : nullptr};
+    QString text;
+    bool first = true;
+    for (const QString *field : fields) {
+        if (!field || field->isNull()) continue; // an empty field is present, a null one not
+        if (!first) text += u' ';
+        text += *field;
+        first = false;
+    }
+    return text.toLower();
+}
+
 bool PanelModel::matchesSearch(const Event &event, const QStringList &words) const {
+    return matchesSearch(event, searchableText(event), words);
+}
+
+bool PanelModel::matchesSearch(const Event &event, const QString &text,
+                               const QStringList &words) const {
     if (m_searchCalendarID &&
         (!event.calendar || event.calendar->calendarIdentifier != *m_searchCalendarID))
         return false;
-    if (words.isEmpty()) return true;
-    QStringList fields;
-    for (const QString *field : {&event.title, &event.location, &event.notes}) {
-        if (!field->isNull()) fields.append(*field);
-    }
-    if (event.calendar) fields.append(event.calendar->title);
-    const QString text = fields.join(u' ').toLower();
     return std::all_of(words.begin(), words.end(),
                        [&](const QString &word) { return text.contains(word); });
 }
@@ -829,17 +864,15 @@ QList<EventPtr> PanelModel::searchResults() const {
     const QStringList words = m_searchText.toLower().split(u' ', Qt::SkipEmptyParts);
     if (words.isEmpty() && !m_searchCalendarID) return {};
     const QDateTime moment = now();
-    QList<EventPtr> matches;
-    for (const EventPtr &event : m_searchPool) {
-        if (matchesSearch(*event, words)) matches.append(event);
-    }
-    std::stable_sort(matches.begin(), matches.end(), [](const EventPtr &a, const EventPtr &b) {
-        return searchResultOrder(*a, *b);
-    });
+    // The pool is already in start order (beginSearch), so the matches come out sorted.
     QList<EventPtr> past;
     QList<EventPtr> coming;
-    for (const EventPtr &event : std::as_const(matches))
-        (event->endDate < moment ? past : coming).append(event);
+    const qint64 nowMs = moment.toMSecsSinceEpoch();
+    for (qsizetype i = 0; i < m_searchPool.size(); ++i) {
+        const EventPtr &event = m_searchPool[i];
+        if (matchesSearch(*event, m_searchTexts[i], words))
+            (m_searchEnds[i] < nowMs ? past : coming).append(event);
+    }
     QList<EventPtr> results = past.mid(std::max<qsizetype>(0, past.size() - kMaxPastResults));
     results.append(coming.mid(0, kMaxComingResults));
     return results;

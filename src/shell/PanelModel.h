@@ -14,6 +14,7 @@
 #include <chrono>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace tarvel {
 
@@ -218,6 +219,10 @@ private:
     void expireToast();
     void closeEntry();
     [[nodiscard]] QDateTime now() const;
+    // Title, location, notes and calendar title, those present, in lower case.
+    [[nodiscard]] static QString searchableText(const Event &event);
+    [[nodiscard]] bool matchesSearch(const Event &event, const QString &text,
+                                     const QStringList &words) const;
 
     CalendarStore &m_store;
     const Clock &m_clock;
@@ -246,7 +251,9 @@ private:
     QString m_searchText;
     std::optional<QString> m_searchCalendarID;
     std::optional<QString> m_selectedResultID;
-    QList<EventPtr> m_searchPool;
+    QList<EventPtr> m_searchPool;     // in start order
+    QStringList m_searchTexts;        // each pool event's searchable text, lower case
+    std::vector<qint64> m_searchEnds; // each pool event's end, ms since 1970
     std::optional<QDateTime> m_scrolledDate;
 
     // What beginEditingSelected wrote, so an unchanged commit leaves the event alone.

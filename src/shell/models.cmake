@@ -2,12 +2,16 @@
 # src/shell/ is built into tarvel_app with Widgets.
 set(TARVEL_SHELL_MODEL_SOURCES
   MenuBarContent.cpp MenuBarContent.h
+  Updater.cpp Updater.h
+  AppMenus.cpp AppMenus.h
   PanelAction.h
   PanelAction.cpp
   PanelKeyMap.h
   PanelKeyMap.cpp
+  PanelModel.h
   PanelModel.cpp
   PanelPlacement.h
   PanelPlacement.cpp
+  ToastTimer.h
   ToastTimer.cpp
 )

@@ -1,16 +1,21 @@
 #include "core/CalendarStore.h"
 
+#include "QtTestPrinters.h"
 #include "ScriptedEventStore.h"
 #include "TempConfigHome.h"
+#include "TempStore.h"
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/EventDraft.h"
 #include "core/ParsedEvent.h"
+#include "platform/calendar/FolderStore.h"
 #include "platform/defaults/FileUserDefaults.h"
 #include "platform/power/SleepMonitor.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTimer>
@@ -26,6 +31,7 @@ namespace {
 
 using Access = CalendarStore::Access;
 using Kind = CalendarStore::Headline::Kind;
+using test::TempStore;
 
 const QTimeZone kNewYork("America/New_York");
 
@@ -920,6 +926,259 @@ TEST_P(EventDraftValid, ChecksTitleAndDates) {
 
 INSTANTIATE_TEST_SUITE_P(CalendarStoreTest, EventDraftValid, ::testing::ValuesIn(kValidCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// --- over the real folder store
+
+class CalendarStoreFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_config.isValid());
+        ASSERT_TRUE(m_files.isValid());
+        m_defaults = std::make_unique<FileUserDefaults>(m_config.defaultsFile());
+        m_settings = std::make_unique<AppSettings>(*m_defaults);
+        m_files.addAccount(QStringLiteral("work"), QStringLiteral("Work account"),
+                           {QStringLiteral("me@example.com")});
+        m_files.addCalendar(QStringLiteral("work"), QStringLiteral("main"),
+                            {QStringLiteral("Work"), {}, false, {}});
+        m_files.addCalendar(QStringLiteral("work"), QStringLiteral("team"),
+                            {QStringLiteral("Team"), {}, false, {}});
+        m_files.addCalendar(QStringLiteral("work"), QStringLiteral("holidays"),
+                            {QStringLiteral("Holidays"), {}, true, {}});
+        m_files.setOrder({QStringLiteral("work/main"), QStringLiteral("work/team"),
+                          QStringLiteral("work/holidays")});
+    }
+
+    CalendarStore &open() {
+        m_events = std::make_unique<FolderStore>(m_files.root(), kNewYork);
+        m_store = std::make_unique<CalendarStore>(*m_events, *m_settings, m_clock,
+                                                  UserCalendar(kNewYork, Qt::Sunday, "en_US"));
+        m_store->addListener([this] { ++m_listenerCalls; });
+        m_store->start();
+        return *m_store;
+    }
+
+    QString item(const QString &calendarId, const QString &uid, const QString &summary,
+                 const QString &start, const QString &end, const QByteArray &extra = {}) {
+        return m_files.writeItem(
+            calendarId, uid + QStringLiteral(".ics"),
+            TempStore::calendar(TempStore::event(uid, summary, start, end, extra)));
+    }
+
+    // Waits (on the event loop) until `done` holds.
+    static bool waitFor(const std::function<bool()> &done, int ms = 3000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < ms)
+            spin(5);
+        return done();
+    }
+
+    EventPtr only(const QString &title, const QDateTime &from, const QDateTime &to) {
+        EventPtr found;
+        for (const EventPtr &e : m_store->events(from, to, true)) {
+            if (e->title == title) {
+                EXPECT_FALSE(found) << "two events titled " << title.toStdString();
+                found = e;
+            }
+        }
+        return found;
+    }
+
+    static QByteArray readAll(const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    TempConfigHome m_config;
+    TempStore m_files;
+    std::unique_ptr<FileUserDefaults> m_defaults;
+    std::unique_ptr<AppSettings> m_settings;
+    ManualClock m_clock{today(10)};
+    std::unique_ptr<FolderStore> m_events;
+    std::unique_ptr<CalendarStore> m_store;
+    int m_listenerCalls = 0;
+};
+
+TEST(CalendarStoreFolderAccess, AskingCreatesTheStoreGrantsAndSeeds) {
+    TempConfigHome config;
+    FileUserDefaults defaults(config.defaultsFile());
+    AppSettings settings(defaults);
+    TempStore files(false);
+    FolderStore events(files.root(), kNewYork);
+    ManualClock clock(today(10));
+    CalendarStore store(events, settings, clock, UserCalendar(kNewYork, Qt::Sunday, "en_US"));
+    int calls = 0;
+    store.addListener([&] { ++calls; });
+
+    store.start();
+    // Creating the folder posts the store's change notice at once; the access answer
+    // comes later, on the main thread.
+    EXPECT_EQ(store.access(), Access::notDetermined);
+    QElapsedTimer timer;
+    timer.start();
+    while (store.access() != Access::granted && timer.elapsed() < 3000)
+        spin(5);
+    EXPECT_EQ(store.access(), Access::granted);
+    EXPECT_EQ(store.remindersAccess(), Access::granted);
+    EXPECT_GE(calls, 1);
+    ASSERT_FALSE(settings.sets().isEmpty());
+    EXPECT_EQ(settings.sets().front().name, u"Everything");
+    EXPECT_EQ(store.writableCalendars().size(), 1);
+}
+
+TEST_F(CalendarStoreFolder, QueriesReadTheFiles) {
+    item(QStringLiteral("work/main"), QStringLiteral("standup"), QStringLiteral("Standup"),
+         QStringLiteral("TZID=America/New_York:20260301T090000"),
+         "TZID=America/New_York:20260301T091500", "RRULE:FREQ=DAILY;COUNT=5\r\n");
+    item(QStringLiteral("work/main"), QStringLiteral("sync-a"), QStringLiteral("Sync"),
+         QStringLiteral("TZID=America/New_York:20260302T110000"),
+         "TZID=America/New_York:20260302T113000");
+    item(QStringLiteral("work/team"), QStringLiteral("sync-b"), QStringLiteral("Sync"),
+         QStringLiteral("TZID=America/New_York:20260302T110000"),
+         "TZID=America/New_York:20260302T113000");
+    item(QStringLiteral("work/main"), QStringLiteral("cancelled"), QStringLiteral("Cancelled"),
+         QStringLiteral("TZID=America/New_York:20260302T120000"),
+         "TZID=America/New_York:20260302T123000", "STATUS:CANCELLED\r\n");
+    const QByteArray fromAnn = "ORGANIZER:mailto:ann@example.com\r\n"
+                               "ATTENDEE;PARTSTAT=ACCEPTED:mailto:ann@example.com\r\n";
+    item(QStringLiteral("work/main"), QStringLiteral("declined"), QStringLiteral("Declined"),
+         QStringLiteral("TZID=America/New_York:20260302T130000"),
+         "TZID=America/New_York:20260302T133000",
+         fromAnn + "ATTENDEE;PARTSTAT=DECLINED:mailto:me@example.com\r\n");
+    item(QStringLiteral("work/main"), QStringLiteral("invite"), QStringLiteral("Invite"),
+         QStringLiteral("TZID=America/New_York:20260303T130000"),
+         "TZID=America/New_York:20260303T133000",
+         fromAnn + "ATTENDEE;PARTSTAT=NEEDS-ACTION:mailto:me@example.com\r\n");
+    item(QStringLiteral("work/main"), QStringLiteral("call"), QStringLiteral("Call"),
+         QStringLiteral("TZID=America/New_York:20260302T100400"),
+         "TZID=America/New_York:20260302T103000", "LOCATION:https://zoom.us/j/99\r\n");
+    open();
+
+    QStringList titles;
+    for (const auto &e : m_store->events(today(0), at(2026, 3, 4), false))
+        titles << e->title;
+    EXPECT_EQ(titles, (QStringList{"Standup", "Call", "Sync", "Standup", "Invite"}));
+    QStringList invites;
+    for (const auto &e : m_store->pendingInvites(today(10)))
+        invites << e->title;
+    EXPECT_EQ(invites, QStringList{"Invite"});
+    const auto headline = m_store->menuBarEvent(today(10));
+    ASSERT_TRUE(headline);
+    EXPECT_EQ(headline->kind, Kind::next);
+    EXPECT_EQ(headline->event->title, u"Call");
+    ASSERT_TRUE(m_store->nextCall(today(10)));
+    EXPECT_EQ(m_store->nextCall(today(10))->title, u"Call");
+}
+
+TEST_F(CalendarStoreFolder, EditsReachTheFiles) {
+    item(QStringLiteral("work/main"), QStringLiteral("standup"), QStringLiteral("Standup"),
+         QStringLiteral("TZID=America/New_York:20260306T090000"),
+         "TZID=America/New_York:20260306T091500", "RRULE:FREQ=DAILY;COUNT=3\r\n");
+    open();
+
+    auto p = parsed(QStringLiteral("Lunch"), today(12), today(13), QStringLiteral("Team"));
+    const auto created = m_store->create(p);
+    ASSERT_TRUE(created) << created.error().description().toStdString();
+    EXPECT_EQ((*created)->calendar->calendarIdentifier, u"work/team");
+
+    // Friday 9:00 moved by three calendar days lands on Monday 9:00, after the clocks
+    // changed on Sunday.
+    const EventPtr friday = only(QStringLiteral("Standup"), at(2026, 3, 6), at(2026, 3, 7));
+    ASSERT_TRUE(friday);
+    ASSERT_TRUE(m_store->shift(friday, 0, 3));
+    EXPECT_EQ(friday->startDate, at(2026, 3, 9, 9));
+
+    const EventPtr saturday = only(QStringLiteral("Standup"), at(2026, 3, 7), at(2026, 3, 8));
+    ASSERT_TRUE(saturday);
+    ASSERT_TRUE(m_store->deleteEvent(saturday));
+
+    // A fresh read from disk sees every change.
+    m_events.reset();
+    m_store.reset();
+    open();
+    EXPECT_TRUE(only(QStringLiteral("Lunch"), today(0), at(2026, 3, 3)));
+    EXPECT_FALSE(only(QStringLiteral("Standup"), at(2026, 3, 7), at(2026, 3, 8)));
+    const EventPtr monday = only(QStringLiteral("Standup"), at(2026, 3, 9), at(2026, 3, 10));
+    ASSERT_TRUE(monday);
+    EXPECT_EQ(monday->startDate, at(2026, 3, 9, 9));
+    EXPECT_EQ(monday->endDate, at(2026, 3, 9, 9, 15));
+    EXPECT_TRUE(only(QStringLiteral("Standup"), at(2026, 3, 8), at(2026, 3, 9)))
+        << "deleting one occurrence leaves the others";
+}
+
+TEST_F(CalendarStoreFolder, GuardsAndFailedWritesLeaveFilesAndRecordsAlone) {
+    const QString holiday =
+        item("work/holidays", "h", "Holiday", "VALUE=DATE:20260302", "VALUE=DATE:20260303");
+    const QString invitation =
+        item(QStringLiteral("work/main"), QStringLiteral("inv"), QStringLiteral("Their meeting"),
+             QStringLiteral("TZID=America/New_York:20260302T140000"),
+             "TZID=America/New_York:20260302T150000",
+             "ORGANIZER:mailto:ann@example.com\r\n"
+             "ATTENDEE;PARTSTAT=ACCEPTED:mailto:me@example.com\r\n");
+    const QString mine =
+        item(QStringLiteral("work/main"), QStringLiteral("mine"), QStringLiteral("Mine"),
+             QStringLiteral("TZID=America/New_York:20260302T160000"),
+             "TZID=America/New_York:20260302T170000");
+    open();
+    const qint64 version = m_store->version();
+
+    const EventPtr h = only(QStringLiteral("Holiday"), today(0), at(2026, 3, 3));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(m_store->shift(h, 0, 1).error().description(), u"This calendar is read-only.");
+    const EventPtr inv = only(QStringLiteral("Their meeting"), today(0), at(2026, 3, 3));
+    ASSERT_TRUE(inv);
+    EXPECT_EQ(m_store->deleteEvent(inv).error().description(),
+              u"Someone else organizes this event. Change it in Calendar.");
+
+    const EventPtr m = only(QStringLiteral("Mine"), today(0), at(2026, 3, 3));
+    ASSERT_TRUE(m);
+    QByteArray outside = readAll(mine);
+    outside.replace("SUMMARY:Mine", "SUMMARY:Mine (from the phone)");
+    m_files.writeItem(QStringLiteral("work/main"), QStringLiteral("mine.ics"), outside);
+    EventDraft draft = EventDraft::init(*m);
+    draft.title = QStringLiteral("Renamed");
+    const auto saved = m_store->save(m, draft);
+    ASSERT_FALSE(saved);
+    EXPECT_FALSE(saved.error().description().isEmpty());
+    EXPECT_EQ(m->title, u"Mine") << "the shared record is as it was";
+    EXPECT_EQ(readAll(mine), outside);
+    EXPECT_EQ(readAll(holiday).contains("20260303"), true);
+    EXPECT_TRUE(readAll(invitation).contains("DTSTART"));
+    EXPECT_EQ(m_store->version(), version) << "no bump without an accepted change";
+}
+
+TEST_F(CalendarStoreFolder, RemindersComeFromTheWorkerThread) {
+    const auto todo = [&](const QString &uid, const QByteArray &lines) {
+        m_files.writeItem(QStringLiteral("work/main"), uid + QStringLiteral(".ics"),
+                          TempStore::calendar("BEGIN:VTODO\r\nUID:" + uid.toUtf8() +
+                                              "\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:" +
+                                              uid.toUtf8() + "\r\n" + lines + "END:VTODO\r\n"));
+    };
+    todo(QStringLiteral("due"), "DUE;VALUE=DATE:20260304\r\n");
+    todo(QStringLiteral("overdue"), "DUE;VALUE=DATE:20260220\r\n");
+    todo(QStringLiteral("done"), "DUE;VALUE=DATE:20260303\r\nSTATUS:COMPLETED\r\n"
+                                 "COMPLETED:20260302T120000Z\r\n");
+    todo(QStringLiteral("later"), "DUE;VALUE=DATE:20260320\r\n");
+    open();
+    const int before = m_listenerCalls;
+    m_store->loadReminders(today(0), at(2026, 3, 9), today(0));
+    ASSERT_TRUE(waitFor([&] { return m_listenerCalls > before; }));
+    QStringList titles;
+    for (const auto &r : m_store->reminders())
+        titles << r->title;
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"done", "due", "overdue"}));
+
+    ReminderPtr due;
+    for (const auto &r : m_store->reminders()) {
+        if (r->title == u"due") due = r;
+    }
+    ASSERT_TRUE(due);
+    ASSERT_TRUE(m_store->toggleCompleted(due));
+    EXPECT_TRUE(due->isCompleted);
+    EXPECT_TRUE(readAll(m_files.root() + QStringLiteral("/work/main/due.ics"))
+                    .contains("STATUS:COMPLETED"));
+}
 
 } // namespace
 } // namespace tarvel

@@ -92,6 +92,14 @@ const DetectCase kCases[] = {
     {"NumericWithYear", "12/3/2026", {{"12/3/2026", "2026-12-03T12:00:00-05:00"}}},
     {"NumericWithShortYear", "12/3/26", {{"12/3/26", "2026-12-03T12:00:00-05:00"}}},
     {"Iso", "2026-12-03", {{"2026-12-03", "2026-12-03T12:00:00-05:00"}}},
+    {"OrdinalLaterThisMonth", "on the 31st", {{"the 31st", "2026-12-31T12:00:00-05:00"}}},
+    {"OrdinalTodayIsToday", "the 22nd", {{"the 22nd", "2026-12-22T12:00:00-05:00"}}},
+    {"OrdinalPassedIsNextMonth", "the 1st", {{"the 1st", "2027-01-01T12:00:00-05:00"}}},
+    {"OrdinalSkipsShortMonths",
+     "the 30th",
+     {{"the 30th", "2027-03-30T12:00:00-04:00"}},
+     "2027-01-31T10:00:00-05:00"},
+    {"OrdinalNeedsItsEnding", "the 5 of us", {}},
 
     // Times alone are today, past or not.
     {"Clock", "12:30", {{"12:30", "2026-12-22T12:30:00-05:00", true}}},
@@ -134,6 +142,15 @@ const DetectCase kCases[] = {
      {{"tonight at 8:00", "2026-12-22T20:00:00-05:00", true}}},
     {"ClockTonight", "7pm tonight", {{"7pm tonight", "2026-12-22T19:00:00-05:00", true}}},
     {"UpperCase", "TOMORROW AT 5PM", {{"TOMORROW AT 5PM", "2026-12-23T17:00:00-05:00", true}}},
+    {"PartOfDay",
+     "saturday night",
+     {{"saturday night", "2026-12-26T12:00:00-05:00", false, 0, true}}},
+    {"EveningReadsBareClock",
+     "friday evening at 7:00",
+     {{"friday evening at 7:00", "2026-12-25T19:00:00-05:00", true, 0, true}}},
+    {"MorningKeepsBareClock",
+     "tomorrow morning 7:00",
+     {{"tomorrow morning 7:00", "2026-12-23T07:00:00-05:00", true}}},
 
     // Spans carry their length.
     {"SpanSharedPm", "2-4pm", {{"2-4pm", "2026-12-22T14:00:00-05:00", true, 120}}},

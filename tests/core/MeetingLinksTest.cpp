@@ -152,6 +152,14 @@ TEST_P(MeetingLinksFind, FindsLinksInOrder) {
 INSTANTIATE_TEST_SUITE_P(MeetingLinksTest, MeetingLinksFind, ::testing::ValuesIn(kFindCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST(MeetingLinksTest, HostileTextsTakeLinearTime) {
+    // Quadratic matching would take minutes on these; the test run's time limit catches it.
+    const QString dotted = QStringLiteral("a.").repeated(100000);
+    const QString dashed = QStringLiteral("x-").repeated(100000) + u'@';
+    EXPECT_EQ(MeetingLinks::findLinks(dotted + QStringLiteral(" zoom.us/j/1")).size(), 1);
+    EXPECT_TRUE(MeetingLinks::findLinks(dashed).isEmpty());
+}
+
 // --- the cache
 
 TEST(MeetingLinksTest, CacheRemembersAMissUntilTheEventChanges) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tarvel {
@@ -105,6 +106,16 @@ const ParseCase kCorpus[] = {
      .end = "2026-12-22T12:00:00-05:00",
      .title = "Dentist",
      .hasExplicitDate = false},
+    // Lord Howe Island falls back half an hour at 2:00: 1:45 is followed by 1:30 again, and
+    // the next whole hour is 2:00 in standard time.
+    {.name = "NoDateOverAHalfHourShift",
+     .text = "Dentist",
+     .start = "2026-04-05T02:00:00+10:30",
+     .end = "2026-04-05T03:00:00+10:30",
+     .title = "Dentist",
+     .hasExplicitDate = false,
+     .now = "2026-04-05T01:45:00+11:00",
+     .zone = "Australia/Lord_Howe"},
     {.name = "OnlyADatePhrase",
      .text = "tomorrow",
      .start = "2026-12-23T00:00:00-05:00",
@@ -358,6 +369,17 @@ const ParseCase kCorpus[] = {
      .start = "2026-12-22T19:00:00-05:00",
      .end = "2026-12-22T20:00:00-05:00",
      .title = "Dinner"},
+    {.name = "EveningAtSeven",
+     .text = "Party friday evening at 7",
+     .start = "2026-12-25T19:00:00-05:00",
+     .end = "2026-12-25T20:00:00-05:00",
+     .title = "Party"},
+    {.name = "PayOnTheFirst",
+     .text = "Pay rent on the 1st",
+     .start = "2027-01-01T00:00:00-05:00",
+     .end = "2027-01-01T23:59:59-05:00",
+     .title = "Pay rent",
+     .isAllDay = true},
     {.name = "LunchOnAPassedDateIsNextYear",
      .text = "Lunch Dec 3",
      .start = "2027-12-03T12:00:00-05:00",
@@ -604,6 +626,30 @@ TEST_F(ParsedEventTest, HugeDurationsAreBounded) {
     ASSERT_TRUE(allDay->end.isValid());
     EXPECT_GT(allDay->end, allDay->start);
     EXPECT_LE(allDay->start.daysTo(allDay->end), 100 * 366);
+}
+
+// The compiled patterns are shared; parsing from several threads at once gives each the same
+// reading.
+TEST_F(ParsedEventTest, ParsesFromSeveralThreads) {
+    const auto expected = ParsedEvent::parse(QStringLiteral("Lunch w Jorv tue 12:30 at Grits 1h"),
+                                             {}, m_now, m_calendar);
+    ASSERT_TRUE(expected.has_value());
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 50;
+    std::vector<int> mismatches(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                if (ParsedEvent::parse(QStringLiteral("Lunch w Jorv tue 12:30 at Grits 1h"), {},
+                                       m_now, m_calendar) != expected)
+                    ++mismatches[size_t(t)];
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
 }
 
 struct LabelCase {

@@ -159,6 +159,18 @@ TEST(MenuBarContentTest, ToolTipCarriesTheWholeTitle) {
               QStringLiteral("Monday, March 4\nNow: Event, 4m left"));
 }
 
+TEST(MenuBarContentTest, DisplayFollowsTheStyle) {
+    const auto soon = std::optional(next("Standup", 240));
+    EXPECT_EQ(display(MenuBarStyle::nextUp, soon, true, kNow, kCalendar),
+              nextUp(soon, true, kNow, kCalendar));
+    EXPECT_EQ(display(MenuBarStyle::icon, soon, true, kNow, kCalendar).image,
+              MenuBarDisplay::Image::calendarSymbol);
+    EXPECT_EQ(display(MenuBarStyle::iconDate, soon, true, kNow, kCalendar).image,
+              MenuBarDisplay::Image::dateIcon);
+    EXPECT_EQ(display(MenuBarStyle::dateText, soon, true, kNow, kCalendar).title,
+              QStringLiteral("Mon, Mar 4"));
+}
+
 struct MinuteCase {
     const char *name;
     QTime time;

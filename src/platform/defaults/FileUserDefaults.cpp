@@ -102,7 +102,7 @@ std::optional<UserDefaults::Value> decode(const QJsonValue &entry) {
 }
 
 QString configHome() {
-    // The base directory specification ignores a relative path.
+    // XDG base directories must be absolute; a relative one is ignored.
     const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
     return QDir::homePath() + QStringLiteral("/.config");

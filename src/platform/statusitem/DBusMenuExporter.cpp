@@ -2,6 +2,7 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusVariant>
+#include <QKeySequence>
 #include <QTimer>
 
 namespace tarvel {
@@ -143,8 +144,8 @@ QVariantMap DBusMenuExporter::propertiesOf(const StatusMenuItem &item) {
     }
     if (item.kind == StatusMenuItem::Kind::Submenu)
         properties.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
-    if (!item.shortcut.isEmpty()) {
-        const QStringList parts = shortcutParts(item.shortcut);
+    if (item.shortcut) {
+        const QStringList parts = shortcutParts(*item.shortcut);
         properties.insert(QStringLiteral("shortcut"),
                           QVariant::fromValue(QList<QStringList>{parts}));
     }
@@ -172,9 +173,7 @@ QString DBusMenuExporter::labelFromMnemonicText(const QString &text) {
     return label;
 }
 
-QStringList DBusMenuExporter::shortcutParts(const QKeySequence &sequence) {
-    if (sequence.isEmpty()) return {};
-    const QKeyCombination combination = sequence[0];
+QStringList DBusMenuExporter::shortcutParts(QKeyCombination combination) {
     QStringList parts;
     const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
     if (modifiers & Qt::ControlModifier) parts << QStringLiteral("Control");

@@ -32,7 +32,7 @@ public:
     // mnemonic, which dbusmenu writes "_x"; a literal "_" becomes "__".
     [[nodiscard]] static QString labelFromMnemonicText(const QString &text);
     // ["Control", "Alt", ","] for Ctrl+Alt+,: the modifiers, then the key.
-    [[nodiscard]] static QStringList shortcutParts(const QKeySequence &sequence);
+    [[nodiscard]] static QStringList shortcutParts(QKeyCombination combination);
 
     // The com.canonical.dbusmenu calls, used by the adaptor.
     [[nodiscard]] uint revision() const { return m_revision; }

@@ -1,22 +1,24 @@
 #pragma once
 
-#include <QKeySequence>
+#include <QKeyCombination>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace tarvel {
 
 // One entry of a menu the status item shows, as a plain value so that menus can be built
-// and tested without widgets. `title` uses Qt's mnemonic form: callers escape a literal
+// and tested without widgets (Qt Core only). `title` uses Qt's mnemonic form: callers escape a
+// literal
 // "&" as "&&".
 struct StatusMenuItem {
     enum class Kind { Action, Separator, Submenu };
 
     Kind kind = Kind::Action;
     QString title;
-    QKeySequence shortcut;  // shown next to the title; empty for none
+    std::optional<QKeyCombination> shortcut; // shown next to the title
     bool checkable = false; // shows a check mark when checked, room for one when not
     bool checked = false;
     bool enabled = true;
@@ -24,7 +26,7 @@ struct StatusMenuItem {
     std::function<void()> action;   // for Kind::Action
 
     [[nodiscard]] static StatusMenuItem command(QString title, std::function<void()> action,
-                                                QKeySequence shortcut = {}) {
+                                                std::optional<QKeyCombination> shortcut = {}) {
         StatusMenuItem item;
         item.title = std::move(title);
         item.action = std::move(action);

@@ -1,5 +1,6 @@
 #include "platform/statusitem/StatusMenuWidget.h"
 
+#include <QKeySequence>
 #include <QMenu>
 
 namespace tarvel {
@@ -16,7 +17,7 @@ void addItems(QMenu *menu, const StatusMenu &items) {
             break;
         case StatusMenuItem::Kind::Action: {
             QAction *action = menu->addAction(item.title);
-            action->setShortcut(item.shortcut);
+            if (item.shortcut) action->setShortcut(QKeySequence(*item.shortcut));
             action->setEnabled(item.enabled);
             action->setCheckable(item.checkable || item.checked);
             action->setChecked(item.checked);

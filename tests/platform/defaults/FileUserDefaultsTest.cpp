@@ -96,6 +96,18 @@ TEST_F(FileUserDefaultsTest, WritesEachValueTaggedWithItsType) {
     EXPECT_EQ(QJsonDocument::fromJson(readAll(m_home.defaultsFile())).object(), want);
 }
 
+TEST_F(FileUserDefaultsTest, WritesThroughASymlinkedFile) {
+    // Dotfile managers keep the real file elsewhere and link it into place.
+    const QString target = m_home.path() + QStringLiteral("/dotfiles/tarvel.json");
+    writeAll(target, "{}");
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    ASSERT_TRUE(QFile::link(target, m_home.defaultsFile()));
+    FileUserDefaults(m_home.defaultsFile())
+        .setString(QStringLiteral("theme"), QStringLiteral("ink"));
+    EXPECT_TRUE(QFileInfo(m_home.defaultsFile()).isSymLink());
+    EXPECT_EQ(FileUserDefaults(target).stringValue(QStringLiteral("theme")), QStringLiteral("ink"));
+}
+
 struct RoundTripCase {
     const char *name;
     Value value;

@@ -1,5 +1,6 @@
 #include "platform/shortcuts/X11ShortcutBackend.h"
 #include "platform/shortcuts/GlobalShortcuts.h"
+#include "platform/shortcuts/HotKeyName.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,6 +14,7 @@
 #include <xcb/xtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace tarvel {
 namespace {
@@ -59,6 +61,7 @@ public:
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
     }
     ~OtherClient() {
+        restoreMapping();
         xcb_key_symbols_free(m_symbols);
         xcb_disconnect(m_connection);
     }
@@ -91,6 +94,49 @@ public:
         return error == nullptr;
     }
 
+    // Gives an unused keycode the symbol as well, as a keyboard layout change would;
+    // answers the keycode, 0 when none is free.
+    xcb_keycode_t addKeycodeFor(quint32 keysym) {
+        const xcb_setup_t *setup = xcb_get_setup(m_connection);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
+            m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, count),
+            nullptr);
+        if (!mapping) return 0;
+        const int perKeycode = mapping->keysyms_per_keycode;
+        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(mapping);
+        xcb_keycode_t free = 0;
+        for (int i = count - 1; i > 0 && !free; --i) {
+            bool empty = true;
+            for (int j = 0; j < perKeycode; ++j)
+                empty = empty && syms[i * perKeycode + j] == 0;
+            if (empty) free = xcb_keycode_t(setup->min_keycode + i);
+        }
+        if (free) {
+            std::vector<xcb_keysym_t> row(perKeycode, 0);
+            row[0] = keysym;
+            xcb_change_keyboard_mapping(m_connection, 1, free, uint8_t(perKeycode), row.data());
+            m_changed = {free, uint8_t(perKeycode)};
+            sync();
+        }
+        std::free(mapping);
+        return free;
+    }
+
+    void restoreMapping() {
+        if (!m_changed.first) return;
+        std::vector<xcb_keysym_t> row(m_changed.second, 0);
+        xcb_change_keyboard_mapping(m_connection, 1, m_changed.first, m_changed.second, row.data());
+        m_changed = {};
+        sync();
+    }
+
+    void pressKeycode(xcb_keycode_t code, bool down) {
+        xcb_test_fake_input(m_connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code,
+                            XCB_CURRENT_TIME, m_root, 0, 0, 0);
+        sync();
+    }
+
     void sync() {
         std::free(
             xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
@@ -100,6 +146,7 @@ private:
     xcb_connection_t *m_connection;
     xcb_key_symbols_t *m_symbols;
     xcb_window_t m_root = 0;
+    std::pair<xcb_keycode_t, uint8_t> m_changed{0, 0};
 };
 
 class X11ShortcutBackendTest : public ::testing::Test {
@@ -109,7 +156,7 @@ protected:
         m_shortcuts =
             std::make_unique<GlobalShortcuts>(std::make_unique<X11ShortcutBackend>(), m_storage);
         ASSERT_TRUE(m_shortcuts->isAvailable());
-        m_shortcuts->define(QStringLiteral("togglePanel"), Qt::CTRL | Qt::ALT | Qt::Key_C);
+        m_shortcuts->define(HotKeyName::togglePanel, HotKeyName::togglePanelDefault);
         m_shortcuts->onKeyUp(QStringLiteral("togglePanel"), [this] { ++m_fired; });
         processEventsFor(50);
     }
@@ -186,7 +233,7 @@ TEST_F(X11ShortcutBackendTest, AGrabHeldByAnotherProgramIsReported) {
     QObject::connect(m_shortcuts.get(), &GlobalShortcuts::problemChanged,
                      [&](const QString &name) { reported.append(name); });
 
-    m_shortcuts->define(QStringLiteral("joinNextCall"), Qt::CTRL | Qt::ALT | Qt::Key_J);
+    m_shortcuts->define(HotKeyName::joinNextCall, HotKeyName::joinNextCallDefault);
 
     EXPECT_EQ(reported, QStringList{QStringLiteral("joinNextCall")});
     EXPECT_EQ(m_shortcuts->problem(QStringLiteral("joinNextCall")),
@@ -195,6 +242,20 @@ TEST_F(X11ShortcutBackendTest, AGrabHeldByAnotherProgramIsReported) {
     // The shortcut stays the user's choice; only the grab failed.
     EXPECT_EQ(m_shortcuts->shortcut(QStringLiteral("joinNextCall")),
               Qt::CTRL | Qt::ALT | Qt::Key_J);
+}
+
+TEST_F(X11ShortcutBackendTest, AKeymapChangeIsFollowed) {
+    const xcb_keycode_t added = m_other.addKeycodeFor('c');
+    ASSERT_NE(added, 0) << "no free keycode on this X server";
+    processEventsFor(200); // the mapping notice reaches us and the grab is renewed
+    m_other.key(kControlL, true);
+    m_other.key(kAltL, true);
+    m_other.pressKeycode(added, true);
+    m_other.pressKeycode(added, false);
+    m_other.key(kAltL, false);
+    m_other.key(kControlL, false);
+    EXPECT_TRUE(waitUntil([&] { return m_fired == 1; }));
+    m_other.restoreMapping();
 }
 
 struct KeysymCase {

@@ -4,6 +4,7 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 
 namespace tarvel {
 namespace {
@@ -13,9 +14,16 @@ class FontsTest : public test::ViewTest {};
 TEST_F(FontsTest, KeepsHalfPointSizes) {
     for (qreal size : {9.5, 10.5, 12.5, 17.0})
         EXPECT_DOUBLE_EQ(Fonts::size(Fonts::system(size)), size);
-    // One point is one device-independent pixel: a 12.5 font is half again a 25 font.
+    // One point is one device-independent pixel: a 12.5 font is half a 25 font.
     EXPECT_NEAR(QFontMetricsF(Fonts::system(25)).height() / 2,
                 QFontMetricsF(Fonts::system(12.5)).height(), 0.75);
+}
+
+TEST_F(FontsTest, OnePointIsOnePixel) {
+    EXPECT_EQ(QFontInfo(Fonts::system(13)).pixelSize(), 13);
+    QFont byPixels = QGuiApplication::font();
+    byPixels.setPixelSize(17);
+    EXPECT_DOUBLE_EQ(QFontMetricsF(Fonts::system(17)).height(), QFontMetricsF(byPixels).height());
 }
 
 TEST_F(FontsTest, StartsFromTheSystemFamilyWithTheWeight) {

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+class QLocalServer;
+
+namespace tarvel {
+
+// Keeps one Tarvel per user session: a second start asks the first to reopen (show its
+// panel) and then exits. Finds the first over the session bus, by a well-known name, or
+// through a local socket in the runtime folder where there is no bus.
+class SingleInstance final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto kServiceName = "app.tarvel.Tarvel";
+    static constexpr auto kObjectPath = "/app/tarvel/Tarvel";
+    static constexpr auto kInterface = "app.tarvel.Tarvel";
+    static constexpr std::chrono::milliseconds kDefaultTimeout{3000};
+
+    enum class Role {
+        primary,   // this is the running instance; reopenRequested arrives here
+        secondary, // another instance runs and was asked to reopen: exit
+    };
+
+    // The session bus and the user's runtime folder.
+    explicit SingleInstance(QObject *parent = nullptr);
+    // For tests: a given bus connection (none for the socket only) and socket path.
+    SingleInstance(std::optional<QDBusConnection> bus, QString socketPath, QString serviceName,
+                   QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    [[nodiscard]] Role claim(std::chrono::milliseconds timeout = kDefaultTimeout);
+    [[nodiscard]] static QString defaultSocketPath();
+
+Q_SIGNALS:
+    void reopenRequested();
+
+private:
+    [[nodiscard]] Role claimOnBus(std::chrono::milliseconds timeout);
+    [[nodiscard]] Role claimOnSocket(std::chrono::milliseconds timeout);
+
+    std::optional<QDBusConnection> m_bus;
+    QString m_socketPath;
+    QString m_serviceName;
+    QLocalServer *m_server = nullptr;
+    bool m_ownsName = false;
+};
+
+} // namespace tarvel

@@ -1,0 +1,270 @@
+#include "shell/PanelController.h"
+
+#include "core/AppSettings.h"
+#include "core/CalendarStore.h"
+#include "core/Clock.h"
+#include "core/MeetingLinks.h"
+#include "shell/FloatingPanel.h"
+#include "shell/OutsideClickWatch.h"
+#include "shell/PanelModel.h"
+#include "views/settings/SettingsWindow.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace tarvel {
+
+namespace {
+
+template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+
+QList<PanelPlacement::Screen> currentScreens(qsizetype &primary) {
+    QList<PanelPlacement::Screen> screens;
+    primary = 0;
+    const QScreen *primaryScreen = QGuiApplication::primaryScreen();
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen == primaryScreen) primary = screens.size();
+        screens.append({screen->geometry(), screen->availableGeometry()});
+    }
+    return screens;
+}
+
+} // namespace
+
+PanelController::Services PanelController::Services::standard() {
+    return Services{
+        [] { SettingsWindow::shared().show(); },
+        [] { QCoreApplication::quit(); },
+        [] { QApplication::beep(); },
+    };
+}
+
+PanelController::PanelController(PanelModel &model, Workspace &workspace, Services services,
+                                 QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_workspace(workspace)
+    , m_services(std::move(services))
+    , m_panel(new FloatingPanel)
+    , m_outsideWatch(
+          new OutsideClickWatch([this](QPoint position) { return isOverPanel(position); }, this)) {
+    applyAppearance();
+    m_model.store().settings().setOnLookChange([controller = QPointer<PanelController>(this)] {
+        if (controller) controller->applyAppearance();
+    });
+    m_panel->setKeyHandler([controller = QPointer<PanelController>(this)](const PanelKey &key) {
+        return controller && controller->handleKey(key);
+    });
+    connect(m_panel, &FloatingPanel::deactivated, this, &PanelController::onDeactivated);
+    connect(m_outsideWatch, &OutsideClickWatch::pressedOutside, this,
+            &PanelController::onPressedOutside);
+}
+
+PanelController::~PanelController() {
+    delete m_panel;
+}
+
+QDateTime PanelController::now() const {
+    return m_model.clock().now();
+}
+
+bool PanelController::isShown() const {
+    return m_panel->isVisible();
+}
+
+void PanelController::show(const std::optional<QRect> &statusItem) {
+    CalendarStore &store = m_model.store();
+    store.refreshAccess();
+    store.eventStore().refreshSourcesIfNecessary();
+    store.bump();
+    m_model.selectDate(now());
+
+    qsizetype primary = 0;
+    const QList<PanelPlacement::Screen> screens = currentScreens(primary);
+    if (const auto placement =
+            PanelPlacement::place(m_panel->panelSize(), statusItem, screens, primary)) {
+        m_panel->present(*placement);
+    } else {
+        // No screen to place it on: where it was.
+        m_panel->present({m_panel->pos(), m_panel->anchor(), PanelPlacement::Side::below});
+    }
+    if (!m_model.isPinned()) m_outsideWatch->start();
+}
+
+void PanelController::close() {
+    if (!m_panel->isVisible()) return;
+    m_panel->hide();
+    m_lastClosed = now();
+    m_model.panelClosed();
+    if (m_model.isPinned()) setPinned(false);
+    m_outsideWatch->stop();
+}
+
+void PanelController::toggle(const std::optional<QRect> &statusItem) {
+    if (m_panel->isVisible()) {
+        close();
+        return;
+    }
+    if (m_lastClosed.isValid() &&
+        m_lastClosed.msecsTo(now()) <= std::chrono::milliseconds(kReopenDelay).count())
+        return;
+    show(statusItem);
+}
+
+void PanelController::setPinned(bool pinned) {
+    m_model.setPinned(pinned);
+    m_panel->setMovable(pinned);
+    // A pinned panel ignores clicks elsewhere, so there is nothing to watch for.
+    if (pinned)
+        m_outsideWatch->stop();
+    else if (m_panel->isVisible())
+        m_outsideWatch->start();
+}
+
+void PanelController::joinNextCall() {
+    std::optional<QUrl> target;
+    // A closed panel's selection is whatever was left there last time, not a choice.
+    if (m_panel->isVisible()) {
+        if (const auto row = m_model.selectedRow()) {
+            if (const EventPtr event = row->event()) target = MeetingLinks::link(*event);
+        }
+    }
+    if (!target) {
+        if (const EventPtr next = m_model.store().nextCall(now()))
+            target = MeetingLinks::link(*next);
+    }
+    if (!target) {
+        if (m_services.beep) m_services.beep();
+        return;
+    }
+    MeetingLinks::open(*target, m_workspace);
+    if (!m_model.isPinned()) close();
+}
+
+PanelKeyState PanelController::keyState() const {
+    const auto row = m_model.selectedRow();
+    return PanelKeyState{
+        .isSearching = m_model.isSearching(),
+        .isEntering = m_model.entryMode().has_value(),
+        .hasPopover = m_model.popoverRowID().has_value(),
+        .showHelp = m_model.showHelp(),
+        .isPinned = m_model.isPinned(),
+        .hasSelectedRow = row.has_value(),
+        .selectedRowIsReminder = row && row->reminder() != nullptr,
+    };
+}
+
+bool PanelController::handleKey(const PanelKey &key) {
+    const std::optional<PanelAction> action = PanelKeyMap::action(key, keyState());
+    if (!action) return false;
+    perform(*action);
+    return true;
+}
+
+void PanelController::perform(const PanelAction &action) {
+    using namespace PanelActions;
+    PanelModel &m = m_model;
+    std::visit(Overloaded{
+                   [&](const Quit &) {
+                       if (m_services.quit) m_services.quit();
+                   },
+                   [&](const BeginSearch &) { m.beginSearch(); },
+                   [&](const EndSearch &) { m.endSearch(); },
+                   [&](const OpenSearchResult &) { m.openSearchResult(); },
+                   [&](const MoveSearchSelection &a) { m.moveSearchSelection(a.delta); },
+                   [&](const CommitEntry &) { m.commitEntry(); },
+                   [&](const CancelEntry &) {
+                       m.setEntryMode(std::nullopt);
+                       m.setEntryText(QString());
+                   },
+                   [&](const MoveSelectedEvent &a) { m.moveSelectedEvent(a.minutes, a.days); },
+                   [&](const DeleteSelectedEvent &) { m.deleteSelectedEvent(); },
+                   [&](const SelectToday &) { m.selectDate(now()); },
+                   [&](const EditSelectedInPopover &) { m.editSelectedInPopover(); },
+                   [&](const BeginEditingSelected &) { m.beginEditingSelected(); },
+                   [&](const OpenSettings &) {
+                       if (m_services.openSettings) m_services.openSettings();
+                       if (!m.isPinned()) close();
+                   },
+                   [&](const BeginNewEntry &) { m.beginNewEntry(); },
+                   [&](const MoveSelection &a) { m.moveSelection(a.delta); },
+                   [&](const ToggleDetails &) { m.setShowDetails(!m.showDetails()); },
+                   [&](const ClosePopover &) { m.setPopoverRowID(std::nullopt); },
+                   [&](const HideHelp &) { m.setShowHelp(false); },
+                   [&](const ClosePanel &) { close(); },
+                   [&](const StepDate &a) {
+                       const UserCalendar &calendar = m.calendar();
+                       const QDateTime &from = m.selectedDate();
+                       QDateTime to;
+                       switch (a.unit) {
+                       case StepDate::Unit::day:
+                           to = calendar.addDays(from, a.amount);
+                           break;
+                       case StepDate::Unit::week:
+                           to = calendar.addDays(from, 7 * a.amount);
+                           break;
+                       case StepDate::Unit::month:
+                           to = calendar.addMonths(from, a.amount);
+                           break;
+                       case StepDate::Unit::year:
+                           to = calendar.addYears(from, a.amount);
+                           break;
+                       }
+                       if (to.isValid()) m.selectDate(to);
+                   },
+                   [&](const ToggleHelp &) { m.setShowHelp(!m.showHelp()); },
+                   [&](const ToggleSelectedReminder &) { m.toggleSelectedReminder(); },
+                   [&](const ShowNextInvite &) { m.showNextInvite(); },
+                   [&](const ActivateSet &a) { m.activateSet(a.number); },
+                   [&](const JoinNextCall &) { joinNextCall(); },
+                   [&](const OpenRemindersApp &) {
+                       MeetingLinks::openRemindersApp(m_workspace);
+                       close();
+                   },
+                   [&](const OpenInCalendar &) {
+                       const auto row = m.selectedRow();
+                       MeetingLinks::openInCalendar(row ? row->event() : nullptr, m_workspace);
+                       close();
+                   },
+                   [&](const SetPinned &a) { setPinned(a.pinned); },
+               },
+               action);
+}
+
+void PanelController::applyAppearance() {
+    m_panel->setAppearance(m_model.store().settings().mode());
+    m_panel->refreshTranslucency();
+}
+
+bool PanelController::isPanelOrChild(const QWidget *window) const {
+    if (!window) return false;
+    if (window == m_panel) return true;
+    const QWidget *parent = window->parentWidget();
+    return parent && parent->window() == m_panel;
+}
+
+bool PanelController::isOverPanel(QPoint globalPosition) const {
+    for (const QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && isPanelOrChild(window) &&
+            window->frameGeometry().contains(globalPosition))
+            return true;
+    }
+    return false;
+}
+
+void PanelController::onDeactivated() {
+    if (m_model.isPinned()) return;
+    // Which window takes the keyboard is known only once the activation has been handled.
+    QTimer::singleShot(0, this, [this] {
+        if (m_model.isPinned() || isPanelOrChild(QApplication::activeWindow())) return;
+        close();
+    });
+}
+
+void PanelController::onPressedOutside() {
+    if (!m_model.isPinned()) close();
+}
+
+} // namespace tarvel

@@ -1,0 +1,216 @@
+#include "PanelModelFixture.h"
+
+#include "core/CalendarSet.h"
+
+using namespace tarvel;
+using namespace tarvel::testing;
+
+namespace {
+
+class PanelModelTest : public PanelModelFixture {
+protected:
+    [[nodiscard]] QStringList resultTitles() {
+        QStringList titles;
+        for (const EventPtr &event : model().searchResults())
+            titles += event->title;
+        return titles;
+    }
+    void search(const QString &text) {
+        if (!model().isSearching()) model().beginSearch();
+        model().setSearchText(text);
+    }
+};
+
+} // namespace
+
+TEST_F(PanelModelTest, NothingToLookForListsNothing) {
+    addCalendar("home", "Home");
+    addTimed("a", "Work thing", ny(2026, 3, 5, 9), 60);
+    addTimed("b", "Home thing", ny(2026, 3, 6, 9), 60, {}, "home");
+    search("");
+    EXPECT_TRUE(model().searchResults().isEmpty());
+    model().setSearchCalendarID(calendarID("Home"));
+    EXPECT_EQ(resultTitles(), QStringList{"Home thing"});
+    search("work");
+    EXPECT_TRUE(model().searchResults().isEmpty());
+}
+
+struct WordsCase {
+    const char *name;
+    const char *text;
+    bool found;
+};
+
+void PrintTo(const WordsCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class PanelModelWords : public PanelModelTest, public ::testing::WithParamInterface<WordsCase> {};
+
+const WordsCase kWords[] = {
+    {"TitleAndCalendar", "team lunch", true},
+    {"AnyOrder", "lunch team", true},
+    {"DoubleSpace", "lunch  team", true},
+    {"LetterCase", "LUNCH", true},
+    {"Location", "grits", true},
+    {"Notes", "bring", true},
+    {"EveryWordMustMatch", "lunch dinner", false},
+    {"AccentsMatchAsTyped", "cafe", false},
+    {"AccentTyped", "café", true},
+    {"TabStaysInsideTheWord", "lunch\tteam", false},
+};
+
+TEST_P(PanelModelWords, MatchesEveryWordAnywhere) {
+    addCalendar("team", "Team");
+    addTimed("a", "Lunch at Café", ny(2026, 3, 5, 12), 60,
+             {"LOCATION:Grits", "DESCRIPTION:Bring cash"}, "team");
+    search(QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(resultTitles().size(), GetParam().found ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, PanelModelWords, ::testing::ValuesIn(kWords),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PanelModelTest, ListsTheFortyLatestPastAndTheEightyNextComing) {
+    addTimed("past", "Gym", ny(2025, 11, 24, 7), 60, {"RRULE:FREQ=DAILY;COUNT=100"});
+    addTimed("coming", "Gym", ny(2026, 3, 5, 7), 60, {"RRULE:FREQ=DAILY;COUNT=200"});
+    search("gym");
+    const QList<EventPtr> results = model().searchResults();
+    ASSERT_EQ(results.size(), 120);
+    // The past series' last day is 3 March; the 40 latest begin on 23 January.
+    EXPECT_EQ(results.front()->startDate, ny(2026, 1, 23, 7));
+    EXPECT_EQ(results[39]->startDate, ny(2026, 3, 3, 7));
+    EXPECT_EQ(results[40]->startDate, ny(2026, 3, 5, 7));
+    // Written in UTC, the series keeps its UTC time across daylight saving.
+    EXPECT_EQ(m_calendar.date(results.back()->startDate), QDate(2026, 5, 23));
+    EXPECT_TRUE(
+        std::is_sorted(results.begin(), results.end(), [](const EventPtr &a, const EventPtr &b) {
+            return PanelModel::searchResultOrder(*a, *b);
+        }));
+    EXPECT_EQ(model().defaultSearchResult(results), results[40]);
+}
+
+TEST_F(PanelModelTest, AnEventUnderWayIsTheDefaultResult) {
+    addTimed("a", "Call earlier", ny(2026, 3, 4, 8), 60);
+    addTimed("b", "Call now", ny(2026, 3, 4, 9, 30), 60);
+    addTimed("c", "Call later", ny(2026, 3, 4, 15), 60);
+    search("call");
+    EXPECT_EQ(resultTitles(), (QStringList{"Call earlier", "Call now", "Call later"}));
+    EXPECT_EQ(model().selectedSearchResult()->title, "Call now");
+}
+
+TEST_F(PanelModelTest, WithOnlyPastResultsTheLatestIsTheDefault) {
+    addTimed("a", "Old one", ny(2026, 1, 4, 8), 60);
+    addTimed("b", "Old two", ny(2026, 2, 4, 8), 60);
+    search("old");
+    EXPECT_EQ(model().selectedSearchResult()->title, "Old two");
+}
+
+TEST_F(PanelModelTest, MovingTheSelectionThroughResults) {
+    addTimed("a", "Sync A", ny(2026, 3, 1, 8), 60);
+    addTimed("b", "Sync B", ny(2026, 3, 5, 8), 60);
+    addTimed("c", "Sync C", ny(2026, 3, 6, 8), 60);
+    search("sync");
+    model().moveSearchSelection(1);
+    EXPECT_EQ(model().selectedSearchResult()->title, "Sync C");
+    model().moveSearchSelection(1);
+    EXPECT_EQ(model().selectedSearchResult()->title, "Sync C");
+    model().moveSearchSelection(-1);
+    model().moveSearchSelection(-1);
+    model().moveSearchSelection(-1);
+    EXPECT_EQ(model().selectedSearchResult()->title, "Sync A");
+    EXPECT_EQ(model().selectedResultID(),
+              PanelModel::searchResultID(*model().selectedSearchResult()));
+    model().setSearchText("sync ");
+    EXPECT_FALSE(model().selectedResultID());
+    EXPECT_EQ(model().selectedSearchResult()->title, "Sync B");
+}
+
+TEST_F(PanelModelTest, TheCalendarFilterOutlivesTheSearch) {
+    model().beginNewEntry();
+    model().setShowHelp(true);
+    search("x");
+    EXPECT_TRUE(model().isSearching());
+    EXPECT_FALSE(model().entryMode());
+    EXPECT_FALSE(model().showHelp());
+    model().setSearchCalendarID(calendarID("Work"));
+    model().endSearch();
+    EXPECT_FALSE(model().isSearching());
+    model().beginSearch();
+    EXPECT_TRUE(model().searchText().isEmpty());
+    EXPECT_EQ(model().searchCalendarID(), calendarID("Work"));
+}
+
+TEST_F(PanelModelTest, ThePoolSpansAYearBackAndTwoAhead) {
+    addTimed("a", "Edge too old", ny(2025, 3, 3, 9), 60);
+    addTimed("b", "Edge oldest", ny(2025, 3, 4, 9), 60);
+    addTimed("c", "Edge farthest", ny(2028, 3, 3, 9), 60);
+    addTimed("d", "Edge too far", ny(2028, 3, 4, 9), 60);
+    search("edge");
+    EXPECT_EQ(resultTitles(), (QStringList{"Edge oldest", "Edge farthest"}));
+    // A snapshot: an event added meanwhile is found only by the next search.
+    addTimed("e", "Edge new", ny(2026, 3, 9, 9), 60);
+    filesChanged();
+    EXPECT_EQ(resultTitles().size(), 2);
+    model().endSearch();
+    search("edge");
+    EXPECT_EQ(resultTitles().size(), 3);
+}
+
+TEST_F(PanelModelTest, SearchCalendarsAreSortedByTitle) {
+    addCalendar("b", "banana");
+    addCalendar("a", "Apple");
+    addCalendar("c", "cherry");
+    QStringList titles;
+    for (const CalendarPtr &calendar : model().searchCalendars())
+        titles += calendar->title;
+    EXPECT_EQ(titles, (QStringList{"Apple", "banana", "cherry", "Work"}));
+}
+
+TEST_F(PanelModelTest, OpeningAResultOutsideTheSetSwitchesToAllCalendars) {
+    addCalendar("home", "Home");
+    addTimed("a", "Dentist", ny(2026, 3, 12, 9), 60, {}, "home");
+    model();
+    const CalendarSet work{QUuid::createUuid(), "Work only", {calendarID("Work")}};
+    const CalendarSet all{QUuid::createUuid(), "All of them", {}};
+    settings().setSets({work, all});
+    settings().setActiveSetID(work.id);
+    search("dentist");
+    model().openSearchResult();
+    EXPECT_FALSE(model().isSearching());
+    EXPECT_EQ(settings().activeSetID(), all.id);
+    EXPECT_EQ(model().toast(), "Switched to All of them to show it");
+    EXPECT_EQ(model().selectedDate(), ny(2026, 3, 12));
+    ASSERT_TRUE(model().selectedRow());
+    EXPECT_EQ(model().selectedRow()->event()->title, "Dentist");
+}
+
+TEST_F(PanelModelTest, WithoutAnAllCalendarsSetTheActiveSetStays) {
+    addCalendar("home", "Home");
+    addTimed("a", "Dentist", ny(2026, 3, 12, 9), 60, {}, "home");
+    model();
+    const CalendarSet work{QUuid::createUuid(), "Work only", {calendarID("Work")}};
+    settings().setSets({work});
+    search("dentist");
+    model().openSearchResult();
+    EXPECT_EQ(settings().activeSet()->id, work.id);
+    EXPECT_FALSE(model().toast());
+    EXPECT_EQ(model().selectedDate(), ny(2026, 3, 12));
+    EXPECT_FALSE(model().selectedRowID());
+}
+
+TEST_F(PanelModelTest, OpeningWithNoResultsKeepsTheSearchOpen) {
+    search("nothing here");
+    model().openSearchResult();
+    EXPECT_TRUE(model().isSearching());
+}
+
+TEST_F(PanelModelTest, SearchNeedsCalendarAccess) {
+    // No store folder yet, and nobody has asked for access.
+    QDir(rootPath()).removeRecursively();
+    m_startStore = false;
+    model().beginSearch();
+    EXPECT_FALSE(model().isSearching());
+    EXPECT_EQ(model().toast(), "Allow calendar access first");
+    EXPECT_TRUE(model().searchCalendars().isEmpty());
+}

@@ -1,0 +1,221 @@
+#include "shell/FloatingPanel.h"
+
+#include "X11TestSupport.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace tarvel {
+namespace {
+
+constexpr uint32_t kKeyA = 0x61;
+constexpr uint32_t kKeyF = 0x66;
+constexpr uint32_t kKeyT = 0x74;
+constexpr uint32_t kControl = 0xffe3;
+constexpr int kLeftButton = 1;
+
+// A view of the panel's size with a text field that has the focus.
+class FieldContent final : public QWidget {
+public:
+    FieldContent()
+        : field(new QLineEdit(this)) {
+        setFixedSize(FloatingPanel::kContentWidth, 500);
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(field);
+        layout->addStretch();
+        setFocusProxy(field);
+    }
+    QLineEdit *field;
+};
+
+class FloatingPanelX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!X11Test::available()) GTEST_SKIP() << "needs the xcb platform";
+        content = new FieldContent;
+        panel.setContent(content);
+    }
+
+    // Shows the panel with its top edge at y, as the controller does.
+    void present(QPoint topLeft) {
+        panel.present(PanelPlacement::Result{topLeft,
+                                             {PanelPlacement::Anchor::Edge::top, topLeft.y()},
+                                             PanelPlacement::Side::below});
+        ASSERT_TRUE(X11Test::waitFor(
+            [&] { return panel.windowHandle() && panel.windowHandle()->isExposed(); }));
+        ASSERT_TRUE(X11Test::waitFor([&] { return panel.isActiveWindow(); }));
+        content->field->setFocus();
+        EXPECT_TRUE(X11Test::waitFor([&] { return content->field->hasFocus(); }));
+    }
+
+    FloatingPanel panel;
+    FieldContent *content = nullptr;
+};
+
+TEST_F(FloatingPanelX11Test, IsAToolWindowOnEveryDesktopAboveOthers) {
+    present(QPoint(200, 100));
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(panel.windowType(), Qt::Tool);
+    // Openbox has no sticky state of its own; it honours the all-desktops number and keeps it.
+    X11Test::wait(300);
+    EXPECT_EQ(X11Test::cardinalProperty(panel.windowHandle(), "_NET_WM_DESKTOP"), 0xFFFFFFFFu);
+    const QStringList states = X11Test::atomListProperty(panel.windowHandle(), "_NET_WM_STATE");
+    EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_ABOVE")))
+        << states.join(' ').toStdString();
+    EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
+    // No compositor on the test server: an opaque panel.
+    EXPECT_FALSE(panel.isTranslucent());
+}
+
+TEST_F(FloatingPanelX11Test, TakesTheKeyboardFromAnotherWindowWhenShown) {
+    QWidget other;
+    other.setGeometry(700, 300, 200, 200);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(X11Test::waitFor([&] { return other.isActiveWindow(); }));
+
+    present(QPoint(200, 100));
+    EXPECT_EQ(QApplication::activeWindow(), &panel);
+    EXPECT_EQ(panel.pos(), QPoint(200, 100));
+}
+
+TEST_F(FloatingPanelX11Test, EveryKeyReachesTheHandlerOnceBeforeTheField) {
+    QList<PanelKey> seen;
+    panel.setKeyHandler([&](const PanelKey &key) {
+        seen.append(key);
+        return key.baseText == u"t" || key.baseText == u"f";
+    });
+    int shortcutFired = 0;
+    QShortcut shortcut(QKeySequence(Qt::Key_T), &panel);
+    QObject::connect(&shortcut, &QShortcut::activated, [&] { ++shortcutFired; });
+    present(QPoint(200, 100));
+
+    X11Test::tapKey(kKeyT); // consumed: neither the field nor the shortcut sees it
+    EXPECT_TRUE(X11Test::waitFor([&] { return seen.size() == 1; })) << seen.size();
+    X11Test::tapKey(kKeyA); // not consumed: the field types it
+    EXPECT_TRUE(X11Test::waitFor([&] { return content->field->text() == QStringLiteral("a"); }))
+        << content->field->text().toStdString();
+    X11Test::pressKey(kControl);
+    X11Test::tapKey(kKeyF);
+    X11Test::releaseKey(kControl);
+    EXPECT_TRUE(X11Test::waitFor([&] { return seen.size() == 3; })) << seen.size();
+    X11Test::wait(100);
+
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0].baseText, QStringLiteral("t"));
+    EXPECT_EQ(seen[1].baseText, QStringLiteral("a"));
+    EXPECT_EQ(seen[2].baseText, QStringLiteral("f"));
+    EXPECT_EQ(seen[2].modifiers, Qt::ControlModifier);
+    EXPECT_EQ(content->field->text(), QStringLiteral("a"));
+    EXPECT_EQ(shortcutFired, 0);
+}
+
+TEST_F(FloatingPanelX11Test, KeysSentStraightToAWidgetAreAskedOnce) {
+    int asked = 0;
+    panel.setKeyHandler([&](const PanelKey &key) {
+        ++asked;
+        return key.key == Qt::Key_Escape;
+    });
+    present(QPoint(200, 100));
+
+    // Events sent to a widget directly come without a shortcut override.
+    const auto click = [&](Qt::Key key, const QString &text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(content->field, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(content->field, &release);
+    };
+    click(Qt::Key_Escape, QStringLiteral("\x1b"));
+    click(Qt::Key_Escape, QStringLiteral("\x1b"));
+    click(Qt::Key_B, QStringLiteral("b"));
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(content->field->text(), QStringLiteral("b"));
+}
+
+TEST_F(FloatingPanelX11Test, ReportsLosingTheKeyboard) {
+    present(QPoint(200, 100));
+    int deactivated = 0;
+    QObject::connect(&panel, &FloatingPanel::deactivated, [&] { ++deactivated; });
+    QWidget other;
+    other.setGeometry(700, 300, 200, 200);
+    other.show();
+    other.activateWindow();
+    EXPECT_TRUE(X11Test::waitFor([&] { return deactivated > 0; }));
+}
+
+struct DragCase {
+    const char *name;
+    bool movable;
+    QPoint expectedShift;
+};
+
+class FloatingPanelDragX11Test : public FloatingPanelX11Test,
+                                 public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(FloatingPanelDragX11Test, DragsByTheBackgroundOnlyWhileMovable) {
+    present(QPoint(200, 100));
+    panel.setMovable(GetParam().movable);
+    const QPoint start = panel.mapToGlobal(QPoint(150, 300)); // below the field
+    X11Test::movePointer(start);
+    X11Test::wait(50);
+    X11Test::pressButton(kLeftButton);
+    X11Test::wait(50);
+    for (int step = 1; step <= 4; ++step) {
+        X11Test::movePointer(start + QPoint(30, 20) * step);
+        X11Test::wait(30);
+    }
+    X11Test::releaseButton(kLeftButton);
+    X11Test::wait(200);
+
+    EXPECT_EQ(panel.pos(), QPoint(200, 100) + GetParam().expectedShift);
+    const int anchoredTop = 100 + GetParam().expectedShift.y();
+    EXPECT_EQ(panel.anchor(),
+              (PanelPlacement::Anchor{PanelPlacement::Anchor::Edge::top, anchoredTop}));
+
+    // A dragged panel keeps its dropped top edge when its content grows.
+    content->setFixedHeight(600);
+    EXPECT_TRUE(X11Test::waitFor([&] { return panel.height() == 600; })) << panel.height();
+    X11Test::wait(100);
+    EXPECT_EQ(panel.y(), anchoredTop);
+}
+
+const DragCase kDragCases[] = {
+    {"Movable", true, QPoint(120, 80)},
+    {"Fixed", false, QPoint(0, 0)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FloatingPanelDragX11Test, ::testing::ValuesIn(kDragCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FloatingPanelX11Test, TopEdgeStaysWhenTheContentChangesSize) {
+    present(QPoint(200, 100));
+    content->setFixedHeight(600);
+    EXPECT_TRUE(X11Test::waitFor([&] { return panel.height() == 600; })) << panel.height();
+    X11Test::wait(100);
+    EXPECT_EQ(panel.geometry().top(), 100);
+    content->setFixedHeight(300);
+    EXPECT_TRUE(X11Test::waitFor([&] { return panel.height() == 300; })) << panel.height();
+    X11Test::wait(100);
+    EXPECT_EQ(panel.geometry().top(), 100);
+}
+
+TEST_F(FloatingPanelX11Test, BottomEdgeStaysWhenOpenedAboveABottomTray) {
+    panel.present(PanelPlacement::Result{QPoint(200, 400),
+                                         {PanelPlacement::Anchor::Edge::bottom, 900},
+                                         PanelPlacement::Side::above});
+    ASSERT_TRUE(X11Test::waitFor(
+        [&] { return panel.windowHandle() && panel.windowHandle()->isExposed(); }));
+    content->setFixedHeight(600);
+    EXPECT_TRUE(X11Test::waitFor([&] { return panel.height() == 600; })) << panel.height();
+    EXPECT_TRUE(X11Test::waitFor([&] { return panel.geometry().top() == 300; }))
+        << panel.geometry().top();
+}
+
+} // namespace
+} // namespace tarvel

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/AppSettings.h"
+#include "core/CalendarStore.h"
+#include "core/Clock.h"
+#include "core/UserCalendar.h"
+#include "platform/calendar/EventStore.h"
+#include "platform/defaults/FileUserDefaults.h"
+#include "platform/workspace/Workspace.h"
+#include "shell/PanelController.h"
+#include "shell/PanelModel.h"
+
+#include <QList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+namespace tarvel::test {
+
+// A calendar store in memory: full access, one writable calendar, the events it is given.
+class MemoryEventStore final : public EventStore {
+public:
+    MemoryEventStore();
+
+    QList<EventPtr> stored;
+    int sourceRefreshes = 0;
+    CalendarPtr calendar;
+
+    [[nodiscard]] AuthorizationStatus authorizationStatus(EntityType type) const override;
+    void requestFullAccess(EntityType type, AccessCompletion completion) override;
+    [[nodiscard]] QList<CalendarPtr> calendars(EntityType type) const override;
+    [[nodiscard]] QList<EventPtr> events(const QDateTime &start,
+                                         const QDateTime &end) const override;
+    void fetchReminders(const ReminderPredicate &predicate, ReminderCompletion completion) override;
+    [[nodiscard]] EventPtr newEvent() override;
+    [[nodiscard]] std::expected<void, StoreError> saveEvent(Event &event, Span span) override;
+    [[nodiscard]] std::expected<void, StoreError> removeEvent(const Event &event,
+                                                              Span span) override;
+    [[nodiscard]] std::expected<void, StoreError> saveReminder(Reminder &reminder) override;
+    [[nodiscard]] CalendarPtr defaultCalendarForNewEvents() const override;
+    void refreshSourcesIfNecessary() override { ++sourceRefreshes; }
+
+    // An event of the one calendar, `minutes` long.
+    EventPtr addEvent(const QString &id, const QString &title, const QDateTime &start, int minutes,
+                      const QUrl &url = {});
+};
+
+// Records what would have been opened or launched.
+class RecordingDesktop final : public Workspace {
+public:
+    QList<QUrl> opened;
+    QList<Application> launched;
+
+    [[nodiscard]] bool hasHandler(const QString &) const override { return false; }
+    bool openURL(const QUrl &url) override;
+    bool launch(Application application) override;
+    bool openFolder(const QString &) override { return true; }
+};
+
+// A panel over an in-memory store at a fixed moment (Tuesday 10 March 2026, 09:00 in
+// Berlin), with recorders for the settings window, quitting and the beep.
+struct PanelHarness {
+    PanelHarness();
+
+    QTemporaryDir dir;
+    FileUserDefaults defaults;
+    AppSettings settings;
+    MemoryEventStore events;
+    ManualClock clock;
+    UserCalendar calendar;
+    CalendarStore store;
+    RecordingDesktop desktop;
+    int settingsShown = 0;
+    int quits = 0;
+    int beeps = 0;
+    // Built last, over everything above.
+    std::unique_ptr<PanelModel> model;
+    std::unique_ptr<PanelController> controller;
+
+    // The agenda row of an event, for selecting it.
+    [[nodiscard]] std::optional<QString> rowID(const EventPtr &event) const;
+};
+
+[[nodiscard]] QDateTime berlin(int year, int month, int day, int hour = 0, int minute = 0);
+
+} // namespace tarvel::test
