@@ -46,7 +46,9 @@ TEST_P(SimpleRecurrenceTest, MatchesLibical) {
                     dates.end());
     }
     EXPECT_EQ(dates, expected);
-    if (rule->lastDate()) EXPECT_EQ(*rule->lastDate(), expected.last());
+    if (rule->lastDate()) {
+        EXPECT_EQ(*rule->lastDate(), expected.last());
+    }
 
     // Seeking into the middle gives the same tail, at most one period early.
     const QDate middle = c.start.addDays(200);
@@ -61,7 +63,9 @@ TEST_P(SimpleRecurrenceTest, MatchesLibical) {
     }
     while (!tail.isEmpty() && tail.first() < middle)
         tail.removeFirst();
-    if (!rule->until()) EXPECT_EQ(tail, expectedTail);
+    if (!rule->until()) {
+        EXPECT_EQ(tail, expectedTail);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, SimpleRecurrenceTest, ::testing::ValuesIn(kRules),
