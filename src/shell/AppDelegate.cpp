@@ -12,6 +12,7 @@
 #include "shell/LookFeed.h"
 #include "shell/MenuBarController.h"
 #include "shell/PanelModel.h"
+#include "shell/UpdateWindow.h"
 #include "shell/Updater.h"
 #include "views/common/ViewLook.h"
 #include "views/settings/SettingsWindow.h"
@@ -47,11 +48,12 @@ void AppDelegate::applicationDidFinishLaunching() {
         .showSettings = [] { SettingsWindow::shared().show(); },
         .openCalendar = [workspace =
                              &m_platform.workspace] { MeetingLinks::openCalendarApp(*workspace); },
-        // Nothing to bring forward yet: the update window raises itself when it opens.
+        // The update window brings itself forward when it opens.
         .activateApp = {},
         .checkForUpdates =
             [delegate = QPointer<AppDelegate>(this)] {
-                if (delegate && delegate->m_updater) delegate->m_updater->checkForUpdates();
+                if (delegate && delegate->m_updateWindow)
+                    delegate->m_updateWindow->checkForUpdates();
             },
         .quit = m_platform.panelServices.quit,
     };
@@ -87,8 +89,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         m_updater = std::make_unique<Updater>(
             *checker,
             [workspace = &m_platform.workspace](const QUrl &page) { workspace->openURL(page); });
-        connect(m_updater.get(), &Updater::activationRequested, this,
-                &AppDelegate::activationRequested);
+        m_updateWindow = std::make_unique<UpdateWindow>(*m_updater);
         checker->checkIfDue();
     }
 

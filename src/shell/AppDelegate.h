@@ -27,6 +27,7 @@ class StatusItem;
 class SystemAppearance;
 class UpdateChecker;
 class Updater;
+class UpdateWindow;
 class UserDefaults;
 class Workspace;
 
@@ -80,10 +81,7 @@ public:
     [[nodiscard]] MenuBarController *menuBar() const { return m_menuBar.get(); }
     [[nodiscard]] PanelController *panel() const { return m_panel.get(); }
     [[nodiscard]] Updater *updater() const { return m_updater.get(); }
-
-Q_SIGNALS:
-    // An update check wants the program in front (its window follows).
-    void activationRequested();
+    [[nodiscard]] UpdateWindow *updateWindow() const { return m_updateWindow.get(); }
 
 private:
     [[nodiscard]] std::optional<QRect> statusButton() const;
@@ -95,6 +93,7 @@ private:
     std::unique_ptr<PanelController> m_panel;
     std::unique_ptr<MenuBarController> m_menuBar;
     std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<UpdateWindow> m_updateWindow;
     std::unique_ptr<LookFeed> m_lookFeed;
 };
 

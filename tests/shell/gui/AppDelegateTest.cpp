@@ -7,9 +7,13 @@
 #include "platform/shortcuts/DefaultsShortcutStorage.h"
 #include "platform/shortcuts/GlobalShortcuts.h"
 #include "platform/shortcuts/HotKeyName.h"
+#include "platform/updates/DefaultsUpdateStorage.h"
+#include "platform/updates/UpdateChecker.h"
 #include "shell/FloatingPanel.h"
 #include "shell/MenuBarController.h"
 #include "shell/PanelModel.h"
+#include "shell/UpdateWindow.h"
+#include "shell/Updater.h"
 #include "views/settings/SettingsWindow.h"
 
 #include <QElapsedTimer>
@@ -50,7 +54,7 @@ protected:
             .shortcuts = &shortcuts,
             .appearance = nullptr,
             .sleepMonitor = nullptr,
-            .updateChecker = nullptr,
+            .updateChecker = updateChecker,
             .panelServices = {[] {}, [] {}, [this] { ++beeps; }},
         });
         delegate->applicationDidFinishLaunching();
@@ -70,6 +74,7 @@ protected:
     bool iconShown = true;
     test::FakeStatusItem *fake = nullptr;
     int beeps = 0;
+    UpdateChecker *updateChecker = nullptr;
     std::unique_ptr<AppDelegate> delegate;
 };
 
@@ -242,6 +247,23 @@ TEST_F(AppDelegateTest, JoinShortcutOpensTheNextCallWithoutThePanel) {
     EXPECT_EQ(desktop.opened,
               QList<QUrl>{QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij"))});
     EXPECT_FALSE(panelShown());
+}
+
+TEST_F(AppDelegateTest, CheckForUpdatesFromTheStatusMenuOpensTheUpdateWindow) {
+    DefaultsUpdateStorage storage(h.defaults);
+    // Nothing listens on the discard port of this machine: the check fails fast.
+    UpdateChecker checker(storage, QUrl(QStringLiteral("http://127.0.0.1:9/feed")),
+                          QStringLiteral("1.0.0"));
+    updateChecker = &checker;
+    launch();
+    ASSERT_NE(delegate->updater(), nullptr);
+    const StatusMenu menu = fake->menuProvider();
+    ASSERT_EQ(menu.at(2).title, QStringLiteral("Check for Updates…"));
+    menu.at(2).action();
+    EXPECT_TRUE(delegate->updateWindow()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return delegate->updater()->state() == Updater::State::failed; }, 10'000));
+    delegate.reset(); // before the checker it was given
 }
 
 } // namespace
