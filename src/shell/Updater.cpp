@@ -8,7 +8,10 @@ Updater::Updater(UpdateChecker &checker, OpenPage openPage, QObject *parent)
     : QObject(parent)
     , m_checker(checker)
     , m_openPage(std::move(openPage)) {
-    connect(&m_checker, &UpdateChecker::checkStarted, this, [this] { setState(State::checking); });
+    // A scheduled check runs unseen; only one the user asked for shows "Checking…".
+    connect(&m_checker, &UpdateChecker::checkStarted, this, [this](bool userInitiated) {
+        if (userInitiated) setState(State::checking);
+    });
     connect(&m_checker, &UpdateChecker::checkFinished, this, &Updater::onCheckFinished);
     // The checker keeps the setting across launches; read it back once.
     setAutomaticallyChecks(m_checker.automaticallyChecks());

@@ -119,6 +119,7 @@ TEST_F(UpdaterTest, AScheduledUpdateAsksForActivationAManualOneDoesNot) {
 
     updater.dismiss();
     updater.setAutomaticallyChecks(true); // never checked: due at once
+    EXPECT_EQ(updater.state(), Updater::State::idle) << "a scheduled check runs unseen";
     ASSERT_TRUE(waitUntil([&] { return activations == 1; }));
     EXPECT_EQ(updater.state(), Updater::State::updateAvailable);
 }

@@ -8,8 +8,7 @@
 
 namespace tarvel {
 
-std::unique_ptr<StatusItem> makeStatusItem(QObject *parent) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+std::unique_ptr<StatusItem> makeStatusItem(QDBusConnection bus, QObject *parent) {
     if (bus.isConnected() && bus.interface() &&
         bus.interface()->isServiceRegistered(
             QString::fromLatin1(StatusNotifierItem::kWatcherService)))

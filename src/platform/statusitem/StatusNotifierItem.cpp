@@ -32,6 +32,18 @@ QString nextServiceName() {
         .arg(++counter);
 }
 
+// The label is one line in the panel: a title from an invitation may carry line breaks
+// or control characters, which become spaces.
+QString singleLine(const QString &text) {
+    QString line = text;
+    for (QChar &c : line) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return line;
+}
+
 // The first line is the tool tip's title, the rest its body. Hosts such as Plasma read
 // both as rich text, so an event title from an invitation is escaped, never rendered.
 std::pair<QString, QString> toolTipParts(const QString &text) {
@@ -81,7 +93,7 @@ public:
 
     [[nodiscard]] QString category() const { return QStringLiteral("ApplicationStatus"); }
     [[nodiscard]] QString id() const { return QString::fromLatin1(StatusNotifierItem::kId); }
-    [[nodiscard]] QString title() const { return QCoreApplication::applicationName(); }
+    [[nodiscard]] QString title() const { return QStringLiteral("Tarvel"); }
     [[nodiscard]] QString status() const { return QStringLiteral("Active"); }
     [[nodiscard]] int windowId() const { return 0; }
     [[nodiscard]] QString emptyText() const { return {}; }
@@ -131,7 +143,8 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection connection, QObject *pare
     m_connection.registerObject(QString::fromLatin1(kObjectPath), host,
                                 QDBusConnection::ExportAdaptors);
     m_menu = new DBusMenuExporter(m_connection, QString::fromLatin1(kMenuPath), this);
-    m_connection.registerService(m_serviceName);
+    // The protocol's name form; the connection's own unique name serves when it is taken.
+    if (!m_connection.registerService(m_serviceName)) m_serviceName = m_connection.baseService();
 
     m_watcher = new QDBusServiceWatcher(QString::fromLatin1(kWatcherService), m_connection,
                                         QDBusServiceWatcher::WatchForOwnerChange, this);
@@ -172,8 +185,9 @@ void StatusNotifierItem::setShown(bool shown) {
 void StatusNotifierItem::setTitle(const QString &title, std::optional<QColor> colour) {
     // The label is plain text of the host's colour: the protocol carries no colour.
     Q_UNUSED(colour);
-    if (m_title == title) return;
-    m_title = title;
+    const QString label = singleLine(title);
+    if (m_title == label) return;
+    m_title = label;
     Q_EMIT titleChanged();
     emitPropertiesChanged({{QStringLiteral("XAyatanaLabel"), m_title},
                            {QStringLiteral("XAyatanaLabelGuide"), m_title}});

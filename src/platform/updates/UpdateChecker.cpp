@@ -5,6 +5,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <utility>
+
 namespace tarvel {
 namespace {
 
@@ -68,7 +70,8 @@ void UpdateChecker::setAutomaticallyChecks(bool enabled) {
 
 void UpdateChecker::checkNow() {
     if (isChecking()) {
-        m_userInitiated = true;
+        // The check under way becomes the user's: its result is shown.
+        if (!std::exchange(m_userInitiated, true)) Q_EMIT checkStarted(true);
         return;
     }
     start(true);

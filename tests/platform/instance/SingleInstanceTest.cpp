@@ -8,6 +8,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "PrivateBus.h"
+
 namespace tarvel {
 namespace {
 
@@ -23,25 +25,19 @@ bool waitUntil(const std::function<bool()> &condition, int ms = 3000) {
     return true;
 }
 
-QDBusConnection busConnection(const QString &name) {
-    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-}
-
 class SingleInstanceTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (const char *name : {"first", "second", "third"})
-            QDBusConnection::disconnectFromBus(QString::fromLatin1(name));
-    }
+    QDBusConnection busConnection(const QString &name) { return m_bus.connect(name); }
     QString socketPath() const { return m_dir.filePath(QStringLiteral("tarvel.socket")); }
 
+    test::PrivateBus m_bus;
     QTemporaryDir m_dir;
     const QString m_service = QStringLiteral("app.tarvel.TarvelTest");
 };
 
 TEST_F(SingleInstanceTest, TheSecondFindsTheFirstOverTheBusAndAsksItToReopen) {
     ASSERT_TRUE(busConnection(QStringLiteral("first")).isConnected())
-        << "needs a session bus (dbus-run-session)";
+        << "dbus-daemon did not start";
     auto first = std::make_unique<SingleInstance>(busConnection(QStringLiteral("first")),
                                                   socketPath(), m_service);
     int reopened = 0;

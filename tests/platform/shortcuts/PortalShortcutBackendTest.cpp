@@ -10,6 +10,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "PrivateBus.h"
+
 namespace tarvel {
 namespace {
 
@@ -109,7 +111,7 @@ private:
 class PortalShortcutBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_desktop.isConnected()) << "needs a session bus (dbus-run-session)";
+        ASSERT_TRUE(m_desktop.isConnected()) << "dbus-daemon did not start";
         ASSERT_TRUE(m_desktop.registerVirtualObject(
             QStringLiteral("/org/freedesktop/portal/desktop"), &m_portal));
         ASSERT_TRUE(m_desktop.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
@@ -117,16 +119,15 @@ protected:
     void TearDown() override {
         m_desktop.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
         m_desktop.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
-        QDBusConnection::disconnectFromBus(m_desktop.name());
     }
 
-    QDBusConnection m_desktop =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("desktop"));
+    test::PrivateBus m_bus;
+    QDBusConnection m_desktop = m_bus.connect(QStringLiteral("desktop"));
     FakePortal m_portal{m_desktop};
 };
 
 TEST_F(PortalShortcutBackendTest, BindsBothShortcutsInOneSessionAndFiresOnDeactivated) {
-    PortalShortcutBackend backend(QDBusConnection::sessionBus(), QStringLiteral("tarvel"));
+    PortalShortcutBackend backend(m_bus.connect(QStringLiteral("app")), QStringLiteral("tarvel"));
     backend.bind(QStringLiteral("togglePanel"), Qt::CTRL | Qt::ALT | Qt::Key_C);
     backend.bind(QStringLiteral("joinNextCall"), Qt::CTRL | Qt::ALT | Qt::Key_J);
     ASSERT_TRUE(waitUntil([&] { return m_portal.bound.size() == 2; }));
@@ -145,7 +146,7 @@ TEST_F(PortalShortcutBackendTest, BindsBothShortcutsInOneSessionAndFiresOnDeacti
 }
 
 TEST_F(PortalShortcutBackendTest, AChangeBindsAgainInANewSession) {
-    PortalShortcutBackend backend(QDBusConnection::sessionBus(), QStringLiteral("tarvel"));
+    PortalShortcutBackend backend(m_bus.connect(QStringLiteral("app")), QStringLiteral("tarvel"));
     backend.bind(QStringLiteral("togglePanel"), Qt::CTRL | Qt::ALT | Qt::Key_C);
     ASSERT_TRUE(waitUntil([&] { return m_portal.bound.size() == 1; }));
     backend.bind(QStringLiteral("togglePanel"), std::nullopt);
@@ -153,7 +154,8 @@ TEST_F(PortalShortcutBackendTest, AChangeBindsAgainInANewSession) {
 }
 
 TEST(PortalShortcutBackendAbsentTest, IsUnavailableWithoutThePortal) {
-    PortalShortcutBackend backend(QDBusConnection::sessionBus(), QStringLiteral("tarvel"));
+    test::PrivateBus bus;
+    PortalShortcutBackend backend(bus.connect(QStringLiteral("app")), QStringLiteral("tarvel"));
     waitUntil([] { return false; }, 200);
     EXPECT_FALSE(backend.isAvailable());
 }

@@ -1,5 +1,6 @@
 #include "platform/shortcuts/X11ShortcutBackend.h"
 #include "platform/shortcuts/GlobalShortcuts.h"
+#include "platform/shortcuts/HotKeyName.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -155,7 +156,7 @@ protected:
         m_shortcuts =
             std::make_unique<GlobalShortcuts>(std::make_unique<X11ShortcutBackend>(), m_storage);
         ASSERT_TRUE(m_shortcuts->isAvailable());
-        m_shortcuts->define(QStringLiteral("togglePanel"), Qt::CTRL | Qt::ALT | Qt::Key_C);
+        m_shortcuts->define(HotKeyName::togglePanel, HotKeyName::togglePanelDefault);
         m_shortcuts->onKeyUp(QStringLiteral("togglePanel"), [this] { ++m_fired; });
         processEventsFor(50);
     }
@@ -232,7 +233,7 @@ TEST_F(X11ShortcutBackendTest, AGrabHeldByAnotherProgramIsReported) {
     QObject::connect(m_shortcuts.get(), &GlobalShortcuts::problemChanged,
                      [&](const QString &name) { reported.append(name); });
 
-    m_shortcuts->define(QStringLiteral("joinNextCall"), Qt::CTRL | Qt::ALT | Qt::Key_J);
+    m_shortcuts->define(HotKeyName::joinNextCall, HotKeyName::joinNextCallDefault);
 
     EXPECT_EQ(reported, QStringList{QStringLiteral("joinNextCall")});
     EXPECT_EQ(m_shortcuts->problem(QStringLiteral("joinNextCall")),

@@ -2,7 +2,7 @@
 #include "platform/statusitem/QtTrayStatusItem.h"
 #include "platform/statusitem/StatusNotifierItem.h"
 
-#include "DBusTestSupport.h"
+#include "PrivateBus.h"
 
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
@@ -11,16 +11,14 @@ namespace tarvel {
 namespace {
 
 TEST(StatusItemFactoryTest, UsesQtsTrayWithoutAWatcherAndOurItemWithOne) {
-    auto withoutWatcher = makeStatusItem();
+    test::PrivateBus bus;
+    auto withoutWatcher = makeStatusItem(bus.connect(QStringLiteral("app")));
     EXPECT_NE(dynamic_cast<QtTrayStatusItem *>(withoutWatcher.get()), nullptr);
 
-    QDBusConnection host =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("host"));
+    QDBusConnection host = bus.connect(QStringLiteral("host"));
     ASSERT_TRUE(host.registerService(QString::fromLatin1(StatusNotifierItem::kWatcherService)));
-    auto withWatcher = makeStatusItem();
+    auto withWatcher = makeStatusItem(bus.connect(QStringLiteral("app")));
     EXPECT_NE(dynamic_cast<StatusNotifierItem *>(withWatcher.get()), nullptr);
-    host.unregisterService(QString::fromLatin1(StatusNotifierItem::kWatcherService));
-    QDBusConnection::disconnectFromBus(host.name());
 }
 
 TEST(QtTrayStatusItemTest, ToolTipIsEscapedRichText) {

@@ -3,6 +3,7 @@
 #include "platform/statusitem/StatusNotifierTypes.h"
 
 #include "DBusTestSupport.h"
+#include "PrivateBus.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -32,16 +33,15 @@ class StatusNotifierItemTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerStatusNotifierTypes();
-        ASSERT_TRUE(m_host.isConnected()) << "needs a session bus (dbus-run-session)";
+        ASSERT_TRUE(m_host.isConnected()) << "dbus-daemon did not start";
         startWatcher();
-        m_item = std::make_unique<StatusNotifierItem>(QDBusConnection::sessionBus());
+        m_item = std::make_unique<StatusNotifierItem>(m_bus.connect(QStringLiteral("item")));
         ASSERT_TRUE(waitUntil([&] { return m_item->isShown(); }));
     }
 
     void TearDown() override {
         m_item.reset();
         stopWatcher();
-        QDBusConnection::disconnectFromBus(m_host.name());
     }
 
     void startWatcher() {
@@ -94,8 +94,8 @@ protected:
                        SLOT(record(QDBusMessage)));
     }
 
-    QDBusConnection m_host =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("tray-host"));
+    test::PrivateBus m_bus;
+    QDBusConnection m_host = m_bus.connect(QStringLiteral("tray-host"));
     FakeWatcher m_watcher;
     test::SignalRecorder m_signals;
     std::unique_ptr<StatusNotifierItem> m_item;
@@ -136,6 +136,12 @@ TEST_F(StatusNotifierItemTest, TitleBecomesTheLabelAndIsAnnouncedOnce) {
               QStringLiteral("Standup in 5m"));
     EXPECT_EQ(itemProperty(QStringLiteral("XAyatanaLabelGuide")).toString(),
               QStringLiteral("Standup in 5m"));
+}
+
+TEST_F(StatusNotifierItemTest, LabelStaysOneLine) {
+    m_item->setTitle(QStringLiteral("Party\nat\r\u2028mine\u0007 in 5m"));
+    EXPECT_EQ(itemProperty(QStringLiteral("XAyatanaLabel")).toString(),
+              QStringLiteral("Party at  mine  in 5m"));
 }
 
 TEST_F(StatusNotifierItemTest, ToolTipEscapesMarkupFromEventTitles) {

@@ -225,8 +225,13 @@ TEST_F(UpdateCheckerTest, AManualCheckJoinsOneUnderWay) {
     m_server.serve("/feed", FeedServer::response(200, kFeed120));
     m_storage.enabled = true;
     auto check = checker("/feed");
+    QList<bool> started;
+    QObject::connect(check.get(), &UpdateChecker::checkStarted,
+                     [&](bool user) { started.append(user); });
     check->checkIfDue();
     check->checkNow();
+    check->checkNow();
+    EXPECT_EQ(started, (QList<bool>{false, true}));
     ASSERT_TRUE(waitForResults(1));
     QCoreApplication::processEvents();
     EXPECT_EQ(m_results.size(), 1);
