@@ -100,7 +100,9 @@ void beginSearchAndType(benchmark::State &state) {
             w.model->setSearchText(word.left(i));
             benchmark::DoNotOptimize(w.model->searchResults());
         }
+        state.PauseTiming();
         w.model->endSearch();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(beginSearchAndType)->Unit(benchmark::kMillisecond);
