@@ -25,6 +25,9 @@ struct FileStamp;
 // to-do) per file. Accounts and calendars are described by small files (StoreLayout).
 // Parsed files are cached by path, size and modification time, so a change re-reads only
 // the files it touched; writes are atomic and refuse to overwrite a file changed on disk.
+// Record times are instants carrying the user zone's offset at that moment
+// (Qt::OffsetFromUTC): they compare, print and give dates like the zone, and a query makes
+// tens of thousands of them. Day arithmetic belongs to the user's calendar, not the record.
 class FolderStore final : public EventStore {
     Q_OBJECT
 public:
