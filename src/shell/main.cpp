@@ -1,7 +1,83 @@
-#include <QCoreApplication>
+// The composition root: the one place that picks the platform's implementations.
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    return 0;
+#include "core/AppSettings.h"
+#include "core/Clock.h"
+#include "core/UserCalendar.h"
+#include "platform/appearance/PortalAppearance.h"
+#include "platform/calendar/FolderStore.h"
+#include "platform/defaults/FileUserDefaults.h"
+#include "platform/display/CompositingManager.h"
+#include "platform/instance/SingleInstance.h"
+#include "platform/power/LogindSleepMonitor.h"
+#include "platform/shortcuts/DefaultsShortcutStorage.h"
+#include "platform/shortcuts/GlobalShortcuts.h"
+#include "platform/shortcuts/ShortcutBackendFactory.h"
+#include "platform/statusitem/StatusItemFactory.h"
+#include "platform/updates/DefaultsUpdateStorage.h"
+#include "platform/updates/UpdateChecker.h"
+#include "platform/workspace/XdgWorkspace.h"
+#include "shell/AppDelegate.h"
+#include "shell/SessionPlatform.h"
+#include "views/common/QtColors.h"
+
+#include <QApplication>
+#include <QPalette>
+
+using namespace tarvel;
+
+int main(int argc, char **argv) {
+    // Before the application object: the platform plugin is chosen when it is made.
+    if (const auto platform =
+            SessionPlatform::qpaOverride(QProcessEnvironment::systemEnvironment()))
+        qputenv("QT_QPA_PLATFORM", *platform);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tarvel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarvel"));
+    QApplication::setApplicationVersion(UpdateChecker::builtVersion());
+    QApplication::setDesktopFileName(QStringLiteral("tarvel"));
+    // An accessory program: it lives in the status area, whatever windows it closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Role::secondary) return 0;
+
+    FileUserDefaults defaults;
+    PortalAppearance appearance(PortalAppearance::Checks{
+        .paletteIsDark = [] { return QtColors::isDark(QGuiApplication::palette()); },
+        .compositing = [] { return compositingManagerRunning(); },
+    });
+    AppSettings settings(defaults, &appearance);
+    AppSettings::setShared(&settings);
+
+    FolderStore eventStore;
+    XdgWorkspace workspace;
+    LogindSleepMonitor sleepMonitor;
+    DefaultsShortcutStorage shortcutStorage(defaults);
+    GlobalShortcuts shortcuts(makeShortcutBackend(QApplication::desktopFileName()),
+                              shortcutStorage);
+    DefaultsUpdateStorage updateStorage(defaults);
+    UpdateChecker updateChecker(updateStorage, UpdateChecker::defaultFeedUrl(),
+                                UpdateChecker::builtVersion());
+
+    AppDelegate delegate(AppDelegate::Platform{
+        .eventStore = eventStore,
+        .defaults = defaults,
+        .settings = settings,
+        .workspace = workspace,
+        .clock = Clock::system(),
+        .calendar = UserCalendar::current(),
+        .makeStatusItem = [] { return makeStatusItem(); },
+        .shortcuts = &shortcuts,
+        .appearance = &appearance,
+        .sleepMonitor = &sleepMonitor,
+        .updateChecker = &updateChecker,
+    });
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
+                     [&delegate] { delegate.applicationShouldHandleReopen(); });
+    delegate.applicationDidFinishLaunching();
+
+    const int status = QApplication::exec();
+    AppSettings::setShared(nullptr);
+    return status;
 }

@@ -14,4 +14,6 @@ set(TARVEL_SHELL_MODEL_SOURCES
   PanelPlacement.cpp
   ToastTimer.h
   ToastTimer.cpp
+  SessionPlatform.h
+  SessionPlatform.cpp
 )

@@ -37,6 +37,8 @@ public:
     PrivateBus &operator=(const PrivateBus &) = delete;
 
     [[nodiscard]] bool isRunning() const { return !m_address.isEmpty(); }
+    // For programs the test starts: their DBUS_SESSION_BUS_ADDRESS.
+    [[nodiscard]] const QString &address() const { return m_address; }
     // A new connection; the name is made unique to this bus.
     [[nodiscard]] QDBusConnection connect(const QString &name) {
         const QString unique = name + QStringLiteral("@") + m_address;

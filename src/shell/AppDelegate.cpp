@@ -1,0 +1,140 @@
+#include "shell/AppDelegate.h"
+
+#include "core/AppSettings.h"
+#include "core/CalendarStore.h"
+#include "core/MeetingLinks.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/shortcuts/GlobalShortcuts.h"
+#include "platform/shortcuts/HotKeyName.h"
+#include "platform/statusitem/StatusItem.h"
+#include "platform/workspace/Workspace.h"
+#include "shell/FloatingPanel.h"
+#include "shell/LookFeed.h"
+#include "shell/MenuBarController.h"
+#include "shell/PanelModel.h"
+#include "shell/UpdateWindow.h"
+#include "shell/Updater.h"
+#include "views/common/ViewLook.h"
+#include "views/settings/SettingsWindow.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace tarvel {
+
+AppDelegate::AppDelegate(Platform platform, QObject *parent)
+    : QObject(parent)
+    , m_platform(std::move(platform))
+    , m_store(std::make_unique<CalendarStore>(m_platform.eventStore, m_platform.settings,
+                                              m_platform.clock, m_platform.calendar)) {
+    m_store->setSleepMonitor(m_platform.sleepMonitor);
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching() {
+    SettingsWindow::shared().setStore(m_store.get());
+
+    // The model's store listener comes first, so the status item renders after the
+    // agenda it summarises has been rebuilt.
+    auto model = std::make_unique<PanelModel>(*m_store, m_platform.clock, m_platform.calendar);
+    auto panel =
+        std::make_unique<PanelController>(*model, m_platform.workspace, m_platform.panelServices);
+    m_lookFeed =
+        std::make_unique<LookFeed>(m_platform.settings, m_platform.appearance, ViewLook::shared());
+
+    AppMenus::AppMenuServices menuServices{
+        .showSettings = [] { SettingsWindow::shared().show(); },
+        .openCalendar = [workspace =
+                             &m_platform.workspace] { MeetingLinks::openCalendarApp(*workspace); },
+        // The update window brings itself forward when it opens.
+        .activateApp = {},
+        .checkForUpdates =
+            [delegate = QPointer<AppDelegate>(this)] {
+                if (delegate && delegate->m_updateWindow)
+                    delegate->m_updateWindow->checkForUpdates();
+            },
+        .quit = m_platform.panelServices.quit,
+    };
+    auto menuBar = std::make_unique<MenuBarController>(
+        *m_store, m_platform.makeStatusItem(), m_platform.clock,
+        [panel = QPointer<PanelController>(panel.get())](const std::optional<QRect> &button) {
+            if (panel) panel->toggle(button);
+        },
+        std::move(menuServices), m_platform.sleepMonitor, m_platform.appearance);
+
+    m_model = std::move(model);
+    m_panel = std::move(panel);
+    m_menuBar = std::move(menuBar);
+
+    if (GlobalShortcuts *shortcuts = m_platform.shortcuts) {
+        shortcuts->define(HotKeyName::togglePanel, HotKeyName::togglePanelDefault);
+        shortcuts->define(HotKeyName::joinNextCall, HotKeyName::joinNextCallDefault);
+        shortcuts->onKeyUp(
+            HotKeyName::togglePanel, [panel = QPointer<PanelController>(m_panel.get()),
+                                      menuBar = QPointer<MenuBarController>(m_menuBar.get())] {
+                if (!panel) return;
+                panel->toggle(menuBar ? menuBar->item().buttonGeometry() : std::nullopt);
+            });
+        shortcuts->onKeyUp(HotKeyName::joinNextCall,
+                           [panel = QPointer<PanelController>(m_panel.get())] {
+                               if (panel) panel->joinNextCall();
+                           });
+    }
+
+    m_store->start();
+
+    if (UpdateChecker *checker = m_platform.updateChecker) {
+        m_updater = std::make_unique<Updater>(
+            *checker,
+            [workspace = &m_platform.workspace](const QUrl &page) { workspace->openURL(page); });
+        m_updateWindow = std::make_unique<UpdateWindow>(*m_updater);
+        checker->checkIfDue();
+    }
+
+    UserDefaults &defaults = m_platform.defaults;
+    const QString launchedKey = QString::fromLatin1(kHasLaunchedBeforeKey);
+    if (defaults.boolValue(launchedKey).value_or(false)) return;
+    // Written before the delay, so a program that ends within it never shows the hint.
+    defaults.setBool(launchedKey, true);
+    QTimer::singleShot(kFirstLaunchHintDelay, this,
+                       [this] { showPanel(hotKeyHint(QStringLiteral("Open anytime:"))); });
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+    Q_UNUSED(hasVisibleWindows);
+    showPanel(isStatusIconHidden() ? std::optional(hotKeyHint(QStringLiteral("Icon hidden ·")))
+                                   : std::nullopt);
+    return false;
+}
+
+void AppDelegate::showPanel(const std::optional<QString> &hint) {
+    if (!m_panel) return;
+    if (!m_panel->isShown()) {
+        m_panel->show(statusButton());
+    } else {
+        FloatingPanel *window = m_panel->panel();
+        window->raise();
+        window->activateWindow();
+    }
+    if (hint && m_model) m_model->showToast(*hint, kHintSeconds);
+}
+
+QString AppDelegate::hotKeyHint(const QString &prefix) const {
+    const std::optional<QKeyCombination> keys =
+        m_platform.shortcuts ? m_platform.shortcuts->shortcut(HotKeyName::togglePanel)
+                             : std::nullopt;
+    if (!keys) return QStringLiteral("Set a hotkey in Settings");
+    return prefix + u' ' + GlobalShortcuts::displayText(*keys);
+}
+
+bool AppDelegate::isStatusIconHidden() const {
+    return !m_menuBar || !m_menuBar->item().isShown();
+}
+
+std::optional<QRect> AppDelegate::statusButton() const {
+    return m_menuBar ? m_menuBar->item().buttonGeometry() : std::nullopt;
+}
+
+} // namespace tarvel

@@ -1,0 +1,111 @@
+// The built program, started as a user would: first launch, the hint panel, a second
+// start that hands over to the first.
+
+#include "PrivateBus.h"
+#include "X11TestSupport.h"
+#include "platform/defaults/FileUserDefaults.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tarvel {
+namespace {
+
+constexpr int kStartTimeoutMs = 20'000; // a sanitizer build starts slowly
+constexpr uint32_t kEscape = 0xff1b;    // XK_Escape
+
+class TarvelX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!X11Test::available()) GTEST_SKIP() << "needs an X server";
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(m_bus.isRunning()) << "dbus-daemon did not start";
+        const QString runtime = m_home.filePath(QStringLiteral("run"));
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    }
+
+    void TearDown() override {
+        if (m_first.state() != QProcess::NotRunning) {
+            m_first.terminate();
+            if (!m_first.waitForFinished(5000)) m_first.kill();
+            m_first.waitForFinished();
+        }
+    }
+
+    void start(QProcess &process) {
+        process.setProcessEnvironment(m_env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(TARVEL_BINARY_DIR "/src/tarvel"), {});
+        ASSERT_TRUE(process.waitForStarted(5000)) << process.errorString().toStdString();
+    }
+
+    [[nodiscard]] bool hasLaunchedBefore() const {
+        const FileUserDefaults defaults(
+            m_home.filePath(QStringLiteral("config/tarvel/defaults.json")));
+        return defaults.boolValue(QStringLiteral("hasLaunchedBefore")).value_or(false);
+    }
+
+    // The first program's visible windows, as the X server lists them.
+    [[nodiscard]] QStringList visibleWindows() const {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--pid"), QString::number(m_first.processId())});
+        if (!search.waitForFinished(5000)) return {};
+        return QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    [[nodiscard]] int windowWidth(const QString &window) const {
+        QProcess geometry;
+        geometry.start(QStringLiteral("xdotool"),
+                       {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        if (!geometry.waitForFinished(5000)) return -1;
+        for (const QString &line : QString::fromUtf8(geometry.readAllStandardOutput()).split(u'\n'))
+            if (line.startsWith(QStringLiteral("WIDTH="))) return line.mid(6).toInt();
+        return -1;
+    }
+
+    QTemporaryDir m_home;
+    test::PrivateBus m_bus;
+    QProcessEnvironment m_env;
+    QProcess m_first;
+};
+
+TEST_F(TarvelX11Test, FirstLaunchShowsTheHintPanelAndASecondStartReopensIt) {
+    start(m_first);
+    ASSERT_TRUE(X11Test::waitFor([&] { return hasLaunchedBefore(); }, kStartTimeoutMs))
+        << "the first launch writes its flag";
+    ASSERT_TRUE(X11Test::waitFor([&] { return !visibleWindows().isEmpty(); }, kStartTimeoutMs))
+        << "the panel shows about a second after the first launch";
+    const QStringList windows = visibleWindows();
+    ASSERT_EQ(windows.size(), 1) << "the panel and nothing else: no main window";
+    EXPECT_EQ(windowWidth(windows.front()), 320);
+
+    // Escape in the focused panel closes it.
+    X11Test::tapKey(kEscape);
+    ASSERT_TRUE(X11Test::waitFor([&] { return visibleWindows().isEmpty(); }, 5000));
+
+    QProcess second;
+    start(second);
+    ASSERT_TRUE(second.waitForFinished(kStartTimeoutMs));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(X11Test::waitFor([&] { return !visibleWindows().isEmpty(); }, 10'000))
+        << "the running program reopened its panel";
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
+} // namespace
+} // namespace tarvel
