@@ -73,7 +73,7 @@ private:
     void readFiles(size_t count, const std::function<void(size_t)> &read) const;
     void scheduleReload();
     void watchFolders();
-    void noteOwnWrite();
+    void postChange();
     [[nodiscard]] std::shared_ptr<const IcalItem> itemAt(const QString &path) const;
     [[nodiscard]] std::expected<Target, StoreError> writableItem(const ItemRef &ref) const;
     [[nodiscard]] std::expected<void, StoreError> conflict(const QString &path);
@@ -91,6 +91,7 @@ private:
     QTimer *m_debounce = nullptr;
     QSet<QString> m_dirtyFolders;
     bool m_changePending = false; // read but not yet announced
+    bool m_changePosted = false;
     QThreadPool m_workers;
 };
 
