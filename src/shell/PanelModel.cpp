@@ -50,10 +50,24 @@ bool sameMonth(const UserCalendar &calendar, const QDateTime &a, const QDateTime
     return da.year() == db.year() && da.month() == db.month();
 }
 
-// An event takes place in [day, next); an instant belongs to the day that holds it.
+// An event takes place in [day, next); an instant belongs to the day that holds it. On
+// milliseconds since 1970, because the builders ask this of every event for every day.
+bool occursBetween(qint64 start, qint64 end, qint64 day, qint64 next) {
+    if (start < next && end > day) return true;
+    return start == end && start >= day && start < next;
+}
+
 bool occursBetween(const Event &event, const QDateTime &day, const QDateTime &next) {
-    if (event.startDate < next && event.endDate > day) return true;
-    return event.startDate == event.endDate && event.startDate >= day && event.startDate < next;
+    return occursBetween(event.startDate.toMSecsSinceEpoch(), event.endDate.toMSecsSinceEpoch(),
+                         day.toMSecsSinceEpoch(), next.toMSecsSinceEpoch());
+}
+
+QList<qint64> msecsOf(const QList<QDateTime> &moments) {
+    QList<qint64> result;
+    result.reserve(moments.size());
+    for (const QDateTime &moment : moments)
+        result.append(moment.toMSecsSinceEpoch());
+    return result;
 }
 
 bool countsForDots(const Event &event) {
@@ -296,11 +310,18 @@ void PanelModel::reload() {
     const QList<ReminderPtr> reminders =
         m_store.settings().showReminders() ? m_store.reminders() : QList<ReminderPtr>();
 
+    const QList<qint64> boundsMs = msecsOf(bounds);
     QList<QList<EventPtr>> eventsByDay(m_agendaLength);
     for (const EventPtr &event : events) {
-        if (!(event->endDate > m_selectedDate || event->startDate >= m_selectedDate)) continue;
-        qint64 index = std::max<qint64>(0, firstDate.daysTo(m_calendar.date(event->startDate)));
-        while (index < m_agendaLength && occursBetween(*event, bounds[index], bounds[index + 1])) {
+        const qint64 start = event->startDate.toMSecsSinceEpoch();
+        const qint64 end = event->endDate.toMSecsSinceEpoch();
+        if (!(end > boundsMs[0] || start >= boundsMs[0])) continue;
+        // The first day at or after the start's day: the day bounds are sorted.
+        qsizetype index =
+            std::upper_bound(boundsMs.begin(), boundsMs.end(), start) - boundsMs.begin() - 1;
+        index = std::max<qsizetype>(0, index);
+        while (index < m_agendaLength &&
+               occursBetween(start, end, boundsMs[index], boundsMs[index + 1])) {
             eventsByDay[index].append(event);
             ++index;
         }
@@ -362,14 +383,25 @@ void PanelModel::rebuildMonth() {
     QList<EventPtr> counting = m_store.events(gridStart, bounds.constLast(), false);
     counting.removeIf([](const EventPtr &event) { return !countsForDots(*event); });
 
+    struct Span {
+        qint64 start;
+        qint64 end;
+        RGB color;
+    };
+    QList<Span> spans;
+    spans.reserve(counting.size());
+    for (const EventPtr &event : std::as_const(counting))
+        spans.append({event->startDate.toMSecsSinceEpoch(), event->endDate.toMSecsSinceEpoch(),
+                      dotColor(*event)});
+    const QList<qint64> boundsMs = msecsOf(bounds);
+
     QMap<QDateTime, QList<RGB>> dots;
     for (int i = 0; i < kMonthGridDays; ++i) {
         QList<RGB> colors;
-        for (const EventPtr &event : std::as_const(counting)) {
+        for (const Span &span : std::as_const(spans)) {
             if (colors.size() == kMaxDots) break;
-            if (!occursBetween(*event, bounds[i], bounds[i + 1])) continue;
-            const RGB color = dotColor(*event);
-            if (!colors.contains(color)) colors.append(color);
+            if (!occursBetween(span.start, span.end, boundsMs[i], boundsMs[i + 1])) continue;
+            if (!colors.contains(span.color)) colors.append(span.color);
         }
         dots.insert(bounds[i], colors);
     }

@@ -84,6 +84,7 @@ public:
     // --- observed fields
     [[nodiscard]] const QDateTime &selectedDate() const { return m_selectedDate; }
     [[nodiscard]] const std::optional<QString> &selectedRowID() const { return m_selectedRowID; }
+    // A different selection disarms a pending delete.
     void setSelectedRowID(const std::optional<QString> &id);
     [[nodiscard]] bool showDetails() const { return m_showDetails; }
     void setShowDetails(bool show);
@@ -143,10 +144,13 @@ public:
     void panelClosed();
 
     // --- commands and toasts
+    // Replaces any toast (and disarms a pending delete); clears after `seconds` of wall-clock
+    // time, sleep included.
     void showToast(const QString &text, double seconds);
     void activateSet(int number);
     void beginNewEntry();
     [[nodiscard]] std::optional<ParsedEvent> parsedEntry() const;
+    // An edit sentence committed exactly as beginEditingSelected wrote it changes nothing.
     void commitEntry();
     void beginEditingSelected();
     // The event written out as a sentence the quick-entry parser reads back.

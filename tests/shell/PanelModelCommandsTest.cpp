@@ -311,6 +311,21 @@ TEST_F(PanelModelTest, AnEditedSentenceSavesTheEvent) {
     EXPECT_EQ(model().selectedDate(), ny(2026, 3, 5));
 }
 
+TEST_F(PanelModelTest, ARefusedEditKeepsTheEntryOpen) {
+    addTimed("a", "Review", ny(2026, 3, 4, 14), 60);
+    selectEvent("a");
+    model().beginEditingSelected();
+    // Gone behind the panel's back, so the store refuses the change.
+    ASSERT_TRUE(m_eventStore->removeEvent(*model().selectedRow()->event(), Span::thisEvent));
+    model().setEntryText("Review Mar 5 2026 3:00PM 1h");
+    model().commitEntry();
+    EXPECT_TRUE(model().toast());
+    EXPECT_NE(toast(), "Saved");
+    ASSERT_TRUE(model().entryMode());
+    EXPECT_TRUE(model().entryMode()->isEdit());
+    EXPECT_EQ(model().entryText(), "Review Mar 5 2026 3:00PM 1h");
+}
+
 TEST_F(PanelModelTest, SavingTheEditForm) {
     addTimed("a", "Review", ny(2026, 3, 4, 14), 60);
     selectEvent("a");

@@ -4,11 +4,11 @@
 // (America/New_York, which has daylight saving), locale and first weekday, and real
 // preferences in a temporary XDG_CONFIG_HOME.
 
-#include "FolderLayoutStore.h"
 #include "core/AppSettings.h"
 #include "core/CalendarStore.h"
 #include "core/Clock.h"
 #include "core/UserCalendar.h"
+#include "platform/calendar/FolderStore.h"
 #include "platform/defaults/FileUserDefaults.h"
 #include "shell/PanelModel.h"
 
@@ -178,7 +178,7 @@ protected:
             m_defaults = std::make_unique<FileUserDefaults>(
                 m_dir.filePath(QStringLiteral("config/tarvel/defaults.json")));
             m_settings = std::make_unique<AppSettings>(*m_defaults);
-            m_eventStore = std::make_unique<FolderLayoutStore>(rootPath(), m_calendar);
+            m_eventStore = std::make_unique<FolderStore>(rootPath(), m_calendar.timeZone());
             m_store =
                 std::make_unique<CalendarStore>(*m_eventStore, *m_settings, m_clock, m_calendar);
             // The launch order: the model registers its listener, then the store starts.
@@ -249,7 +249,7 @@ protected:
     UserCalendar m_calendar;
     std::unique_ptr<FileUserDefaults> m_defaults;
     std::unique_ptr<AppSettings> m_settings;
-    std::unique_ptr<FolderLayoutStore> m_eventStore;
+    std::unique_ptr<FolderStore> m_eventStore;
     std::unique_ptr<CalendarStore> m_store;
     std::unique_ptr<PanelModel> m_model;
 };

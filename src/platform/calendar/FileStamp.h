@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace tarvel {
 
@@ -15,6 +17,10 @@ struct FileStamp {
     qint64 size = 0;
 
     [[nodiscard]] static std::optional<FileStamp> of(const QString &path);
+    // The regular files of a folder whose names end in `suffix` and do not start with ".",
+    // with their stamps: one directory read and one stat a file.
+    [[nodiscard]] static QList<std::pair<QString, FileStamp>> filesIn(const QString &folder,
+                                                                      const QString &suffix);
     [[nodiscard]] QByteArray toBytes() const;
     [[nodiscard]] qint64 modifiedSeconds() const { return modifiedNs / 1'000'000'000; }
 

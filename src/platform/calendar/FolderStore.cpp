@@ -13,10 +13,14 @@
 #include <QMap>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QUuid>
 
 #include <libical/ical.h>
+
+#include <atomic>
+#include <thread>
 
 #include <unistd.h>
 
@@ -30,6 +34,10 @@ namespace {
 constexpr int kChangeDebounceMs = 250;
 // A calendar item is a few kilobytes; a file this large is not one and is left alone.
 constexpr qint64 kMaxItemFileBytes = 16 * 1024 * 1024;
+// Below this many files to read, threads cost more than they save.
+constexpr size_t kParallelReadThreshold = 64;
+// The machine is shared with the rest of the desktop.
+constexpr size_t kMaxReadThreads = 8;
 // File names are bounded well under NAME_MAX with room for ".ics".
 constexpr qsizetype kMaxFileNameLength = 200;
 
@@ -115,12 +123,12 @@ struct FolderStore::CachedFile {
 
 struct FolderStore::Snapshot {
     StoreLayout layout;
-    struct Entry {
-        std::shared_ptr<const IcalItem> item;
-        CalendarPtr calendar;
+    // One per calendar of the layout, in its order; items by file name.
+    struct CalendarItems {
+        std::vector<std::shared_ptr<const IcalItem>> items;
+        QList<std::shared_ptr<const Reminder>> reminders;
     };
-    std::vector<Entry> items; // calendar order, then file name
-    QList<std::shared_ptr<const Reminder>> reminders;
+    std::vector<std::shared_ptr<const CalendarItems>> calendars;
 };
 
 struct FolderStore::Target {
@@ -153,8 +161,8 @@ FolderStore::FolderStore(const QString &root, const QTimeZone &userZone, QObject
         scheduleReload();
     });
     m_workers.setMaxThreadCount(2);
-    reload(true);
-    m_ownWritePending = false;
+    reload(true, false);
+    m_changePending = false;
 }
 
 FolderStore::~FolderStore() {
@@ -199,7 +207,8 @@ void FolderStore::requestFullAccess(EntityType type, AccessCompletion completion
         if (!made)
             failure = error(StoreError::Code::io,
                             QStringLiteral("Could not create the calendar folder %1.").arg(m_root));
-        reload(true);
+        reload(true, false);
+        if (m_changePending) scheduleReload();
     }
     const bool granted = authorizationStatus(type) == AuthorizationStatus::fullAccess;
     if (!granted && !failure)
@@ -223,42 +232,48 @@ QList<EventPtr> FolderStore::events(const QDateTime &start, const QDateTime &end
     if (!start.isValid() || !end.isValid() || end <= start) return result;
     const qint64 from = start.toSecsSinceEpoch();
     const qint64 to = end.toSecsSinceEpoch();
-    for (const Snapshot::Entry &entry : m_snapshot->items)
-        entry.item->appendOccurrences(from, to, entry.calendar, result);
+    const Snapshot &snapshot = *m_snapshot;
+    for (size_t i = 0; i < snapshot.calendars.size(); ++i) {
+        const CalendarPtr &calendar = snapshot.layout.calendars[qsizetype(i)].calendar;
+        for (const auto &item : snapshot.calendars[i]->items)
+            item->appendOccurrences(from, to, calendar, result);
+    }
     return result;
 }
 
 namespace {
 
-QList<ReminderPtr> matchingReminders(const QList<std::shared_ptr<const Reminder>> &all,
-                                     const ReminderPredicate &predicate, const QTimeZone &zone) {
+template <typename Calendars>
+QList<ReminderPtr> matchingReminders(const Calendars &calendars, const ReminderPredicate &predicate,
+                                     const QTimeZone &zone) {
     QList<ReminderPtr> result;
     auto within = [&](const QDateTime &moment) {
         return (!predicate.start || moment >= *predicate.start) &&
                (!predicate.end || moment < *predicate.end);
     };
-    for (const auto &r : all) {
-        bool match = false;
-        if (predicate.kind == ReminderPredicate::Kind::incomplete) {
-            if (r->isCompleted) continue;
-            if (!r->dueDateComponents) {
-                match = !predicate.start && !predicate.end;
+    for (const auto &calendar : calendars)
+        for (const auto &r : calendar->reminders) {
+            bool match = false;
+            if (predicate.kind == ReminderPredicate::Kind::incomplete) {
+                if (r->isCompleted) continue;
+                if (!r->dueDateComponents) {
+                    match = !predicate.start && !predicate.end;
+                } else {
+                    const DueDate &due = *r->dueDateComponents;
+                    match = within(QDateTime(due.date, due.time.value_or(QTime(0, 0)), zone));
+                }
             } else {
-                const DueDate &due = *r->dueDateComponents;
-                match = within(QDateTime(due.date, due.time.value_or(QTime(0, 0)), zone));
+                match = r->isCompleted && r->completionDate && within(*r->completionDate);
             }
-        } else {
-            match = r->isCompleted && r->completionDate && within(*r->completionDate);
+            if (match) result.append(std::make_shared<Reminder>(*r));
         }
-        if (match) result.append(std::make_shared<Reminder>(*r));
-    }
     return result;
 }
 
 } // namespace
 
 QList<ReminderPtr> FolderStore::reminders(const ReminderPredicate &predicate) const {
-    return matchingReminders(m_snapshot->reminders, predicate, m_userZone);
+    return matchingReminders(m_snapshot->calendars, predicate, m_userZone);
 }
 
 void FolderStore::fetchReminders(const ReminderPredicate &predicate,
@@ -266,7 +281,7 @@ void FolderStore::fetchReminders(const ReminderPredicate &predicate,
     // The worker reads an immutable snapshot, so a reload meanwhile cannot touch its data.
     m_workers.start(
         [snapshot = m_snapshot, predicate, zone = m_userZone, completion = std::move(completion)] {
-            completion(matchingReminders(snapshot->reminders, predicate, zone));
+            completion(matchingReminders(snapshot->calendars, predicate, zone));
         });
 }
 
@@ -288,7 +303,35 @@ CalendarPtr FolderStore::defaultCalendarForNewEvents() const {
 }
 
 void FolderStore::refreshSourcesIfNecessary() {
-    reload(true);
+    // Read now, so the caller's next query sees it; announce from the event loop, so the
+    // caller is not re-entered.
+    reload(true, false);
+    if (m_changePending) scheduleReload();
+}
+
+void FolderStore::readFiles(size_t count, const std::function<void(size_t)> &read) const {
+    // Parsing dominates a first load; libical parses on any thread (its buffers are per
+    // thread and the zones it shares were loaded in the constructor).
+    const size_t threads =
+        count < kParallelReadThreshold
+            ? 1
+            : std::min<size_t>(size_t(qMax(1, QThread::idealThreadCount())), kMaxReadThreads);
+    if (threads <= 1) {
+        for (size_t i = 0; i < count; ++i)
+            read(i);
+        return;
+    }
+    std::atomic_size_t next = 0;
+    auto work = [&] {
+        for (size_t i = next++; i < count; i = next++)
+            read(i);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &helper : helpers)
+        helper.join();
 }
 
 void FolderStore::reloadCalendar(const QString &calendarIdentifier) {
@@ -302,7 +345,7 @@ void FolderStore::scheduleReload() {
 }
 
 void FolderStore::noteOwnWrite() {
-    m_ownWritePending = true;
+    m_changePending = true;
     // The folder watcher reports the write too; one debounced reload answers both.
     scheduleReload();
 }
@@ -311,84 +354,131 @@ void FolderStore::reload(bool everyFolder, bool notify) {
     const std::shared_ptr<const Snapshot> previous = m_snapshot;
     auto next = std::make_shared<Snapshot>();
     if (QFileInfo(m_root).isDir()) next->layout = StoreLayout::scan(m_root);
+    // An unchanged calendar keeps its record, so records and reused lists stay valid.
+    for (auto &folder : next->layout.calendars) {
+        const auto *known = previous->layout.find(folder.calendar->calendarIdentifier);
+        if (known == nullptr) continue;
+        const Calendar &a = *folder.calendar;
+        const Calendar &b = *known->calendar;
+        if (a.title == b.title && a.color == b.color && a.type == b.type &&
+            a.allowsContentModifications == b.allowsContentModifications && a.source && b.source &&
+            *a.source == *b.source)
+            folder.calendar = known->calendar;
+    }
 
+    // The cache is updated in place: a change in one folder touches only that folder's
+    // entries, and only files whose identity changed are read again.
     bool filesChanged = false;
-    QMap<QString, CachedFile> cache;
+    QSet<QString> keptPrefixes;
+    QSet<QString> relisted;
+    struct Job {
+        QString path;
+        FileStamp stamp;
+        const StoreLayout::CalendarFolder *folder;
+        CachedFile result;
+    };
+    std::vector<Job> jobs;
     for (const auto &folder : next->layout.calendars) {
         const QString calendarIdentifier = folder.calendar->calendarIdentifier;
         const QString prefix = folder.path + u'/';
+        keptPrefixes.insert(prefix);
         const auto *known = previous->layout.find(calendarIdentifier);
         const bool unchanged = !everyFolder && known != nullptr && known->path == folder.path &&
                                known->addresses == folder.addresses &&
                                !m_dirtyFolders.contains(folder.path);
-        if (unchanged) {
-            for (auto it = m_cache.lowerBound(prefix);
-                 it != m_cache.end() && it.key().startsWith(prefix); ++it)
-                cache.insert(it.key(), it.value());
-            continue;
-        }
-        const QStringList names =
-            QDir(folder.path).entryList({u'*' + kItemSuffix}, QDir::Files, QDir::Name);
-        for (const QString &name : names) {
-            if (StoreLayout::isSkippedName(name)) continue;
+        if (unchanged) continue;
+        relisted.insert(folder.path);
+        QSet<QString> present;
+        for (const auto &[name, fileStamp] : FileStamp::filesIn(folder.path, kItemSuffix)) {
             const QString path = prefix + name;
-            const std::optional<FileStamp> stamp = FileStamp::of(path);
-            if (!stamp) continue;
+            const std::optional<FileStamp> stamp = fileStamp;
+            present.insert(path);
             const auto old = m_cache.constFind(path);
             if (old != m_cache.constEnd() && old->stamp == *stamp &&
-                old->calendarIdentifier == calendarIdentifier &&
-                old->addresses == folder.addresses) {
-                cache.insert(path, *old);
+                old->calendarIdentifier == calendarIdentifier && old->addresses == folder.addresses)
                 continue;
+            jobs.push_back({path, *stamp, &folder, {}});
+        }
+        for (auto it = m_cache.lowerBound(prefix);
+             it != m_cache.end() && it.key().startsWith(prefix);) {
+            if (present.contains(it.key())) {
+                ++it;
+            } else {
+                it = m_cache.erase(it);
+                filesChanged = true;
             }
-            filesChanged = true;
-            CachedFile entry{*stamp, calendarIdentifier, folder.addresses, nullptr};
-            if (stamp->size > kMaxItemFileBytes) {
-                qCWarning(lcStore) << "skipping oversized file" << path;
-            } else if (auto bytes = readItemFile(path)) {
-                auto parsed = IcalItem::parse(
-                    *bytes, {calendarIdentifier, folder.addresses, m_userZone, path, *stamp});
-                if (parsed)
-                    entry.item = std::move(*parsed);
-                else
-                    qCWarning(lcStore) << "skipping" << path << ':' << parsed.error();
-            }
-            cache.insert(path, std::move(entry));
         }
     }
-    if (cache.size() != m_cache.size()) filesChanged = true;
-    m_cache = std::move(cache);
+    // Entries of calendars that went away.
+    QSet<QString> previousPrefixes;
+    for (const auto &folder : previous->layout.calendars)
+        previousPrefixes.insert(folder.path + u'/');
+    for (auto it = m_cache.begin(); previousPrefixes != keptPrefixes && it != m_cache.end();) {
+        const QString prefix = it.key().left(it.key().lastIndexOf(u'/') + 1);
+        if (keptPrefixes.contains(prefix)) {
+            ++it;
+        } else {
+            it = m_cache.erase(it);
+            filesChanged = true;
+        }
+    }
+    readFiles(jobs.size(), [&](size_t i) {
+        Job &job = jobs[i];
+        const QString &calendarIdentifier = job.folder->calendar->calendarIdentifier;
+        job.result = CachedFile{job.stamp, calendarIdentifier, job.folder->addresses, nullptr};
+        if (job.stamp.size > kMaxItemFileBytes) {
+            qCWarning(lcStore) << "skipping oversized file" << job.path;
+        } else if (auto bytes = readItemFile(job.path)) {
+            auto parsed = IcalItem::parse(*bytes, {calendarIdentifier, job.folder->addresses,
+                                                   m_userZone, job.path, job.stamp});
+            if (parsed)
+                job.result.item = std::move(*parsed);
+            else
+                qCWarning(lcStore) << "skipping" << job.path << ':' << parsed.error();
+        }
+    });
+    for (Job &job : jobs)
+        m_cache.insert(job.path, std::move(job.result));
+    filesChanged = filesChanged || !jobs.empty();
     m_dirtyFolders.clear();
 
-    // Calendar order, then file name: the cache is ordered by path.
-    QHash<QString, qsizetype> rank;
-    for (qsizetype i = 0; i < next->layout.calendars.size(); ++i)
-        rank.insert(next->layout.calendars[i].calendar->calendarIdentifier, i);
-    std::vector<std::vector<Snapshot::Entry>> buckets(size_t(next->layout.calendars.size()));
-    for (const CachedFile &file : std::as_const(m_cache)) {
-        if (!file.item) continue;
-        const qsizetype index = rank.value(file.calendarIdentifier, -1);
-        if (index < 0) continue;
-        const CalendarPtr &calendar = next->layout.calendars[index].calendar;
-        buckets[size_t(index)].push_back({file.item, calendar});
-        for (const Reminder &r : file.item->reminders()) {
-            auto copy = std::make_shared<Reminder>(r);
-            copy->calendar = calendar;
-            next->reminders.append(std::move(copy));
+    // Calendars whose folder was not read again keep their lists; the others are gathered
+    // from the cache, which is ordered by path and so by file name within a folder.
+    QHash<QString, size_t> previousIndex;
+    for (qsizetype i = 0; i < previous->layout.calendars.size(); ++i)
+        previousIndex.insert(previous->layout.calendars[i].calendar->calendarIdentifier, size_t(i));
+    for (const auto &folder : next->layout.calendars) {
+        const auto found = previousIndex.constFind(folder.calendar->calendarIdentifier);
+        if (found != previousIndex.constEnd() && !relisted.contains(folder.path) &&
+            previous->layout.calendars[qsizetype(*found)].calendar == folder.calendar &&
+            previous->layout.calendars[qsizetype(*found)].path == folder.path) {
+            next->calendars.push_back(previous->calendars[*found]);
+            continue;
         }
+        auto items = std::make_shared<Snapshot::CalendarItems>();
+        const QString prefix = folder.path + u'/';
+        for (auto it = m_cache.lowerBound(prefix);
+             it != m_cache.end() && it.key().startsWith(prefix); ++it) {
+            if (!it->item) continue;
+            items->items.push_back(it->item);
+            for (const Reminder &r : it->item->reminders()) {
+                auto copy = std::make_shared<Reminder>(r);
+                copy->calendar = folder.calendar;
+                items->reminders.append(std::move(copy));
+            }
+        }
+        next->calendars.push_back(std::move(items));
     }
-    for (auto &bucket : buckets)
-        next->items.insert(next->items.end(), bucket.begin(), bucket.end());
 
     const bool layoutChanged = !sameCalendars(previous->layout, next->layout);
     m_snapshot = std::move(next);
     watchFolders();
     if (!notify) {
-        m_ownWritePending = m_ownWritePending || filesChanged || layoutChanged;
+        m_changePending = m_changePending || filesChanged || layoutChanged;
         return;
     }
-    if (filesChanged || layoutChanged || m_ownWritePending) {
-        m_ownWritePending = false;
+    if (filesChanged || layoutChanged || m_changePending) {
+        m_changePending = false;
         emit changed();
     }
 }

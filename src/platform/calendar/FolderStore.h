@@ -9,6 +9,7 @@
 #include <QThreadPool>
 #include <QTimeZone>
 
+#include <functional>
 #include <memory>
 
 class QFileSystemWatcher;
@@ -66,6 +67,7 @@ private:
     struct Target;
 
     void reload(bool everyFolder, bool notify = true);
+    void readFiles(size_t count, const std::function<void(size_t)> &read) const;
     void scheduleReload();
     void watchFolders();
     void noteOwnWrite();
@@ -85,7 +87,7 @@ private:
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_debounce = nullptr;
     QSet<QString> m_dirtyFolders;
-    bool m_ownWritePending = false;
+    bool m_changePending = false; // read but not yet announced
     QThreadPool m_workers;
 };
 

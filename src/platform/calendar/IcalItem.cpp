@@ -355,7 +355,15 @@ void computeSpan(IcalItem::Series &s, const ZoneOffsets &userZone) {
         include(m, m.start);
         for (const auto &d : s.extraDates)
             include(m, withWallTime(m.start, wallTime(d)));
-        for (const QByteArray &ruleText : s.rules) {
+        for (size_t i = 0; i < size_t(s.rules.size()); ++i) {
+            const std::optional<SimpleRecurrence> &simple = s.simpleRules[i];
+            if (simple && !simple->until() && simple->lastDate()) {
+                IcalItem::TimeValue last = m.start;
+                last.date = *simple->lastDate();
+                spanEnd = qMax(spanEnd, endOf(m, last, userZone) + 1);
+                continue;
+            }
+            const QByteArray &ruleText = s.rules[qsizetype(i)];
             const icalrecurrencetype rule = icalrecurrencetype_from_string(ruleText.constData());
             if (rule.freq == ICAL_NO_RECURRENCE) continue;
             if (!icaltime_is_null_time(rule.until)) {
@@ -482,7 +490,11 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
 
     for (Series &s : item->m_series) {
         const bool recurring = s.isRecurring();
-        if (s.master) s.master->base.hasRecurrenceRules = recurring;
+        if (s.master) {
+            s.master->base.hasRecurrenceRules = recurring;
+            for (const QByteArray &rule : s.rules)
+                s.simpleRules.push_back(SimpleRecurrence::parse(rule, s.master->start.date));
+        }
         for (Component &o : s.overrides) {
             o.base.hasRecurrenceRules = recurring;
             const TimeValue &rid = *o.recurrenceId;
@@ -530,6 +542,47 @@ EventPtr IcalItem::makeRecord(const Component &component, qint64 startUtc, QDate
     return e;
 }
 
+bool IcalItem::expandSimple(const Series &s, const SimpleRecurrence &rule, qint64 from, qint64 to,
+                            qint64 masterKey,
+                            const std::function<bool(const TimeValue &)> &consider) const {
+    const Component &m = *s.master;
+    const bool allDay = m.base.isAllDay;
+    const qint64 span = allDay ? m.durationDays * kSecondsPerDay : m.durationSeconds;
+    // Dates in the series' own zone; a day of slack on each side covers any offset.
+    const QDate first = wallAt(m.start, from - span, *m_user).date.addDays(-1);
+    const QDate last = wallAt(m.start, to, *m_user).date.addDays(2);
+    std::optional<qint64> untilUtc;
+    std::optional<QDate> untilDate;
+    if (const auto &until = rule.until()) {
+        if (until->isDate) {
+            untilDate = until->date;
+        } else {
+            TimeValue u = m.start;
+            u.kind = until->isUtc ? TimeValue::Kind::utc : m.start.kind;
+            u.date = until->date;
+            u.time = until->time;
+            if (allDay)
+                untilDate = until->isUtc ? m_user->date(u.toUtc(*m_user)) : until->date;
+            else
+                untilUtc = u.toUtc(*m_user);
+        }
+    }
+    bool keepGoing = true;
+    int steps = 0;
+    rule.forEach(first, last, [&](QDate date) {
+        if (++steps > kMaxRecurrenceSteps || (untilDate && date > *untilDate)) return false;
+        TimeValue start = m.start;
+        start.date = date;
+        const qint64 startUtc = start.toUtc(*m_user);
+        if (startUtc >= to || (untilUtc && startUtc > *untilUtc)) return false;
+        const qint64 key = allDay ? date.toJulianDay() : startUtc;
+        if (key == masterKey) return true;
+        keepGoing = consider(start);
+        return keepGoing;
+    });
+    return keepGoing;
+}
+
 void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const CalendarPtr &calendar,
                             QList<EventPtr> &out) const {
     const Component &m = *s.master;
@@ -539,7 +592,7 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const Calen
     const bool needsSeen = s.rules.size() + qsizetype(s.extraDates.size()) > 1;
 
     // Returns false once this query has produced enough records for the series.
-    auto consider = [&](const TimeValue &startValue) {
+    const std::function<bool(const TimeValue &)> consider = [&](const TimeValue &startValue) {
         const qint64 startUtc = startValue.toUtc(*m_user);
         const qint64 key = allDay ? startValue.date.toJulianDay() : startUtc;
         if (needsSeen) {
@@ -569,7 +622,12 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const Calen
     }
 
     const qint64 span = allDay ? m.durationDays * kSecondsPerDay : m.durationSeconds;
-    for (const QByteArray &ruleText : s.rules) {
+    for (size_t i = 0; i < size_t(s.rules.size()); ++i) {
+        if (const std::optional<SimpleRecurrence> &simple = s.simpleRules[i]) {
+            if (!expandSimple(s, *simple, from, to, masterKey, consider)) return;
+            continue;
+        }
+        const QByteArray &ruleText = s.rules[qsizetype(i)];
         const icalrecurrencetype rule = icalrecurrencetype_from_string(ruleText.constData());
         if (rule.freq == ICAL_NO_RECURRENCE) continue;
         icalrecur_iterator *it = icalrecur_iterator_new(rule, wallTime(m.start));

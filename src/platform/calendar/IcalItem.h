@@ -3,6 +3,7 @@
 #include "platform/calendar/EventStore.h"
 #include "platform/calendar/FileStamp.h"
 #include "platform/calendar/IcalZone.h"
+#include "platform/calendar/SimpleRecurrence.h"
 #include "platform/calendar/ZoneOffsets.h"
 
 #include <QByteArrayList>
@@ -10,6 +11,7 @@
 #include <QTimeZone>
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,8 +56,9 @@ public:
         std::optional<Component> master;
         std::vector<Component> overrides;
         QByteArrayList rules;
-        std::vector<TimeValue> extraDates; // RDATE
-        QSet<qint64> excludedKeys;         // EXDATE
+        std::vector<std::optional<SimpleRecurrence>> simpleRules; // one per rule
+        std::vector<TimeValue> extraDates;                        // RDATE
+        QSet<qint64> excludedKeys;                                // EXDATE
         QSet<qint64> overriddenKeys;
         qint64 spanStart = 0;
         qint64 spanEnd = 0; // max for a series without end
@@ -88,6 +91,10 @@ public:
 private:
     void expandMaster(const Series &series, qint64 from, qint64 to, const CalendarPtr &calendar,
                       QList<EventPtr> &out) const;
+    // False once the query has produced as many records as it may.
+    [[nodiscard]] bool expandSimple(const Series &series, const SimpleRecurrence &rule, qint64 from,
+                                    qint64 to, qint64 masterKey,
+                                    const std::function<bool(const TimeValue &)> &consider) const;
     [[nodiscard]] EventPtr makeRecord(const Component &component, qint64 startUtc, QDate allDayDate,
                                       const QDateTime &occurrenceDate,
                                       const CalendarPtr &calendar) const;

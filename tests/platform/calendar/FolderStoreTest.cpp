@@ -297,6 +297,57 @@ TEST_F(FolderStoreTest, QueriesExpandOnlyTheAskedRange) {
     EXPECT_LE(flood.size(), 10'000) << "one query's records for one series are bounded";
 }
 
+struct SeriesCase {
+    const char *name;
+    const char *start;
+    const char *end;
+    const char *rule;
+    QList<QDateTime> starts; // every start in March and April 2024
+};
+
+class FolderStoreSeriesTest : public FolderStoreTest,
+                              public ::testing::WithParamInterface<SeriesCase> {};
+
+TEST_P(FolderStoreSeriesTest, ExpandsTheRule) {
+    const SeriesCase &c = GetParam();
+    store.writeItem(QStringLiteral("work/main"), QStringLiteral("s.ics"),
+                    TempStore::calendar(TempStore::event(
+                        QStringLiteral("s"), QStringLiteral("S"), QString::fromLatin1(c.start),
+                        QString::fromLatin1(c.end), QByteArray("RRULE:") + c.rule + "\r\n")));
+    auto s = open();
+    QList<QDateTime> starts;
+    for (const EventPtr &e : s->events(berlin(2024, 3, 1), berlin(2024, 5, 1)))
+        starts.append(e->startDate);
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ(starts, c.starts);
+}
+
+const SeriesCase kSeriesCases[] = {
+    {"AllDayWeeklyUntilADate",
+     "VALUE=DATE:20240305",
+     "VALUE=DATE:20240306",
+     "FREQ=WEEKLY;UNTIL=20240326",
+     {berlin(2024, 3, 5), berlin(2024, 3, 12), berlin(2024, 3, 19), berlin(2024, 3, 26)}},
+    {"ZonedUntilInUtc",
+     "TZID=Europe/Berlin:20240325T230000",
+     "TZID=Europe/Berlin:20240325T233000",
+     "FREQ=DAILY;UNTIL=20240327T215959Z",
+     {berlin(2024, 3, 25, 23), berlin(2024, 3, 26, 23)}},
+    {"TwiceAWeekCount",
+     "20240304T080000Z",
+     "20240304T090000Z",
+     "FREQ=WEEKLY;BYDAY=MO,TH;COUNT=3",
+     {berlin(2024, 3, 4, 9), berlin(2024, 3, 7, 9), berlin(2024, 3, 11, 9)}},
+    {"MonthlyByLibical",
+     "TZID=Europe/Berlin:20240115T090000",
+     "TZID=Europe/Berlin:20240115T100000",
+     "FREQ=MONTHLY;BYDAY=3MO",
+     {berlin(2024, 3, 18, 9), berlin(2024, 4, 15, 9)}},
+    {"StartedLongAgo", "VALUE=DATE:20000102", "", "FREQ=WEEKLY;INTERVAL=47", {berlin(2024, 4, 28)}},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, FolderStoreSeriesTest, ::testing::ValuesIn(kSeriesCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(FolderStoreTest, MultiDayAllDayEventEndsOneSecondBeforeItsExclusiveEnd) {
     store.copyFixture(QStringLiteral("work/main"), QStringLiteral("all-day-multi.ics"));
     auto s = open();
@@ -442,6 +493,31 @@ TEST_F(FolderStoreTest, BadFilesAreSkippedAndLeftAlone) {
     s->refreshSourcesIfNecessary();
     EXPECT_EQ(readAll(malformed), malformedBytes);
     EXPECT_EQ(readAll(truncated), truncatedBytes);
+}
+
+TEST_F(FolderStoreTest, ReadsManyFilesAndSkipsOversizedOnes) {
+    // Enough files that the store reads them on several threads.
+    for (int i = 0; i < 300; ++i) {
+        const QString uid = QStringLiteral("bulk-%1").arg(i);
+        store.writeItem(QStringLiteral("work/main"), uid + QStringLiteral(".ics"),
+                        TempStore::calendar(
+                            TempStore::event(uid, QStringLiteral("Bulk %1").arg(i),
+                                             QStringLiteral("TZID=Europe/Berlin:202403%1T090000")
+                                                 .arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                                             {}, "RRULE:FREQ=WEEKLY;COUNT=2\r\n")));
+    }
+    QByteArray huge = TempStore::calendar(TempStore::event(
+        QStringLiteral("huge"), QStringLiteral("Huge"), QStringLiteral("20240301T100000Z"), {}));
+    huge.insert(huge.indexOf("END:VEVENT"),
+                QByteArray(17 * 1024 * 1024, 'x').prepend("X-PADDING:") + "\r\n");
+    const QString hugePath =
+        store.writeItem(QStringLiteral("work/main"), QStringLiteral("huge.ics"), huge);
+    auto s = open();
+    const QList<EventPtr> events = s->events(berlin(2024, 3, 1), berlin(2024, 5, 1));
+    EXPECT_EQ(events.size(), 600);
+    EXPECT_TRUE(std::none_of(events.begin(), events.end(),
+                             [](const EventPtr &e) { return e->title == u"Huge"; }));
+    EXPECT_EQ(QFileInfo(hugePath).size(), huge.size());
 }
 
 // --- Reminders
