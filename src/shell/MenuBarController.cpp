@@ -8,6 +8,7 @@
 #include "platform/appearance/SystemAppearance.h"
 #include "platform/power/SleepMonitor.h"
 #include "platform/statusitem/StatusItem.h"
+#include "shell/MenuBarContent.h"
 #include "shell/MenuBarIcon.h"
 #include "views/common/QtColors.h"
 
@@ -96,15 +97,15 @@ void MenuBarController::update() {
     const std::optional<CalendarStore::Headline> found = m_store.menuBarEvent(now);
     const std::optional<MenuBarHeadline> headline = headlineOf(found);
     const bool hasLink = found && found->event && MeetingLinks::link(*found->event).has_value();
-    m_display = MenuBarContent::display(m_store.settings().menuBarStyle(), headline, hasLink, now,
-                                        m_store.userCalendar());
+    const MenuBarDisplay display = MenuBarContent::display(
+        m_store.settings().menuBarStyle(), headline, hasLink, now, m_store.userCalendar());
 
     const std::optional<QColor> tint =
-        m_display.urgent ? std::optional(QtColors::toQColor(Theme::urgentTint(isDark())))
-                         : std::nullopt;
-    m_item->setToolTip(m_display.toolTip);
-    m_item->setImage(imageOf(m_display), tint);
-    m_item->setTitle(m_display.title, m_display.imageOnly ? std::nullopt : tint);
+        display.urgent ? std::optional(QtColors::toQColor(Theme::urgentTint(isDark())))
+                       : std::nullopt;
+    m_item->setToolTip(display.toolTip);
+    m_item->setImage(imageOf(display), tint);
+    m_item->setTitle(display.title, display.imageOnly ? std::nullopt : tint);
     armTimer(now);
 }
 

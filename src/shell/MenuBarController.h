@@ -1,7 +1,6 @@
 #pragma once
 
 #include "shell/AppMenus.h"
-#include "shell/MenuBarContent.h"
 
 #include <QObject>
 #include <QPointer>
@@ -47,8 +46,6 @@ public:
     Q_DISABLE_COPY_MOVE(MenuBarController)
 
     [[nodiscard]] StatusItem &item() const { return *m_item; }
-    // What the item shows now, as last rendered.
-    [[nodiscard]] const MenuBarDisplay &display() const { return m_display; }
     // How long until the armed minute tick fires.
     [[nodiscard]] std::chrono::milliseconds nextTickIn() const;
 
@@ -69,7 +66,6 @@ private:
     AppMenus::AppMenuServices m_menuServices;
     QPointer<const SystemAppearance> m_appearance;
     QTimer *m_timer = nullptr; // child
-    MenuBarDisplay m_display;
 };
 
 } // namespace tarvel

@@ -27,11 +27,11 @@ using namespace tarvel;
 
 int main(int argc, char **argv) {
     // Before the application object: the platform plugin is chosen when it is made.
-    if (const auto platform =
-            SessionPlatform::qpaOverride(QProcessEnvironment::systemEnvironment()))
-        qputenv("QT_QPA_PLATFORM", *platform);
-
+    const auto platform = SessionPlatform::qpaOverride(QProcessEnvironment::systemEnvironment());
+    if (platform) qputenv("QT_QPA_PLATFORM", *platform);
     QApplication app(argc, argv);
+    // Only for us: the programs we open (a calendar application, the browser) choose their own.
+    if (platform) qunsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("tarvel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvel"));
     QApplication::setApplicationVersion(UpdateChecker::builtVersion());

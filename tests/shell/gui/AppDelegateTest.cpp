@@ -80,13 +80,15 @@ protected:
 
 TEST_F(AppDelegateTest, LaunchRegistersThePanelModelsListenerBeforeTheStatusItems) {
     launch();
+    // Looked at when the status item first shows the new event, in the same bump.
     std::optional<bool> agendaHadIt;
     fake->onTitle = [&] {
+        if (agendaHadIt || !fake->title.startsWith(QStringLiteral("Standup"))) return;
+        agendaHadIt = false;
         for (const PanelModel::AgendaDay &day : delegate->model()->agenda())
             for (const PanelModel::AgendaRow &row : day.rows)
                 if (row.event() && row.event()->title == QStringLiteral("Standup"))
                     agendaHadIt = true;
-        if (!agendaHadIt) agendaHadIt = false;
     };
     h.addEvent(QStringLiteral("standup"), QStringLiteral("Standup"), berlin(2026, 3, 10, 9, 30),
                30);

@@ -3,8 +3,13 @@
 
 #include "PrivateBus.h"
 #include "X11TestSupport.h"
+#include "core/UserCalendar.h"
 #include "platform/defaults/FileUserDefaults.h"
+#include "shell/MenuBarContent.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,6 +21,18 @@ namespace {
 
 constexpr int kStartTimeoutMs = 20'000; // a sanitizer build starts slowly
 constexpr uint32_t kEscape = 0xff1b;    // XK_Escape
+
+// The tray host's side: a StatusNotifierWatcher of the test's own.
+class TestWatcher final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+public:
+    QStringList registered;
+public Q_SLOTS:
+    Q_SCRIPTABLE void RegisterStatusNotifierItem(const QString &service) {
+        registered.append(service);
+    }
+};
 
 class TarvelX11Test : public ::testing::Test {
 protected:
@@ -51,10 +68,13 @@ protected:
         ASSERT_TRUE(process.waitForStarted(5000)) << process.errorString().toStdString();
     }
 
+    [[nodiscard]] QString defaultsPath() const {
+        return m_home.filePath(QStringLiteral("config/tarvel/defaults.json"));
+    }
     [[nodiscard]] bool hasLaunchedBefore() const {
-        const FileUserDefaults defaults(
-            m_home.filePath(QStringLiteral("config/tarvel/defaults.json")));
-        return defaults.boolValue(QStringLiteral("hasLaunchedBefore")).value_or(false);
+        return FileUserDefaults(defaultsPath())
+            .boolValue(QStringLiteral("hasLaunchedBefore"))
+            .value_or(false);
     }
 
     // The first program's visible windows, as the X server lists them.
@@ -107,5 +127,57 @@ TEST_F(TarvelX11Test, FirstLaunchShowsTheHintPanelAndASecondStartReopensIt) {
     EXPECT_EQ(m_first.state(), QProcess::Running);
 }
 
+TEST_F(TarvelX11Test, StatusItemShowsTheDateInTheTrayAndItsClickTogglesThePanel) {
+    FileUserDefaults(defaultsPath()).setBool(QStringLiteral("hasLaunchedBefore"), true);
+    QDBusConnection host = m_bus.connect(QStringLiteral("host"));
+    TestWatcher watcher;
+    ASSERT_TRUE(host.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                                    QDBusConnection::ExportScriptableSlots));
+    ASSERT_TRUE(host.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+
+    start(m_first);
+    ASSERT_TRUE(X11Test::waitFor([&] { return !watcher.registered.isEmpty(); }, kStartTimeoutMs))
+        << "the status item registers with the tray host";
+    const QString item = watcher.registered.front();
+    const auto label = [&] {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            item, QStringLiteral("/StatusNotifierItem"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("XAyatanaLabel");
+        const QDBusMessage reply = host.call(get, QDBus::Block, 5000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return QString();
+        return reply.arguments().front().value<QDBusVariant>().variant().toString();
+    };
+    // Nothing on the calendar: today's date.
+    EXPECT_TRUE(X11Test::waitFor(
+        [&] {
+            return label() ==
+                   MenuBarContent::dateText(QDateTime::currentDateTime(), UserCalendar::current());
+        },
+        5000))
+        << label().toStdString();
+    EXPECT_TRUE(visibleWindows().isEmpty()) << "no hint after the first launch";
+
+    const auto activate = [&] {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            item, QStringLiteral("/StatusNotifierItem"),
+            QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"));
+        call << 600 << 0;
+        host.call(call, QDBus::Block, 5000);
+    };
+    activate();
+    ASSERT_TRUE(X11Test::waitFor([&] { return !visibleWindows().isEmpty(); }, 10'000))
+        << "a click opens the panel";
+    activate();
+    EXPECT_TRUE(X11Test::waitFor([&] { return visibleWindows().isEmpty(); }, 10'000))
+        << "a second click closes it";
+
+    host.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    host.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+}
+
 } // namespace
 } // namespace tarvel
+
+#include "TarvelX11Test.moc"
