@@ -8,6 +8,7 @@
 #include "core/Timestamp.h"
 #include "shell/ToastTimer.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTimeZone>
 
@@ -68,6 +69,21 @@ QList<qint64> msecsOf(const QList<QDateTime> &moments) {
     for (const QDateTime &moment : moments)
         result.append(moment.toMSecsSinceEpoch());
     return result;
+}
+
+// Title, location, notes and calendar title, those present, joined by single spaces.
+QString joinedFields(const Event &event) {
+    const QString *fields[] = {&event.title, &event.location, &event.notes,
+                               event.calendar ? &event.calendar->title : nullptr};
+    QString text;
+    bool first = true;
+    for (const QString *field : fields) {
+        if (!field || field->isNull()) continue; // an empty field is present, a null one not
+        if (!first) text += u' ';
+        text += *field;
+        first = false;
+    }
+    return text;
 }
 
 bool countsForDots(const Event &event) {
@@ -824,16 +840,24 @@ void PanelModel::beginSearch() {
         order.emplace_back(found[i]->startDate.toMSecsSinceEpoch(), i);
     std::stable_sort(order.begin(), order.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
+    QHash<QString, QString> loweredTexts;
     m_searchPool.clear();
     m_searchPool.reserve(found.size());
     m_searchTexts.clear();
     m_searchTexts.reserve(found.size());
+    m_searchStarts.clear();
+    m_searchStarts.reserve(found.size());
     m_searchEnds.clear();
     m_searchEnds.reserve(found.size());
     for (const auto &[startMs, index] : order) {
         const EventPtr &event = found[index];
         m_searchPool.append(event);
-        m_searchTexts.append(searchableText(*event));
+        // A series' occurrences share their texts: lower-case each distinct text once.
+        const QString joined = joinedFields(*event);
+        auto lowered = loweredTexts.constFind(joined);
+        if (lowered == loweredTexts.cend()) lowered = loweredTexts.insert(joined, joined.toLower());
+        m_searchTexts.append(*lowered);
+        m_searchStarts.push_back(startMs);
         m_searchEnds.push_back(event->endDate.toMSecsSinceEpoch());
     }
     setSearchText(QString());
@@ -847,6 +871,7 @@ void PanelModel::endSearch() {
     setSelectedResultID(std::nullopt);
     m_searchPool.clear();
     m_searchTexts.clear();
+    m_searchStarts.clear();
     m_searchEnds.clear();
 }
 
@@ -862,17 +887,7 @@ QList<CalendarPtr> PanelModel::searchCalendars() const {
 }
 
 QString PanelModel::searchableText(const Event &event) {
-    const QString *fields[] = {&event.title, &event.location, &event.notes,
-                               event.calendar ? &event.calendar->title : nullptr};
-    QString text;
-    bool first = true;
-    for (const QString *field : fields) {
-        if (!field || field->isNull()) continue; // an empty field is present, a null one not
-        if (!first) text += u' ';
-        text += *field;
-        first = false;
-    }
-    return text.toLower();
+    return joinedFields(event).toLower();
 }
 
 bool PanelModel::matchesSearch(const Event &event, const QStringList &words) const {
@@ -896,17 +911,26 @@ QList<EventPtr> PanelModel::searchResults() const {
     const QStringList words = m_searchText.toLower().split(u' ', Qt::SkipEmptyParts);
     if (words.isEmpty() && !m_searchCalendarID) return {};
     const QDateTime moment = now();
-    // The pool is already in start order (beginSearch), so the matches come out sorted.
-    QList<EventPtr> past;
-    QList<EventPtr> coming;
+    // The pool is in start order (beginSearch), so matches come out sorted. Past events
+    // start before now, so once the coming list is full the rest of the pool can only add
+    // coming events beyond the limit.
     const qint64 nowMs = moment.toMSecsSinceEpoch();
+    QList<qsizetype> past;
+    QList<qsizetype> coming;
     for (qsizetype i = 0; i < m_searchPool.size(); ++i) {
-        const EventPtr &event = m_searchPool[i];
-        if (matchesSearch(*event, m_searchTexts[i], words))
-            (m_searchEnds[i] < nowMs ? past : coming).append(event);
+        if (coming.size() >= kMaxComingResults && m_searchStarts[i] >= nowMs) break;
+        if (!matchesSearch(*m_searchPool[i], m_searchTexts[i], words)) continue;
+        if (m_searchEnds[i] < nowMs)
+            past.append(i);
+        else if (coming.size() < kMaxComingResults)
+            coming.append(i);
     }
-    QList<EventPtr> results = past.mid(std::max<qsizetype>(0, past.size() - kMaxPastResults));
-    results.append(coming.mid(0, kMaxComingResults));
+    QList<EventPtr> results;
+    results.reserve(std::min<qsizetype>(past.size(), kMaxPastResults) + coming.size());
+    for (qsizetype k = std::max<qsizetype>(0, past.size() - kMaxPastResults); k < past.size(); ++k)
+        results.append(m_searchPool[past[k]]);
+    for (const qsizetype i : std::as_const(coming))
+        results.append(m_searchPool[i]);
     return results;
 }
 

@@ -255,9 +255,10 @@ private:
     QString m_searchText;
     std::optional<QString> m_searchCalendarID;
     std::optional<QString> m_selectedResultID;
-    QList<EventPtr> m_searchPool;     // in start order
-    QStringList m_searchTexts;        // each pool event's searchable text, lower case
-    std::vector<qint64> m_searchEnds; // each pool event's end, ms since 1970
+    QList<EventPtr> m_searchPool;       // in start order
+    QStringList m_searchTexts;          // each pool event's searchable text, lower case
+    std::vector<qint64> m_searchStarts; // each pool event's start, ms since 1970
+    std::vector<qint64> m_searchEnds;   // and its end
     std::optional<QDateTime> m_scrolledDate;
 
     // What beginEditingSelected wrote, so an unchanged commit leaves the event alone.

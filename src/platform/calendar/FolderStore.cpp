@@ -208,7 +208,7 @@ void FolderStore::requestFullAccess(EntityType type, AccessCompletion completion
             failure = error(StoreError::Code::io,
                             QStringLiteral("Could not create the calendar folder %1.").arg(m_root));
         reload(true, false);
-        if (m_changePending) scheduleReload();
+        postChange();
     }
     const bool granted = authorizationStatus(type) == AuthorizationStatus::fullAccess;
     if (!granted && !failure)
@@ -306,7 +306,7 @@ void FolderStore::refreshSourcesIfNecessary() {
     // Read now, so the caller's next query sees it; announce from the event loop, so the
     // caller is not re-entered.
     reload(true, false);
-    if (m_changePending) scheduleReload();
+    postChange();
 }
 
 void FolderStore::readFiles(size_t count, const std::function<void(size_t)> &read) const {
@@ -344,10 +344,20 @@ void FolderStore::scheduleReload() {
     m_debounce->start();
 }
 
-void FolderStore::noteOwnWrite() {
-    m_changePending = true;
-    // The folder watcher reports the write too; one debounced reload answers both.
-    scheduleReload();
+void FolderStore::postChange() {
+    // Announced from the event loop, so a caller in the middle of a save or a refresh is not
+    // re-entered; the watcher's later report of the same write then finds nothing new.
+    if (!m_changePending || m_changePosted) return;
+    m_changePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_changePosted = false;
+            if (!m_changePending) return;
+            m_changePending = false;
+            emit changed();
+        },
+        Qt::QueuedConnection);
 }
 
 void FolderStore::reload(bool everyFolder, bool notify) {
@@ -589,7 +599,8 @@ void FolderStore::refreshAfterWrite(const QStringList &paths) {
     for (const QString &path : paths)
         m_dirtyFolders.insert(QFileInfo(path).absolutePath());
     reload(false, false);
-    noteOwnWrite();
+    m_changePending = true;
+    postChange();
 }
 
 std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {

@@ -25,6 +25,9 @@ struct FileStamp;
 // to-do) per file. Accounts and calendars are described by small files (StoreLayout).
 // Parsed files are cached by path, size and modification time, so a change re-reads only
 // the files it touched; writes are atomic and refuse to overwrite a file changed on disk.
+// Record times are instants carrying the user zone's offset at that moment
+// (Qt::OffsetFromUTC): they compare, print and give dates like the zone, and a query makes
+// tens of thousands of them. Day arithmetic belongs to the user's calendar, not the record.
 class FolderStore final : public EventStore {
     Q_OBJECT
 public:
@@ -70,7 +73,7 @@ private:
     void readFiles(size_t count, const std::function<void(size_t)> &read) const;
     void scheduleReload();
     void watchFolders();
-    void noteOwnWrite();
+    void postChange();
     [[nodiscard]] std::shared_ptr<const IcalItem> itemAt(const QString &path) const;
     [[nodiscard]] std::expected<Target, StoreError> writableItem(const ItemRef &ref) const;
     [[nodiscard]] std::expected<void, StoreError> conflict(const QString &path);
@@ -88,6 +91,7 @@ private:
     QTimer *m_debounce = nullptr;
     QSet<QString> m_dirtyFolders;
     bool m_changePending = false; // read but not yet announced
+    bool m_changePosted = false;
     QThreadPool m_workers;
 };
 

@@ -511,6 +511,10 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
             s.overriddenKeys.insert(*o.recurrenceKey);
         }
         computeSpan(s, user);
+        // A single event or an override has fixed times: made once, copied into each record.
+        if (s.master && !recurring) item->fixTimes(*s.master);
+        for (Component &o : s.overrides)
+            item->fixTimes(o);
     }
     return item;
 }
@@ -523,6 +527,21 @@ qint64 IcalItem::occurrenceKey(const Series &series, const QDateTime &start,
     if (pattern != nullptr && pattern->kind == TimeValue::Kind::date)
         return userZone.date(start.toSecsSinceEpoch()).toJulianDay();
     return start.toSecsSinceEpoch();
+}
+
+void IcalItem::fixTimes(Component &c) const {
+    const EventPtr record = makeRecord(c, c.startUtc, c.start.date, c.base.occurrenceDate, nullptr);
+    c.base.startDate = record->startDate;
+    c.base.endDate = record->endDate;
+    c.base.occurrenceDate = record->occurrenceDate;
+    c.endUtc = endOf(c, c.start, *m_user);
+    c.hasFixedTimes = true;
+}
+
+EventPtr IcalItem::fixedRecord(const Component &c, const CalendarPtr &calendar) const {
+    auto e = std::make_shared<Event>(c.base);
+    e->calendar = calendar;
+    return e;
 }
 
 EventPtr IcalItem::makeRecord(const Component &component, qint64 startUtc, QDate allDayDate,
@@ -544,7 +563,7 @@ EventPtr IcalItem::makeRecord(const Component &component, qint64 startUtc, QDate
 
 bool IcalItem::expandSimple(const Series &s, const SimpleRecurrence &rule, qint64 from, qint64 to,
                             qint64 masterKey,
-                            const std::function<bool(const TimeValue &)> &consider) const {
+                            const std::function<bool(const TimeValue &, qint64)> &consider) const {
     const Component &m = *s.master;
     const bool allDay = m.base.isAllDay;
     const qint64 span = allDay ? m.durationDays * kSecondsPerDay : m.durationSeconds;
@@ -577,7 +596,7 @@ bool IcalItem::expandSimple(const Series &s, const SimpleRecurrence &rule, qint6
         if (startUtc >= to || (untilUtc && startUtc > *untilUtc)) return false;
         const qint64 key = allDay ? date.toJulianDay() : startUtc;
         if (key == masterKey) return true;
-        keepGoing = consider(start);
+        keepGoing = consider(start, startUtc);
         return keepGoing;
     });
     return keepGoing;
@@ -592,15 +611,17 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const Calen
     const bool needsSeen = s.rules.size() + qsizetype(s.extraDates.size()) > 1;
 
     // Returns false once this query has produced enough records for the series.
-    const std::function<bool(const TimeValue &)> consider = [&](const TimeValue &startValue) {
-        const qint64 startUtc = startValue.toUtc(*m_user);
+    const std::function<bool(const TimeValue &, qint64)> consider = [&](const TimeValue &startValue,
+                                                                        qint64 startUtc) {
         const qint64 key = allDay ? startValue.date.toJulianDay() : startUtc;
         if (needsSeen) {
             if (seen.contains(key)) return true;
             seen.insert(key);
         }
         if (s.excludedKeys.contains(key) || s.overriddenKeys.contains(key)) return true;
-        if (!overlaps(startUtc, endOf(m, startValue, *m_user), from, to)) return true;
+        const qint64 endUtc = allDay ? m_user->startOfDay(startValue.date.addDays(m.durationDays))
+                                     : startUtc + m.durationSeconds;
+        if (!overlaps(startUtc, endUtc, from, to)) return true;
         out.append(makeRecord(m, startUtc, startValue.date, {}, calendar));
         return ++produced < kMaxOccurrencesPerQuery;
     };
@@ -618,7 +639,7 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const Calen
             start = wallAt(m.start, d.toUtc(*m_user), *m_user);
         const qint64 key = allDay ? start.date.toJulianDay() : start.toUtc(*m_user);
         if (key == masterKey) continue;
-        if (!consider(start)) return;
+        if (!consider(start, start.toUtc(*m_user))) return;
     }
 
     const qint64 span = allDay ? m.durationDays * kSecondsPerDay : m.durationSeconds;
@@ -645,7 +666,7 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const Calen
             if (startUtc >= to) break;
             const qint64 key = allDay ? start.date.toJulianDay() : startUtc;
             if (key == masterKey) continue;
-            if (!consider(start)) {
+            if (!consider(start, startUtc)) {
                 icalrecur_iterator_free(it);
                 return;
             }
@@ -661,16 +682,12 @@ void IcalItem::appendOccurrences(qint64 from, qint64 to, const CalendarPtr &cale
         if (s.master) {
             if (s.isRecurring())
                 expandMaster(s, from, to, calendar, out);
-            else if (overlaps(s.master->startUtc, endOf(*s.master, s.master->start, *m_user), from,
-                              to))
-                out.append(
-                    makeRecord(*s.master, s.master->startUtc, s.master->start.date, {}, calendar));
+            else if (overlaps(s.master->startUtc, s.master->endUtc, from, to))
+                out.append(fixedRecord(*s.master, calendar));
         }
         for (const Component &o : s.overrides) {
             if (s.master && s.excludedKeys.contains(*o.recurrenceKey)) continue;
-            if (overlaps(o.startUtc, endOf(o, o.start, *m_user), from, to))
-                out.append(
-                    makeRecord(o, o.startUtc, o.start.date, o.base.occurrenceDate, calendar));
+            if (overlaps(o.startUtc, o.endUtc, from, to)) out.append(fixedRecord(o, calendar));
         }
     }
 }

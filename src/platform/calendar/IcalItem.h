@@ -49,6 +49,8 @@ public:
         qint64 durationDays = 1;               // all-day
         std::optional<TimeValue> recurrenceId; // set on an override
         std::optional<qint64> recurrenceKey;
+        qint64 endUtc = 0;          // with fixed times
+        bool hasFixedTimes = false; // a single event or an override: times made at load
     };
 
     struct Series {
@@ -92,9 +94,13 @@ private:
     void expandMaster(const Series &series, qint64 from, qint64 to, const CalendarPtr &calendar,
                       QList<EventPtr> &out) const;
     // False once the query has produced as many records as it may.
-    [[nodiscard]] bool expandSimple(const Series &series, const SimpleRecurrence &rule, qint64 from,
-                                    qint64 to, qint64 masterKey,
-                                    const std::function<bool(const TimeValue &)> &consider) const;
+    [[nodiscard]] bool
+    expandSimple(const Series &series, const SimpleRecurrence &rule, qint64 from, qint64 to,
+                 qint64 masterKey,
+                 const std::function<bool(const TimeValue &, qint64)> &consider) const;
+    void fixTimes(Component &component) const;
+    [[nodiscard]] EventPtr fixedRecord(const Component &component,
+                                       const CalendarPtr &calendar) const;
     [[nodiscard]] EventPtr makeRecord(const Component &component, qint64 startUtc, QDate allDayDate,
                                       const QDateTime &occurrenceDate,
                                       const CalendarPtr &calendar) const;

@@ -770,6 +770,25 @@ TEST_F(FolderStoreWriteTest, RemovingASingleEventDeletesItsFile) {
     EXPECT_TRUE(s->events(utc(2024, 3, 1), utc(2024, 3, 2)).isEmpty());
 }
 
+TEST_F(FolderStoreWriteTest, RemovingOneOfSeveralItemsInAFileKeepsTheOthers) {
+    const QString path = store.writeItem(
+        QStringLiteral("work/main"), QStringLiteral("export.ics"),
+        TempStore::calendar(TempStore::event(QStringLiteral("a"), QStringLiteral("First"),
+                                             QStringLiteral("20240301T100000Z"), {}) +
+                            TempStore::event(QStringLiteral("b"), QStringLiteral("Second"),
+                                             QStringLiteral("20240302T100000Z"), {})));
+    auto s = open();
+    const EventPtr first = onlyEvent(*s, utc(2024, 3, 1), utc(2024, 3, 2));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(s->removeEvent(*first, Span::thisEvent));
+    ASSERT_TRUE(QFile::exists(path));
+    auto fresh = open();
+    EXPECT_TRUE(fresh->events(utc(2024, 3, 1), utc(2024, 3, 2)).isEmpty());
+    const EventPtr second = onlyEvent(*fresh, utc(2024, 3, 2), utc(2024, 3, 3));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->title, u"Second");
+}
+
 TEST_F(FolderStoreWriteTest, MovingAnEventMovesItsFile) {
     const QString path =
         store.copyFixture(QStringLiteral("work/main"), QStringLiteral("invitation.ics"));
