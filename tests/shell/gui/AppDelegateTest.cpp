@@ -92,8 +92,9 @@ TEST_F(AppDelegateTest, LaunchRegistersThePanelModelsListenerBeforeTheStatusItem
     };
     h.addEvent(QStringLiteral("standup"), QStringLiteral("Standup"), berlin(2026, 3, 10, 9, 30),
                30);
-    test::spin();
-    EXPECT_EQ(fake->title, QStringLiteral("Standup in 30m"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return fake->title == QStringLiteral("Standup in 30m"); }, 5000))
+        << fake->title.toStdString();
     EXPECT_EQ(agendaHadIt, true) << "the status item rendered before the agenda was rebuilt";
 }
 

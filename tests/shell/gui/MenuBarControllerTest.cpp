@@ -143,8 +143,9 @@ TEST_F(MenuBarControllerTest, StoreChangesRenderThroughTheListener) {
 
     // So does a change in the calendar folder.
     h.addEvent(QStringLiteral("coffee"), QStringLiteral("Coffee"), at(9, 3), 15);
-    test::spin();
-    EXPECT_EQ(fake->title, QStringLiteral("Coffee in 3m"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return fake->title == QStringLiteral("Coffee in 3m"); }, 5000))
+        << fake->title.toStdString();
 }
 
 TEST_F(MenuBarControllerTest, WakeRendersAndReArmsTheMinuteTick) {
