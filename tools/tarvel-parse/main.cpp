@@ -1,6 +1,7 @@
 // Reads sentences from standard input, one a line, and prints how quick entry reads each
 // as one JSON object a line ("null" for a blank sentence).
 
+#include "core/JsonText.h"
 #include "core/ParsedEvent.h"
 #include "core/UserCalendar.h"
 
@@ -22,32 +23,8 @@ constexpr int kUsageError = 2;
 QString jsonString(const QString &text) {
     QString out;
     out.reserve(text.size() + 2);
-    out += u'"';
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            out += QStringLiteral("\\\"");
-            break;
-        case u'\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case u'\n':
-            out += QStringLiteral("\\n");
-            break;
-        case u'\r':
-            out += QStringLiteral("\\r");
-            break;
-        case u'\t':
-            out += QStringLiteral("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    out += u'"';
+    // The tool shows what it read, so a lone surrogate is printed rather than refused.
+    (void)appendJsonString(out, text);
     return out;
 }
 
