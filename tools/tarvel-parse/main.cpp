@@ -3,6 +3,7 @@
 
 #include "core/JsonText.h"
 #include "core/ParsedEvent.h"
+#include "core/Timestamp.h"
 #include "core/UserCalendar.h"
 
 #include <QCommandLineParser>
@@ -34,17 +35,6 @@ QString jsonOptional(const std::optional<QString> &text) {
 
 QString jsonBool(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-// ISO 8601 with the offset written out, also when it is zero ("+00:00").
-QString isoWithOffset(const QDateTime &moment, const QTimeZone &zone) {
-    const QDateTime local = moment.toTimeZone(zone);
-    const int offset = local.offsetFromUtc();
-    const int absolute = offset < 0 ? -offset : offset;
-    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? u'-' : u'+') +
-           QStringLiteral("%1:%2")
-               .arg(absolute / 3600, 2, 10, QLatin1Char('0'))
-               .arg(absolute % 3600 / 60, 2, 10, QLatin1Char('0'));
 }
 
 QString toJson(const std::optional<ParsedEvent> &event, const QTimeZone &zone) {
