@@ -9,6 +9,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "WaitUntil.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
@@ -42,15 +44,7 @@ void processEventsFor(int ms) {
     }
 }
 
-bool waitUntil(const std::function<bool()> &condition, int ms = 3000) {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using test::waitUntil;
 
 // A second X client: presses keys through XTest and grabs keys as another program would.
 class OtherClient {
