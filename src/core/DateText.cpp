@@ -1,5 +1,7 @@
 #include "core/DateText.h"
 
+#include "core/IcuText.h"
+
 #include <unicode/coll.h>
 #include <unicode/dtptngen.h>
 #include <unicode/simpletz.h>
@@ -16,14 +18,6 @@
 namespace tarvel {
 
 namespace {
-
-icu::UnicodeString toIcu(const QString &text) {
-    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), text.size());
-}
-
-QString fromIcu(const icu::UnicodeString &text) {
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
 
 icu::Locale icuLocale(const QString &name) {
     return icu::Locale(name.toUtf8().constData());

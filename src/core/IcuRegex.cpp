@@ -1,5 +1,7 @@
 #include "core/IcuRegex.h"
 
+#include "core/IcuText.h"
+
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
@@ -15,10 +17,6 @@ namespace {
 icu::UnicodeString alias(const QString &text) {
     return icu::UnicodeString(false, reinterpret_cast<const char16_t *>(text.utf16()),
                               static_cast<int32_t>(text.size()));
-}
-
-QString toQString(const icu::UnicodeString &text) {
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
 IcuRegex::Match currentMatch(const icu::RegexMatcher &matcher, const QString &text) {
@@ -88,7 +86,7 @@ QString IcuRegex::replaceAll(const QString &text, const QString &replacementTemp
     std::unique_ptr<icu::RegexMatcher> matcher(m_compiled->pattern->matcher(input, status));
     if (U_FAILURE(status) || !matcher) return text;
     const icu::UnicodeString result = matcher->replaceAll(alias(replacementTemplate), status);
-    return U_SUCCESS(status) ? toQString(result) : text;
+    return U_SUCCESS(status) ? fromIcu(result) : text;
 }
 
 } // namespace tarvel

@@ -92,14 +92,6 @@ RGB systemGray() {
     return bytes(142, 142, 147);
 }
 
-RGB systemGreen() {
-    return bytes(52, 199, 89);
-}
-
-RGB systemRed() {
-    return bytes(255, 59, 48);
-}
-
 } // namespace Theme
 
 } // namespace tarvel

@@ -53,10 +53,8 @@ inline constexpr Picker pickBackground = &LookColors::background;
 // The status item's title colour for an event about to start.
 [[nodiscard]] RGB urgentTint(bool dark);
 
-// The platform's named colours the views refer to (light-appearance values).
+// The platform's named grey the views refer to (light-appearance value).
 [[nodiscard]] RGB systemGray();
-[[nodiscard]] RGB systemGreen();
-[[nodiscard]] RGB systemRed();
 
 } // namespace Theme
 

@@ -1,6 +1,7 @@
 #include "core/TimeZoneSearch.h"
 
 #include "core/Clock.h"
+#include "core/IcuText.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/strenum.h>
@@ -23,15 +24,6 @@ namespace tarvel::TimeZoneSearch {
 namespace {
 
 const QString kEnglish = QStringLiteral("en_US");
-
-icu::UnicodeString toIcu(const QString &text) {
-    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()),
-                              static_cast<int32_t>(text.size()));
-}
-
-QString fromIcu(const icu::UnicodeString &text) {
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
 
 UDate toUDate(const QDateTime &moment) {
     return static_cast<UDate>(moment.toMSecsSinceEpoch());

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 namespace tarvel {
 
@@ -13,5 +14,9 @@ namespace tarvel {
 // to the same double, always with a decimal point ("1700000000.0", "1700000000.25").
 [[nodiscard]] QString timestampText(double seconds);
 [[nodiscard]] QString timestampText(const QDateTime &moment);
+
+// ISO 8601 in the zone with the offset always written out ("+00:00", never "Z"), as the
+// diagnostic tools print moments.
+[[nodiscard]] QString isoWithOffset(const QDateTime &moment, const QTimeZone &zone);
 
 } // namespace tarvel

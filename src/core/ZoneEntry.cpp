@@ -1,5 +1,7 @@
 #include "core/ZoneEntry.h"
 
+#include "core/IcuText.h"
+
 #include <unicode/timezone.h>
 
 #include <QStringList>
@@ -34,8 +36,7 @@ std::optional<ZoneEntry> ZoneEntry::initStoredID(const QString &stored) {
 
 bool ZoneEntry::isKnownZone(const QString &identifier) {
     if (identifier.isEmpty()) return false;
-    const icu::UnicodeString id(reinterpret_cast<const UChar *>(identifier.utf16()),
-                                static_cast<int32_t>(identifier.size()));
+    const icu::UnicodeString id = toIcu(identifier);
     icu::UnicodeString canonical;
     UBool isSystemID = false;
     UErrorCode status = U_ZERO_ERROR;

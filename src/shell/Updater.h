@@ -32,8 +32,6 @@ public:
 
     // "Check for Updates…": a check the user asked for.
     void checkForUpdates();
-    // Scheduled updates are announced without interrupting.
-    [[nodiscard]] static constexpr bool supportsGentleReminders() { return true; }
 
     [[nodiscard]] State state() const { return m_state; }
     [[nodiscard]] const UpdateCheckResult &lastResult() const { return m_lastResult; }

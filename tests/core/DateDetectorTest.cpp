@@ -1,35 +1,20 @@
 #include "core/DateDetector.h"
 
+#include "DateTestSupport.h"
+
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace tarvel {
 namespace {
 
-constexpr const char *kNewYork = "America/New_York";
-// A Tuesday morning.
-constexpr const char *kTuesdayMorning = "2026-12-22T10:00:00-05:00";
-
-QDateTime moment(const char *iso) {
-    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
-}
-
-std::string iso(const QDateTime &dateTime, const char *zone) {
-    if (!dateTime.isValid()) return "(invalid)";
-    const QDateTime local = dateTime.toTimeZone(QTimeZone(zone));
-    const int offset = local.offsetFromUtc();
-    const int absolute = std::abs(offset);
-    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString() +
-           (offset < 0 ? "-" : "+") +
-           QStringLiteral("%1:%2")
-               .arg(absolute / 3600, 2, 10, QLatin1Char('0'))
-               .arg(absolute % 3600 / 60, 2, 10, QLatin1Char('0'))
-               .toStdString();
-}
+using test::iso;
+using test::kNewYork;
+using test::kTuesdayMorning;
+using test::moment;
 
 struct Expected {
     const char *phrase; // the matched text

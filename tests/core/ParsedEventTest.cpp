@@ -3,6 +3,8 @@
 #include "core/DateText.h"
 #include "core/UserCalendar.h"
 
+#include "DateTestSupport.h"
+
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -15,31 +17,15 @@
 namespace tarvel {
 namespace {
 
-constexpr const char *kNewYork = "America/New_York";
+using test::iso;
+using test::kNewYork;
+using test::kTuesdayMorning;
+using test::moment;
+
 constexpr const char *kBerlin = "Europe/Berlin";
-// A Tuesday morning; the corpus's default "now".
-constexpr const char *kTuesdayMorning = "2026-12-22T10:00:00-05:00";
 
 UserCalendar calendarIn(const char *zone) {
     return UserCalendar(QTimeZone(zone), Qt::Sunday, QStringLiteral("en_US"));
-}
-
-QDateTime moment(const char *iso) {
-    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
-}
-
-// ISO 8601 in the zone, with its offset, so failures read as dates.
-std::string iso(const QDateTime &dateTime, const char *zone) {
-    if (!dateTime.isValid()) return "(invalid)";
-    const QDateTime local = dateTime.toTimeZone(QTimeZone(zone));
-    const int offset = local.offsetFromUtc();
-    const int absolute = std::abs(offset);
-    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString() +
-           (offset < 0 ? "-" : "+") +
-           QStringLiteral("%1:%2")
-               .arg(absolute / 3600, 2, 10, QLatin1Char('0'))
-               .arg(absolute % 3600 / 60, 2, 10, QLatin1Char('0'))
-               .toStdString();
 }
 
 std::string text(const std::optional<QString> &value) {

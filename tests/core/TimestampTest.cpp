@@ -40,5 +40,14 @@ TEST(TimestampDateTest, DateTextUsesItsInstant) {
     EXPECT_EQ(dateFromSeconds(1700000000.5).toMSecsSinceEpoch(), 1700000000500);
 }
 
+TEST(IsoWithOffsetTest, WritesTheOffsetAlsoWhenZero) {
+    const QDateTime moment = QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::utc());
+    EXPECT_EQ(isoWithOffset(moment, QTimeZone::utc()), QStringLiteral("2023-11-14T22:13:20+00:00"));
+    EXPECT_EQ(isoWithOffset(moment, QTimeZone("America/New_York")),
+              QStringLiteral("2023-11-14T17:13:20-05:00"));
+    EXPECT_EQ(isoWithOffset(moment, QTimeZone("Asia/Kolkata")),
+              QStringLiteral("2023-11-15T03:43:20+05:30"));
+}
+
 } // namespace
 } // namespace tarvel

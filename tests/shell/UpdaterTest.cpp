@@ -1,11 +1,11 @@
 #include "shell/Updater.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <gtest/gtest.h>
+
+#include "WaitUntil.h"
 
 namespace tarvel {
 namespace {
@@ -51,14 +51,11 @@ private:
     QTcpServer m_server;
 };
 
+// The checker goes through a real local HTTP server, so give it time.
+constexpr int kNetworkWaitMs = 10'000;
+
 bool waitUntil(const std::function<bool()> &condition) {
-    QDeadlineTimer deadline(10'000);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
+    return test::waitUntil(condition, kNetworkWaitMs);
 }
 
 class UpdaterTest : public ::testing::Test {

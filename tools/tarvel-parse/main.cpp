@@ -1,7 +1,9 @@
 // Reads sentences from standard input, one a line, and prints how quick entry reads each
 // as one JSON object a line ("null" for a blank sentence).
 
+#include "core/JsonText.h"
 #include "core/ParsedEvent.h"
+#include "core/Timestamp.h"
 #include "core/UserCalendar.h"
 
 #include <QCommandLineParser>
@@ -22,32 +24,8 @@ constexpr int kUsageError = 2;
 QString jsonString(const QString &text) {
     QString out;
     out.reserve(text.size() + 2);
-    out += u'"';
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            out += QStringLiteral("\\\"");
-            break;
-        case u'\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case u'\n':
-            out += QStringLiteral("\\n");
-            break;
-        case u'\r':
-            out += QStringLiteral("\\r");
-            break;
-        case u'\t':
-            out += QStringLiteral("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    out += u'"';
+    // The tool shows what it read, so a lone surrogate is printed rather than refused.
+    (void)appendJsonString(out, text);
     return out;
 }
 
@@ -57,17 +35,6 @@ QString jsonOptional(const std::optional<QString> &text) {
 
 QString jsonBool(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-// ISO 8601 with the offset written out, also when it is zero ("+00:00").
-QString isoWithOffset(const QDateTime &moment, const QTimeZone &zone) {
-    const QDateTime local = moment.toTimeZone(zone);
-    const int offset = local.offsetFromUtc();
-    const int absolute = offset < 0 ? -offset : offset;
-    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? u'-' : u'+') +
-           QStringLiteral("%1:%2")
-               .arg(absolute / 3600, 2, 10, QLatin1Char('0'))
-               .arg(absolute % 3600 / 60, 2, 10, QLatin1Char('0'));
 }
 
 QString toJson(const std::optional<ParsedEvent> &event, const QTimeZone &zone) {

@@ -3,6 +3,7 @@
 //   tarvel-store calendars [--root DIR]
 // DATE is YYYY-MM-DD (midnight in the zone of TZ) or an ISO 8601 date-time.
 
+#include "core/Timestamp.h"
 #include "platform/calendar/FolderStore.h"
 
 #include <QCoreApplication>
@@ -37,17 +38,6 @@ std::optional<QDateTime> parseMoment(const QString &text, const QTimeZone &zone)
     if (!moment.isValid()) return std::nullopt;
     if (moment.timeSpec() == Qt::LocalTime) moment = QDateTime(moment.date(), moment.time(), zone);
     return moment;
-}
-
-// ISO 8601 with the offset always written out ("+00:00", never "Z").
-QString isoWithOffset(const QDateTime &moment, const QTimeZone &zone) {
-    const QDateTime local = moment.toTimeZone(zone);
-    const int offset = local.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? u'-' : u'+') +
-           QStringLiteral("%1:%2")
-               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString statusText(tarvel::EventStatus status) {
@@ -103,8 +93,8 @@ int listEvents(const tarvel::FolderStore &store, const QDateTime &from, const QD
         printLine({{QStringLiteral("calendar"), calendar},
                    {QStringLiteral("uid"), uid},
                    {QStringLiteral("title"), nullable(e->title)},
-                   {QStringLiteral("start"), isoWithOffset(e->startDate, zone)},
-                   {QStringLiteral("end"), isoWithOffset(e->endDate, zone)},
+                   {QStringLiteral("start"), tarvel::isoWithOffset(e->startDate, zone)},
+                   {QStringLiteral("end"), tarvel::isoWithOffset(e->endDate, zone)},
                    {QStringLiteral("allDay"), e->isAllDay},
                    {QStringLiteral("status"), statusText(e->status)}});
     }

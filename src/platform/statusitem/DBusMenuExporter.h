@@ -41,7 +41,6 @@ public:
     [[nodiscard]] DBusMenuItemPropertiesList groupProperties(const QList<int> &ids,
                                                              const QStringList &names) const;
     [[nodiscard]] QVariant property(int id, const QString &name) const;
-    [[nodiscard]] bool hasItem(int id) const { return m_nodes.contains(id); }
     void activate(int id, const QString &eventId);
 
 Q_SIGNALS:

@@ -1,12 +1,12 @@
 #include "platform/appearance/PortalAppearance.h"
 
+#include "PrivateBus.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -19,45 +19,6 @@ namespace {
 constexpr auto kService = "org.freedesktop.portal.Desktop";
 constexpr auto kPath = "/org/freedesktop/portal/desktop";
 constexpr auto kGroup = "org.freedesktop.appearance";
-
-// A session bus of the test's own, with no activatable services, so that no real portal
-// can answer.
-class PrivateBus {
-public:
-    PrivateBus() {
-        const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) return;
-        file.write("<busconfig><type>session</type><listen>unix:tmpdir=" + m_dir.path().toUtf8() +
-                   "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                   "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                   "<allow own=\"*\"/></policy></busconfig>");
-        file.close();
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--config-file=") + config,
-                        QStringLiteral("--print-address"), QStringLiteral("--nofork")});
-        if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead(5000)) return;
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        for (const QString &name : std::as_const(m_names))
-            QDBusConnection::disconnectFromBus(name);
-        m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
-
-    [[nodiscard]] bool isRunning() const { return !m_address.isEmpty(); }
-    [[nodiscard]] QDBusConnection connect(const QString &name) {
-        m_names.append(name);
-        return QDBusConnection::connectToBus(m_address, name);
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_daemon;
-    QString m_address;
-    QStringList m_names;
-};
 
 // The settings portal's interface as a desktop offers it, with values a test sets.
 class FakePortal : public QObject, protected QDBusContext {
@@ -131,7 +92,7 @@ protected:
         return appearance;
     }
 
-    PrivateBus m_bus;
+    test::PrivateBus m_bus;
     QDBusConnection m_client{QString()};
     QDBusConnection m_service{QString()};
     FakePortal m_portal;

@@ -9,21 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "PrivateBus.h"
+#include "WaitUntil.h"
 
 namespace tarvel {
 namespace {
 
 using Role = SingleInstance::Role;
 
-bool waitUntil(const std::function<bool()> &condition, int ms = 3000) {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using test::waitUntil;
 
 class SingleInstanceTest : public ::testing::Test {
 protected:

@@ -3,19 +3,12 @@
 #include <QHash>
 #include <gtest/gtest.h>
 
+#include "MapStorage.h"
+
 namespace tarvel {
 namespace {
 
-class MapStorage final : public ShortcutStorage {
-public:
-    std::optional<QString> value(const QString &name) const override {
-        return values.contains(name) ? std::optional(values.value(name)) : std::nullopt;
-    }
-    void setValue(const QString &name, const QString &value) override {
-        values.insert(name, value);
-    }
-    QHash<QString, QString> values;
-};
+using test::MapStorage;
 
 class FakeBackend final : public ShortcutBackend {
 public:

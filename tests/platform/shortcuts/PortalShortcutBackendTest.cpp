@@ -11,19 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "PrivateBus.h"
+#include "WaitUntil.h"
 
 namespace tarvel {
 namespace {
 
-bool waitUntil(const std::function<bool()> &condition, int ms = 3000) {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using test::waitUntil;
 
 // The desktop portal's side, with only the GlobalShortcuts interface.
 class FakePortal final : public QDBusVirtualObject {

@@ -9,6 +9,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "MapStorage.h"
+#include "WaitUntil.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
@@ -21,18 +24,7 @@ namespace {
 
 constexpr quint32 kControlL = 0xffe3, kAltL = 0xffe9, kNumLock = 0xff7f;
 
-class MapStorage final : public ShortcutStorage {
-public:
-    std::optional<QString> value(const QString &name) const override {
-        return m_values.contains(name) ? std::optional(m_values.value(name)) : std::nullopt;
-    }
-    void setValue(const QString &name, const QString &value) override {
-        m_values.insert(name, value);
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
+using test::MapStorage;
 
 void processEventsFor(int ms) {
     QDeadlineTimer deadline(ms);
@@ -42,15 +34,7 @@ void processEventsFor(int ms) {
     }
 }
 
-bool waitUntil(const std::function<bool()> &condition, int ms = 3000) {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using test::waitUntil;
 
 // A second X client: presses keys through XTest and grabs keys as another program would.
 class OtherClient {
