@@ -6,7 +6,6 @@
 #include "core/EventDraft.h"
 #include "core/MeetingLinks.h"
 #include "core/ParsedEvent.h"
-#include "core/Timestamp.h"
 #include "platform/power/SleepMonitor.h"
 
 #include <QCoreApplication>
@@ -73,16 +72,47 @@ bool isPendingInvite(const Event &event) {
     return !event.organizer || !event.organizer->isCurrentUser;
 }
 
-bool eventPrecedes(const EventPtr &a, const EventPtr &b) {
-    if (a->isAllDay != b->isAllDay) return a->isAllDay;
-    if (a->startDate == b->startDate)
-        return a->title < b->title; // code-unit order, independent of the locale
-    return a->startDate < b->startDate;
+// An event's sort fields, read once: a query sorts tens of thousands of records, and
+// QDateTime comparisons cost far more than integers. Invalid starts precede valid ones
+// and equal each other, as QDateTime orders them.
+struct SortKey {
+    bool isAllDay = false;
+    bool hasStart = false;
+    qint64 startMs = 0;
+    const QString *title = nullptr;
+    qsizetype index = 0;
+};
+
+SortKey sortKey(const Event &event, qsizetype index) {
+    const bool valid = event.startDate.isValid();
+    return {event.isAllDay, valid, valid ? event.startDate.toMSecsSinceEpoch() : 0, &event.title,
+            index};
 }
 
-QString eventKey(const Event &event) {
-    return event.title + u'|' + timestampText(event.startDate) + u'|' +
-           timestampText(event.endDate);
+// All-day first, then by start, equal starts by title.
+bool eventPrecedes(const SortKey &a, const SortKey &b) {
+    if (a.isAllDay != b.isAllDay) return a.isAllDay;
+    if (a.hasStart == b.hasStart && a.startMs == b.startMs)
+        return *a.title < *b.title; // code-unit order, independent of the locale
+    if (a.hasStart != b.hasStart) return b.hasStart;
+    return a.startMs < b.startMs;
+}
+
+// Two records are the same event when title, start and end agree. The instants as plain
+// milliseconds: the same equality as their timestamp texts, without building them.
+struct EventKey {
+    QString title;
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+    friend bool operator==(const EventKey &, const EventKey &) = default;
+};
+
+size_t qHash(const EventKey &key, size_t seed = 0) {
+    return qHashMulti(seed, key.title, key.startMs, key.endMs);
+}
+
+EventKey eventKey(const Event &event) {
+    return {event.title, event.startDate.toMSecsSinceEpoch(), event.endDate.toMSecsSinceEpoch()};
 }
 
 bool isJoinable(const Event &event, const QDateTime &now) {
@@ -310,16 +340,23 @@ QList<EventPtr> CalendarStore::events(const QDateTime &start, const QDateTime &e
         return !calendarIDs.contains(e->calendar ? e->calendar->calendarIdentifier : QString());
     });
 
-    std::stable_sort(found.begin(), found.end(), eventPrecedes);
+    std::vector<SortKey> order;
+    order.reserve(size_t(found.size()));
+    for (qsizetype i = 0; i < found.size(); ++i)
+        order.push_back(sortKey(*found[i], i));
+    std::stable_sort(order.begin(), order.end(), eventPrecedes);
 
-    QSet<QString> seen;
-    found.removeIf([&](const EventPtr &e) {
-        const QString key = eventKey(*e);
-        if (seen.contains(key)) return true;
-        seen.insert(key);
-        return false;
-    });
-    return found;
+    QList<EventPtr> result;
+    result.reserve(found.size());
+    QSet<EventKey> seen;
+    seen.reserve(found.size());
+    for (const SortKey &key : order) {
+        const EventPtr &e = found[key.index];
+        const qsizetype before = seen.size();
+        seen.insert(eventKey(*e));
+        if (seen.size() != before) result.append(e);
+    }
+    return result;
 }
 
 QList<EventPtr> CalendarStore::pendingInvites(const QDateTime &now) const {
