@@ -13,6 +13,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,31 @@ QString joinedFields(const Event &event) {
         first = false;
     }
     return text;
+}
+
+// Which storage the searchable fields of an event use. Equal identities mean equal texts:
+// the records compared are alive together, so their storage cannot have been reused.
+struct FieldsIdentity {
+    std::array<const QChar *, 4> data{};
+    std::array<qsizetype, 4> size{}; // -1 for a null field
+    friend bool operator==(const FieldsIdentity &, const FieldsIdentity &) = default;
+};
+
+size_t qHash(const FieldsIdentity &identity, size_t seed = 0) {
+    return qHashBits(&identity, sizeof identity, seed);
+}
+
+FieldsIdentity fieldsIdentity(const Event &event) {
+    const QString *fields[] = {&event.title, &event.location, &event.notes,
+                               event.calendar ? &event.calendar->title : nullptr};
+    FieldsIdentity identity;
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        const QString *field = fields[i];
+        const bool absent = !field || field->isNull();
+        identity.data[i] = absent ? nullptr : field->constData();
+        identity.size[i] = absent ? -1 : field->size();
+    }
+    return identity;
 }
 
 bool countsForDots(const Event &event) {
@@ -840,7 +866,7 @@ void PanelModel::beginSearch() {
         order.emplace_back(found[i]->startDate.toMSecsSinceEpoch(), i);
     std::stable_sort(order.begin(), order.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
-    QHash<QString, QString> loweredTexts;
+    QHash<FieldsIdentity, QString> loweredTexts;
     m_searchPool.clear();
     m_searchPool.reserve(found.size());
     m_searchTexts.clear();
@@ -852,10 +878,11 @@ void PanelModel::beginSearch() {
     for (const auto &[startMs, index] : order) {
         const EventPtr &event = found[index];
         m_searchPool.append(event);
-        // A series' occurrences share their texts: lower-case each distinct text once.
-        const QString joined = joinedFields(*event);
-        auto lowered = loweredTexts.constFind(joined);
-        if (lowered == loweredTexts.cend()) lowered = loweredTexts.insert(joined, joined.toLower());
+        // A series' occurrences share their texts' storage: join and lower-case them once.
+        const FieldsIdentity identity = fieldsIdentity(*event);
+        auto lowered = loweredTexts.constFind(identity);
+        if (lowered == loweredTexts.cend())
+            lowered = loweredTexts.insert(identity, joinedFields(*event).toLower());
         m_searchTexts.append(*lowered);
         m_searchStarts.push_back(startMs);
         m_searchEnds.push_back(event->endDate.toMSecsSinceEpoch());
