@@ -72,36 +72,40 @@ bool isPendingInvite(const Event &event) {
     return !event.organizer || !event.organizer->isCurrentUser;
 }
 
-// An event's sort fields, read once: a query sorts tens of thousands of records, and
-// QDateTime comparisons cost far more than integers. Invalid starts precede valid ones
-// and equal each other, as QDateTime orders them.
+// An event's sort and identity fields, read once: a query sorts tens of thousands of
+// records, and QDateTime comparisons cost far more than integers. Invalid starts precede
+// valid ones and equal each other, as QDateTime orders them.
 struct SortKey {
     bool isAllDay = false;
     bool hasStart = false;
     qint64 startMs = 0;
+    qint64 endMs = 0;
     const QString *title = nullptr;
     qsizetype index = 0;
 };
 
 SortKey sortKey(const Event &event, qsizetype index) {
-    const bool valid = event.startDate.isValid();
-    return {event.isAllDay, valid, valid ? event.startDate.toMSecsSinceEpoch() : 0, &event.title,
+    return {event.isAllDay,
+            event.startDate.isValid(),
+            event.startDate.toMSecsSinceEpoch(),
+            event.endDate.toMSecsSinceEpoch(),
+            &event.title,
             index};
 }
 
 // All-day first, then by start, equal starts by title.
 bool eventPrecedes(const SortKey &a, const SortKey &b) {
     if (a.isAllDay != b.isAllDay) return a.isAllDay;
-    if (a.hasStart == b.hasStart && a.startMs == b.startMs)
-        return *a.title < *b.title; // code-unit order, independent of the locale
     if (a.hasStart != b.hasStart) return b.hasStart;
+    if (!a.hasStart || a.startMs == b.startMs)
+        return *a.title < *b.title; // code-unit order, independent of the locale
     return a.startMs < b.startMs;
 }
 
 // Two records are the same event when title, start and end agree. The instants as plain
 // milliseconds: the same equality as their timestamp texts, without building them.
 struct EventKey {
-    QString title;
+    QStringView title;
     qint64 startMs = 0;
     qint64 endMs = 0;
     friend bool operator==(const EventKey &, const EventKey &) = default;
@@ -109,10 +113,6 @@ struct EventKey {
 
 size_t qHash(const EventKey &key, size_t seed = 0) {
     return qHashMulti(seed, key.title, key.startMs, key.endMs);
-}
-
-EventKey eventKey(const Event &event) {
-    return {event.title, event.startDate.toMSecsSinceEpoch(), event.endDate.toMSecsSinceEpoch()};
 }
 
 bool isJoinable(const Event &event, const QDateTime &now) {
@@ -334,27 +334,29 @@ QList<EventPtr> CalendarStore::events(const QDateTime &start, const QDateTime &e
     if (!allCalendars) {
         if (const auto set = m_settings.activeSet()) calendarIDs = set->calendarIDs;
     }
-    found.removeIf([&](const EventPtr &e) {
-        if (e->status == EventStatus::canceled || isDeclined(*e)) return true;
-        if (calendarIDs.isEmpty()) return false;
-        return !calendarIDs.contains(e->calendar ? e->calendar->calendarIdentifier : QString());
-    });
+    auto isShown = [&](const Event &e) {
+        if (e.status == EventStatus::canceled || isDeclined(e)) return false;
+        if (calendarIDs.isEmpty()) return true;
+        return calendarIDs.contains(e.calendar ? e.calendar->calendarIdentifier : QString());
+    };
 
+    // Each record is read once, in the store's order; the sort and the de-duplication
+    // then work on the keys alone.
     std::vector<SortKey> order;
     order.reserve(size_t(found.size()));
-    for (qsizetype i = 0; i < found.size(); ++i)
-        order.push_back(sortKey(*found[i], i));
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        if (isShown(*found[i])) order.push_back(sortKey(*found[i], i));
+    }
     std::stable_sort(order.begin(), order.end(), eventPrecedes);
 
     QList<EventPtr> result;
-    result.reserve(found.size());
+    result.reserve(qsizetype(order.size()));
     QSet<EventKey> seen;
-    seen.reserve(found.size());
+    seen.reserve(qsizetype(order.size()));
     for (const SortKey &key : order) {
-        const EventPtr &e = found[key.index];
         const qsizetype before = seen.size();
-        seen.insert(eventKey(*e));
-        if (seen.size() != before) result.append(e);
+        seen.insert(EventKey{*key.title, key.startMs, key.endMs});
+        if (seen.size() != before) result.append(std::move(found[key.index]));
     }
     return result;
 }
