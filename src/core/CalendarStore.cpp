@@ -80,7 +80,7 @@ struct SortKey {
     bool hasStart = false;
     qint64 startMs = 0;
     qint64 endMs = 0;
-    const QString *title = nullptr;
+    QStringView title; // into the record, which outlives the key
     qsizetype index = 0;
 };
 
@@ -89,7 +89,7 @@ SortKey sortKey(const Event &event, qsizetype index) {
             event.startDate.isValid(),
             event.startDate.toMSecsSinceEpoch(),
             event.endDate.toMSecsSinceEpoch(),
-            &event.title,
+            event.title,
             index};
 }
 
@@ -98,7 +98,7 @@ bool eventPrecedes(const SortKey &a, const SortKey &b) {
     if (a.isAllDay != b.isAllDay) return a.isAllDay;
     if (a.hasStart != b.hasStart) return b.hasStart;
     if (!a.hasStart || a.startMs == b.startMs)
-        return *a.title < *b.title; // code-unit order, independent of the locale
+        return a.title < b.title; // code-unit order, independent of the locale
     return a.startMs < b.startMs;
 }
 
@@ -355,7 +355,7 @@ QList<EventPtr> CalendarStore::events(const QDateTime &start, const QDateTime &e
     seen.reserve(qsizetype(order.size()));
     for (const SortKey &key : order) {
         const qsizetype before = seen.size();
-        seen.insert(EventKey{*key.title, key.startMs, key.endMs});
+        seen.insert(EventKey{key.title, key.startMs, key.endMs});
         if (seen.size() != before) result.append(std::move(found[key.index]));
     }
     return result;
