@@ -76,7 +76,12 @@ QList<qint64> msecsOf(const QList<QDateTime> &moments) {
 QString joinedFields(const Event &event) {
     const QString *fields[] = {&event.title, &event.location, &event.notes,
                                event.calendar ? &event.calendar->title : nullptr};
+    qsizetype length = 0;
+    for (const QString *field : fields) {
+        if (field) length += field->size() + 1;
+    }
     QString text;
+    text.reserve(length);
     bool first = true;
     for (const QString *field : fields) {
         if (!field || field->isNull()) continue; // an empty field is present, a null one not
@@ -85,6 +90,20 @@ QString joinedFields(const Event &event) {
         first = false;
     }
     return text;
+}
+
+// The same as QString::toLower, faster for the common text that is all ASCII: there only
+// A to Z change.
+QString lowerCased(const QString &text) {
+    const bool ascii =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii || text.isEmpty()) return text.toLower();
+    QString lowered(text.size(), Qt::Uninitialized);
+    std::transform(text.cbegin(), text.cend(), lowered.begin(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return QChar(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+    });
+    return lowered;
 }
 
 // Which storage the searchable fields of an event use. Equal identities mean equal texts:
@@ -882,7 +901,7 @@ void PanelModel::beginSearch() {
         const FieldsIdentity identity = fieldsIdentity(*event);
         auto lowered = loweredTexts.constFind(identity);
         if (lowered == loweredTexts.cend())
-            lowered = loweredTexts.insert(identity, joinedFields(*event).toLower());
+            lowered = loweredTexts.insert(identity, lowerCased(joinedFields(*event)));
         m_searchTexts.append(*lowered);
         m_searchStarts.push_back(startMs);
         m_searchEnds.push_back(event->endDate.toMSecsSinceEpoch());
