@@ -16,9 +16,7 @@ public:
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(QDateTime now)
-        : m_now(std::move(now))
-    {
-    }
+        : m_now(std::move(now)) {}
     [[nodiscard]] QDateTime now() const override { return m_now; }
     void set(const QDateTime &now) { m_now = now; }
     void advance(qint64 seconds) { m_now = m_now.addSecs(seconds); }

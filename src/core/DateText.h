@@ -16,8 +16,8 @@ namespace DateText {
 // The locale's short time style ("9:41 AM", "09:41").
 [[nodiscard]] QString shortTime(const QDateTime &moment, const UserCalendar &calendar);
 // A fixed pattern in a fixed locale, e.g. "MMM d yyyy h:mma" in en_US_POSIX.
-[[nodiscard]] QString fixed(const QDateTime &moment, const QString &pattern,
-                            const QTimeZone &zone, const QString &localeName = QStringLiteral("en_US_POSIX"));
+[[nodiscard]] QString fixed(const QDateTime &moment, const QString &pattern, const QTimeZone &zone,
+                            const QString &localeName = QStringLiteral("en_US_POSIX"));
 
 } // namespace DateText
 

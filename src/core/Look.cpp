@@ -4,16 +4,14 @@ namespace tarvel {
 
 namespace ThemeIDs {
 
-const std::array<ThemeID, 6> &allCases()
-{
-    static constexpr std::array<ThemeID, 6> cases{ThemeID::classic,   ThemeID::paper,
-                                                  ThemeID::midnight,  ThemeID::evergreen,
+const std::array<ThemeID, 6> &allCases() {
+    static constexpr std::array<ThemeID, 6> cases{ThemeID::classic,  ThemeID::paper,
+                                                  ThemeID::midnight, ThemeID::evergreen,
                                                   ThemeID::rosewood, ThemeID::ink};
     return cases;
 }
 
-QString rawValue(ThemeID theme)
-{
+QString rawValue(ThemeID theme) {
     switch (theme) {
     case ThemeID::classic:
         return QStringLiteral("classic");
@@ -31,16 +29,13 @@ QString rawValue(ThemeID theme)
     return {};
 }
 
-std::optional<ThemeID> initRawValue(const QString &text)
-{
+std::optional<ThemeID> initRawValue(const QString &text) {
     for (ThemeID theme : allCases())
-        if (rawValue(theme) == text)
-            return theme;
+        if (rawValue(theme) == text) return theme;
     return std::nullopt;
 }
 
-QString title(ThemeID theme)
-{
+QString title(ThemeID theme) {
     QString text = rawValue(theme);
     text[0] = text[0].toUpper();
     return text;
@@ -50,15 +45,13 @@ QString title(ThemeID theme)
 
 namespace LookModes {
 
-const std::array<LookMode, 3> &allCases()
-{
+const std::array<LookMode, 3> &allCases() {
     static constexpr std::array<LookMode, 3> cases{LookMode::automatic, LookMode::light,
                                                    LookMode::dark};
     return cases;
 }
 
-QString rawValue(LookMode mode)
-{
+QString rawValue(LookMode mode) {
     switch (mode) {
     case LookMode::automatic:
         return QStringLiteral("auto");
@@ -70,11 +63,9 @@ QString rawValue(LookMode mode)
     return {};
 }
 
-std::optional<LookMode> initRawValue(const QString &text)
-{
+std::optional<LookMode> initRawValue(const QString &text) {
     for (LookMode mode : allCases())
-        if (rawValue(mode) == text)
-            return mode;
+        if (rawValue(mode) == text) return mode;
     return std::nullopt;
 }
 

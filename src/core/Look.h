@@ -17,7 +17,7 @@ namespace ThemeIDs {
 [[nodiscard]] const std::array<ThemeID, 6> &allCases();
 [[nodiscard]] QString rawValue(ThemeID theme);
 [[nodiscard]] std::optional<ThemeID> initRawValue(const QString &text); // exact match only
-[[nodiscard]] QString title(ThemeID theme);                              // "Classic"
+[[nodiscard]] QString title(ThemeID theme);                             // "Classic"
 } // namespace ThemeIDs
 
 // Light or dark appearance. Not part of Look: it sets the panel window's appearance.

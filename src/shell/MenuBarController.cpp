@@ -28,7 +28,9 @@ std::optional<MenuBarHeadline> headlineOf(const std::optional<CalendarStore::Hea
 QImage imageOf(const MenuBarDisplay &display) {
     switch (display.image) {
     case MenuBarDisplay::Image::none:
-        return {};
+        // Most trays (Plasma, waybar, XEmbed) show no label: an item without an image
+        // would be an empty slot there, so the calendar symbol stands in.
+        return MenuBarIcon::calendarSymbolImage().value_or(QImage());
     case MenuBarDisplay::Image::videoCall:
         return MenuBarIcon::videoCallImage().value_or(QImage());
     case MenuBarDisplay::Image::calendarSymbol:

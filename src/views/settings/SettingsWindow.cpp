@@ -13,18 +13,16 @@ constexpr int kContentWidth = 520;
 constexpr int kContentHeight = 600 + 4;
 } // namespace
 
-SettingsWindow &SettingsWindow::shared()
-{
+SettingsWindow &SettingsWindow::shared() {
     static SettingsWindow instance;
     return instance;
 }
 
-void SettingsWindow::show()
-{
+void SettingsWindow::show() {
     if (!m_window && m_store) {
-        auto *window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint |
-                                                Qt::WindowCloseButtonHint |
-                                                Qt::CustomizeWindowHint);
+        auto *window =
+            new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                     Qt::CustomizeWindowHint);
         window->setWindowTitle(QStringLiteral("Tarvel Settings"));
         window->setFixedSize(kContentWidth, kContentHeight);
         // Kept for the life of the process: closing only hides it.

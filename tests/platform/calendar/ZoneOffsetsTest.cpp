@@ -53,8 +53,7 @@ TEST(ZoneOffsetsGapTest, SkippedTimeMovesForwardByTheGap) {
     EXPECT_EQ(table->dateTime(utc).time(), QTime(3, 30));
 }
 
-TEST(ZoneOffsetsGapTest, RepeatedTimeIsItsFirstOccurrence)
-{
+TEST(ZoneOffsetsGapTest, RepeatedTimeIsItsFirstOccurrence) {
     // RFC 5545 reads a wall-clock time that occurs twice as the first one (summer time);
     // Qt 6.4's QDateTime takes the second, so the expectation is written out.
     const auto table = ZoneOffsets::of(QTimeZone("Europe/Berlin"));

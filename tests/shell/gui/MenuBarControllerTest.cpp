@@ -84,7 +84,10 @@ TEST_P(MenuBarControllerTitles, ShowsTheCountdownAndTintsTheLastFiveMinutes) {
     const test::FakeStatusItem &item = renderAt(c.now);
     EXPECT_EQ(item.title, QString::fromUtf8(c.title));
     EXPECT_EQ(item.titleColour, c.urgent ? std::optional(urgent) : std::nullopt);
-    EXPECT_TRUE(item.image.isNull()) << "no meeting link, no video image";
+    // No meeting link: no video image, and the calendar symbol keeps the item visible on
+    // trays that show no label.
+    EXPECT_EQ(item.image, MenuBarIcon::calendarSymbolImage().value_or(QImage()));
+    EXPECT_FALSE(item.image.isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,7 +116,7 @@ TEST_F(MenuBarControllerTest, IconStylesShowNoTitleAndTintTheImageWhenUrgent) {
     h.settings.setMenuBarStyle(MenuBarStyle::dateText);
     renderAt(at(9, 42));
     EXPECT_EQ(item.title, QStringLiteral("Tue, Mar 10"));
-    EXPECT_TRUE(item.image.isNull());
+    EXPECT_EQ(item.image, MenuBarIcon::calendarSymbolImage().value_or(QImage()));
     EXPECT_EQ(item.titleColour, std::nullopt);
 }
 
