@@ -6,7 +6,6 @@
 #include "core/EventDraft.h"
 #include "core/MeetingLinks.h"
 #include "core/ParsedEvent.h"
-#include "core/Timestamp.h"
 #include "platform/power/SleepMonitor.h"
 
 #include <QCoreApplication>
@@ -73,16 +72,47 @@ bool isPendingInvite(const Event &event) {
     return !event.organizer || !event.organizer->isCurrentUser;
 }
 
-bool eventPrecedes(const EventPtr &a, const EventPtr &b) {
-    if (a->isAllDay != b->isAllDay) return a->isAllDay;
-    if (a->startDate == b->startDate)
-        return a->title < b->title; // code-unit order, independent of the locale
-    return a->startDate < b->startDate;
+// An event's sort and identity fields, read once: a query sorts tens of thousands of
+// records, and QDateTime comparisons cost far more than integers. Invalid starts precede
+// valid ones and equal each other, as QDateTime orders them.
+struct SortKey {
+    bool isAllDay = false;
+    bool hasStart = false;
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+    QStringView title; // into the record, which outlives the key
+    qsizetype index = 0;
+};
+
+SortKey sortKey(const Event &event, qsizetype index) {
+    return {event.isAllDay,
+            event.startDate.isValid(),
+            event.startDate.toMSecsSinceEpoch(),
+            event.endDate.toMSecsSinceEpoch(),
+            event.title,
+            index};
 }
 
-QString eventKey(const Event &event) {
-    return event.title + u'|' + timestampText(event.startDate) + u'|' +
-           timestampText(event.endDate);
+// All-day first, then by start, equal starts by title.
+bool eventPrecedes(const SortKey &a, const SortKey &b) {
+    if (a.isAllDay != b.isAllDay) return a.isAllDay;
+    if (a.hasStart != b.hasStart) return b.hasStart;
+    if (!a.hasStart || a.startMs == b.startMs)
+        return a.title < b.title; // code-unit order, independent of the locale
+    return a.startMs < b.startMs;
+}
+
+// Two records are the same event when title, start and end agree. The instants as plain
+// milliseconds: the same equality as their timestamp texts, without building them.
+struct EventKey {
+    QStringView title;
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+    friend bool operator==(const EventKey &, const EventKey &) = default;
+};
+
+size_t qHash(const EventKey &key, size_t seed = 0) {
+    return qHashMulti(seed, key.title, key.startMs, key.endMs);
 }
 
 bool isJoinable(const Event &event, const QDateTime &now) {
@@ -304,22 +334,31 @@ QList<EventPtr> CalendarStore::events(const QDateTime &start, const QDateTime &e
     if (!allCalendars) {
         if (const auto set = m_settings.activeSet()) calendarIDs = set->calendarIDs;
     }
-    found.removeIf([&](const EventPtr &e) {
-        if (e->status == EventStatus::canceled || isDeclined(*e)) return true;
-        if (calendarIDs.isEmpty()) return false;
-        return !calendarIDs.contains(e->calendar ? e->calendar->calendarIdentifier : QString());
-    });
+    auto isShown = [&](const Event &e) {
+        if (e.status == EventStatus::canceled || isDeclined(e)) return false;
+        if (calendarIDs.isEmpty()) return true;
+        return calendarIDs.contains(e.calendar ? e.calendar->calendarIdentifier : QString());
+    };
 
-    std::stable_sort(found.begin(), found.end(), eventPrecedes);
+    // Each record is read once, in the store's order; the sort and the de-duplication
+    // then work on the keys alone.
+    std::vector<SortKey> order;
+    order.reserve(size_t(found.size()));
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        if (isShown(*found[i])) order.push_back(sortKey(*found[i], i));
+    }
+    std::stable_sort(order.begin(), order.end(), eventPrecedes);
 
-    QSet<QString> seen;
-    found.removeIf([&](const EventPtr &e) {
-        const QString key = eventKey(*e);
-        if (seen.contains(key)) return true;
-        seen.insert(key);
-        return false;
-    });
-    return found;
+    QList<EventPtr> result;
+    result.reserve(qsizetype(order.size()));
+    QSet<EventKey> seen;
+    seen.reserve(qsizetype(order.size()));
+    for (const SortKey &key : order) {
+        const qsizetype before = seen.size();
+        seen.insert(EventKey{key.title, key.startMs, key.endMs});
+        if (seen.size() != before) result.append(std::move(found[key.index]));
+    }
+    return result;
 }
 
 QList<EventPtr> CalendarStore::pendingInvites(const QDateTime &now) const {

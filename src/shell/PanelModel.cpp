@@ -13,6 +13,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -75,7 +76,12 @@ QList<qint64> msecsOf(const QList<QDateTime> &moments) {
 QString joinedFields(const Event &event) {
     const QString *fields[] = {&event.title, &event.location, &event.notes,
                                event.calendar ? &event.calendar->title : nullptr};
+    qsizetype length = 0;
+    for (const QString *field : fields) {
+        if (field) length += field->size() + 1;
+    }
     QString text;
+    text.reserve(length);
     bool first = true;
     for (const QString *field : fields) {
         if (!field || field->isNull()) continue; // an empty field is present, a null one not
@@ -84,6 +90,45 @@ QString joinedFields(const Event &event) {
         first = false;
     }
     return text;
+}
+
+// The same as QString::toLower, faster for the common text that is all ASCII: there only
+// A to Z change.
+QString lowerCased(const QString &text) {
+    const bool ascii =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii || text.isEmpty()) return text.toLower();
+    QString lowered(text.size(), Qt::Uninitialized);
+    std::transform(text.cbegin(), text.cend(), lowered.begin(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return QChar(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+    });
+    return lowered;
+}
+
+// Which storage the searchable fields of an event use. Equal identities mean equal texts:
+// the records compared are alive together, so their storage cannot have been reused.
+struct FieldsIdentity {
+    std::array<const QChar *, 4> data{};
+    std::array<qsizetype, 4> size{}; // -1 for a null field
+    friend bool operator==(const FieldsIdentity &, const FieldsIdentity &) = default;
+};
+
+size_t qHash(const FieldsIdentity &identity, size_t seed = 0) {
+    return qHashBits(&identity, sizeof identity, seed);
+}
+
+FieldsIdentity fieldsIdentity(const Event &event) {
+    const QString *fields[] = {&event.title, &event.location, &event.notes,
+                               event.calendar ? &event.calendar->title : nullptr};
+    FieldsIdentity identity;
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        const QString *field = fields[i];
+        const bool absent = !field || field->isNull();
+        identity.data[i] = absent ? nullptr : field->constData();
+        identity.size[i] = absent ? -1 : field->size();
+    }
+    return identity;
 }
 
 bool countsForDots(const Event &event) {
@@ -840,7 +885,7 @@ void PanelModel::beginSearch() {
         order.emplace_back(found[i]->startDate.toMSecsSinceEpoch(), i);
     std::stable_sort(order.begin(), order.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
-    QHash<QString, QString> loweredTexts;
+    QHash<FieldsIdentity, QString> loweredTexts;
     m_searchPool.clear();
     m_searchPool.reserve(found.size());
     m_searchTexts.clear();
@@ -852,10 +897,11 @@ void PanelModel::beginSearch() {
     for (const auto &[startMs, index] : order) {
         const EventPtr &event = found[index];
         m_searchPool.append(event);
-        // A series' occurrences share their texts: lower-case each distinct text once.
-        const QString joined = joinedFields(*event);
-        auto lowered = loweredTexts.constFind(joined);
-        if (lowered == loweredTexts.cend()) lowered = loweredTexts.insert(joined, joined.toLower());
+        // A series' occurrences share their texts' storage: join and lower-case them once.
+        const FieldsIdentity identity = fieldsIdentity(*event);
+        auto lowered = loweredTexts.constFind(identity);
+        if (lowered == loweredTexts.cend())
+            lowered = loweredTexts.insert(identity, lowerCased(joinedFields(*event)));
         m_searchTexts.append(*lowered);
         m_searchStarts.push_back(startMs);
         m_searchEnds.push_back(event->endDate.toMSecsSinceEpoch());

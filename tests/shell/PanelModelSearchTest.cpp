@@ -71,6 +71,19 @@ TEST_P(PanelModelWords, MatchesEveryWordAnywhere) {
 INSTANTIATE_TEST_SUITE_P(Words, PanelModelWords, ::testing::ValuesIn(kWords),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(PanelModelTest, PlainAsciiTextMatchesInAnyLetterCase) {
+    addCalendar("team", "Team");
+    addTimed("a", "Budget REVIEW", ny(2026, 3, 5, 12), 60, {"LOCATION:Room Z-9 [@]"}, "team");
+    for (const char *typed : {"budget", "Review", "room z-9", "TEAM", "[@]"}) {
+        search(QString::fromUtf8(typed));
+        EXPECT_EQ(resultTitles().size(), 1) << typed;
+    }
+    for (const char *typed : {"{@}", "[`]"}) {
+        search(QString::fromUtf8(typed));
+        EXPECT_EQ(resultTitles().size(), 0) << typed;
+    }
+}
+
 TEST_F(PanelModelTest, ListsTheFortyLatestPastAndTheEightyNextComing) {
     addTimed("past", "Gym", ny(2025, 11, 24, 7), 60, {"RRULE:FREQ=DAILY;COUNT=100"});
     addTimed("coming", "Gym", ny(2026, 3, 5, 7), 60, {"RRULE:FREQ=DAILY;COUNT=200"});

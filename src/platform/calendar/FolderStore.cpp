@@ -24,6 +24,10 @@
 
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace tarvel {
 
 Q_LOGGING_CATEGORY(lcStore, "tarvel.store")
@@ -42,6 +46,20 @@ constexpr size_t kMaxReadThreads = 8;
 constexpr qsizetype kMaxFileNameLength = 200;
 
 const QString kItemSuffix = QStringLiteral(".ics");
+
+// Free memory the allocator keeps rather than returning it to the kernel: about what a
+// three-year query's records take.
+constexpr int kKeptFreeBytes = 32 * 1024 * 1024;
+
+// A query makes tens of thousands of records that are freed together. glibc hands such a
+// heap top back to the kernel at once, and the next query faults every page in again,
+// which costs more than making the records; so the process keeps that much free memory.
+void keepQueryMemory() {
+#if defined(__GLIBC__)
+    static const bool kept = mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes) == 1;
+    Q_UNUSED(kept);
+#endif
+}
 
 StoreError error(StoreError::Code code, const QString &description) {
     return StoreError{code, description};
@@ -150,6 +168,7 @@ FolderStore::FolderStore(const QString &root, const QTimeZone &userZone, QObject
     , m_debounce(new QTimer(this)) {
     // libical loads its built-in zones lazily and without locking; load what writes need
     // now, on this thread, before any worker runs.
+    keepQueryMemory();
     icaltimezone_get_utc_timezone();
     icaltimezone_get_builtin_timezone(m_userZone.id().constData());
 
