@@ -65,6 +65,10 @@ StoreError error(StoreError::Code code, const QString &description) {
     return StoreError{code, description};
 }
 
+StoreError readOnlyError() {
+    return error(StoreError::Code::readOnly, QStringLiteral("This calendar is read-only."));
+}
+
 bool isSafeFileName(const QString &name) {
     if (name.isEmpty() || name.size() > kMaxFileNameLength || name.startsWith(u'.')) return false;
     for (QChar c : name) {
@@ -563,6 +567,22 @@ QString FolderStore::newItemPath(const QString &folder, const QString &uid) cons
     return path;
 }
 
+// The file must still be the one the record was read from, before and after reading it.
+std::expected<IcalDocument, StoreError> FolderStore::readForEdit(const QString &path,
+                                                                 const QByteArray &stamp) {
+    const auto current = FileStamp::of(path);
+    if (!current || current->toBytes() != stamp) return std::unexpected(conflict(path).error());
+    auto bytes = readItemFile(path);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (FileStamp::of(path) != current) return std::unexpected(conflict(path).error());
+    auto document = IcalDocument::parse(*bytes);
+    if (!document)
+        return std::unexpected(
+            error(StoreError::Code::io,
+                  QStringLiteral("Tarvel cannot change this item: %1.").arg(document.error())));
+    return std::move(*document);
+}
+
 std::expected<void, StoreError> FolderStore::conflict(const QString &path) {
     qCInfo(lcStore) << "changed on disk since it was read:" << path;
     m_dirtyFolders.insert(QFileInfo(path).absolutePath());
@@ -586,8 +606,7 @@ std::expected<FolderStore::Target, StoreError> FolderStore::writableItem(const I
     target.path = ref.file;
     if (target.folder == nullptr) return std::unexpected(notFound);
     if (!target.folder->calendar->allowsContentModifications || !isInsideRoot(ref.file))
-        return std::unexpected(
-            error(StoreError::Code::readOnly, QStringLiteral("This calendar is read-only.")));
+        return std::unexpected(readOnlyError());
     return target;
 }
 
@@ -640,8 +659,7 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
                 error(StoreError::Code::noCalendar,
                       QStringLiteral("There is no calendar to save the event in.")));
         if (!destination->calendar->allowsContentModifications)
-            return std::unexpected(
-                error(StoreError::Code::readOnly, QStringLiteral("This calendar is read-only.")));
+            return std::unexpected(readOnlyError());
         const QString uid = freshUid();
         IcalDocument document = IcalDocument::create();
         document.addEvent(uid, event.title, storedTiming(event), event.location, event.notes,
@@ -674,19 +692,10 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
     const bool moving = destination != nullptr && destination->path != target->folder->path;
     if (!moving && changes.isEmpty()) return {};
     if (moving && !destination->calendar->allowsContentModifications)
-        return std::unexpected(
-            error(StoreError::Code::readOnly, QStringLiteral("This calendar is read-only.")));
+        return std::unexpected(readOnlyError());
 
-    const auto current = FileStamp::of(target->path);
-    if (!current || current->toBytes() != event.ref.stamp) return conflict(target->path);
-    auto bytes = readItemFile(target->path);
-    if (!bytes) return std::unexpected(bytes.error());
-    if (FileStamp::of(target->path) != current) return conflict(target->path);
-    auto document = IcalDocument::parse(*bytes);
-    if (!document)
-        return std::unexpected(
-            error(StoreError::Code::io,
-                  QStringLiteral("Tarvel cannot change this item: %1.").arg(document.error())));
+    auto document = readForEdit(target->path, event.ref.stamp);
+    if (!document) return std::unexpected(document.error());
     const std::optional<QDateTime> occurrence =
         isOccurrence ? std::optional<QDateTime>(original->occurrenceDate) : std::nullopt;
 
@@ -777,16 +786,8 @@ std::expected<void, StoreError> FolderStore::removeEvent(const Event &event, Spa
         return std::unexpected(error(StoreError::Code::notFound,
                                      QStringLiteral("This item is no longer in the calendar.")));
     const bool isOccurrence = series->isRecurring() || !series->master;
-    const auto current = FileStamp::of(target->path);
-    if (!current || current->toBytes() != event.ref.stamp) return conflict(target->path);
-    auto bytes = readItemFile(target->path);
-    if (!bytes) return std::unexpected(bytes.error());
-    if (FileStamp::of(target->path) != current) return conflict(target->path);
-    auto document = IcalDocument::parse(*bytes);
-    if (!document)
-        return std::unexpected(
-            error(StoreError::Code::io,
-                  QStringLiteral("Tarvel cannot change this item: %1.").arg(document.error())));
+    auto document = readForEdit(target->path, event.ref.stamp);
+    if (!document) return std::unexpected(document.error());
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const bool found = isOccurrence
                            ? document->excludeOccurrence(uid, event.occurrenceDate, m_userZone, now)
@@ -821,16 +822,8 @@ std::expected<void, StoreError> FolderStore::saveReminder(Reminder &reminder) {
         return std::unexpected(error(StoreError::Code::notFound,
                                      QStringLiteral("This item is no longer in the calendar.")));
     if (original->isCompleted == reminder.isCompleted) return {};
-    const auto current = FileStamp::of(target->path);
-    if (!current || current->toBytes() != reminder.ref.stamp) return conflict(target->path);
-    auto bytes = readItemFile(target->path);
-    if (!bytes) return std::unexpected(bytes.error());
-    if (FileStamp::of(target->path) != current) return conflict(target->path);
-    auto document = IcalDocument::parse(*bytes);
-    if (!document)
-        return std::unexpected(
-            error(StoreError::Code::io,
-                  QStringLiteral("Tarvel cannot change this item: %1.").arg(document.error())));
+    auto document = readForEdit(target->path, reminder.ref.stamp);
+    if (!document) return std::unexpected(document.error());
     if (!document->setTodoCompleted(uid, reminder.isCompleted, QDateTime::currentDateTimeUtc()))
         return std::unexpected(error(StoreError::Code::notFound,
                                      QStringLiteral("This item is no longer in the calendar.")));

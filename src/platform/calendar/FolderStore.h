@@ -17,6 +17,7 @@ class QTimer;
 
 namespace tarvel {
 
+class IcalDocument;
 class IcalItem;
 struct FileStamp;
 
@@ -77,6 +78,8 @@ private:
     [[nodiscard]] std::shared_ptr<const IcalItem> itemAt(const QString &path) const;
     [[nodiscard]] std::expected<Target, StoreError> writableItem(const ItemRef &ref) const;
     [[nodiscard]] std::expected<void, StoreError> conflict(const QString &path);
+    [[nodiscard]] std::expected<IcalDocument, StoreError> readForEdit(const QString &path,
+                                                                      const QByteArray &stamp);
     [[nodiscard]] std::expected<void, StoreError>
     writeFile(const QString &path, const QByteArray &bytes, bool mustBeNew);
     void refreshAfterWrite(const QStringList &paths);
