@@ -46,10 +46,8 @@ FolderStore &warmStore() {
     return store;
 }
 
-void WarmQuery366Days(benchmark::State &state) {
+void warmQuery(benchmark::State &state, const QDateTime &from, const QDateTime &to) {
     FolderStore &store = warmStore();
-    const QDateTime from = generated().anchor;
-    const QDateTime to = from.addDays(366);
     qsizetype count = 0;
     for (auto _ : state) {
         const QList<EventPtr> events = store.events(from, to);
@@ -58,19 +56,16 @@ void WarmQuery366Days(benchmark::State &state) {
     }
     state.counters["occurrences"] = double(count);
 }
+
+void WarmQuery366Days(benchmark::State &state) {
+    const QDateTime from = generated().anchor;
+    warmQuery(state, from, from.addDays(366));
+}
 BENCHMARK(WarmQuery366Days)->Unit(benchmark::kMillisecond);
 
 void WarmQueryThreeYears(benchmark::State &state) {
-    FolderStore &store = warmStore();
     const QDateTime from = generated().anchor.addYears(-1);
-    const QDateTime to = from.addYears(3);
-    qsizetype count = 0;
-    for (auto _ : state) {
-        const QList<EventPtr> events = store.events(from, to);
-        count = events.size();
-        benchmark::DoNotOptimize(events.data());
-    }
-    state.counters["occurrences"] = double(count);
+    warmQuery(state, from, from.addYears(3));
 }
 BENCHMARK(WarmQueryThreeYears)->Unit(benchmark::kMillisecond);
 
