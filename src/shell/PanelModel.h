@@ -70,6 +70,7 @@ public:
     static constexpr int kMaxDots = 3;
     static constexpr int kMaxPastResults = 40;
     static constexpr int kMaxComingResults = 80;
+    static constexpr double resultToastSeconds = 3;
 
     // Registers a store listener (holding the model weakly) and builds the grid and agenda.
     PanelModel(CalendarStore &store, const Clock &clock, UserCalendar calendar,

@@ -10,6 +10,8 @@ set(TARVEL_SHELL_MODEL_SOURCES
   PanelKeyMap.cpp
   PanelModel.h
   PanelModel.cpp
+  PanelModelCommands.cpp
+  PanelModelSearch.cpp
   PanelPlacement.h
   PanelPlacement.cpp
   ToastTimer.h

@@ -43,7 +43,7 @@ TEST_F(PanelModelTest, ActivatingSetsByNumber) {
     model().activateSet(1);
     EXPECT_EQ(settings().activeSetID(), everything.id);
     model().activateSet(3);
-    EXPECT_EQ(toast(), "No set 3. Add sets in Settings (⌘,)");
+    EXPECT_EQ(toast(), "No set 3. Add sets in Settings (Ctrl+,)");
     EXPECT_EQ(settings().activeSetID(), everything.id);
 }
 
@@ -135,7 +135,7 @@ TEST_F(PanelModelTest, AllDayEventsMoveOnlyByDays) {
     addAllDay("d", "Offsite", QDate(2026, 3, 4));
     selectEvent("d");
     model().moveSelectedEvent(15, 0);
-    EXPECT_EQ(toast(), "All-day events move by day (⌘← ⌘→)");
+    EXPECT_EQ(toast(), "All-day events move by day (Ctrl+← Ctrl+→)");
     model().moveSelectedEvent(0, -1);
     EXPECT_EQ(toast(), "Moved 1 day earlier");
     EXPECT_TRUE(findEvent("Offsite", ny(2026, 3, 3), ny(2026, 3, 4, 0)));
@@ -147,7 +147,7 @@ TEST_F(PanelModelTest, DeleteNeedsASecondPressWhileThePromptShows) {
     addTimed("a", "Standup", ny(2026, 3, 4, 11), 30);
     selectEvent("a");
     model().deleteSelectedEvent();
-    EXPECT_EQ(toast(), "Press ⌘⌫ again to delete “Standup”");
+    EXPECT_EQ(toast(), "Press Ctrl+Backspace again to delete “Standup”");
     EXPECT_TRUE(model().pendingDeleteID());
     model().deleteSelectedEvent();
     EXPECT_EQ(toast(), "Deleted “Standup”");
@@ -186,7 +186,7 @@ TEST_P(PanelModelDisarm, ALaterPressPromptsAgain) {
     EXPECT_FALSE(model().pendingDeleteID());
     selectEvent("a");
     model().deleteSelectedEvent();
-    EXPECT_EQ(toast(), "Press ⌘⌫ again to delete “Standup”");
+    EXPECT_EQ(toast(), "Press Ctrl+Backspace again to delete “Standup”");
     EXPECT_TRUE(findEvent("Standup", ny(2026, 3, 4), ny(2026, 3, 5)));
 }
 
