@@ -2,6 +2,7 @@
 
 #include "views/common/Fonts.h"
 #include "views/common/ViewLook.h"
+#include "views/panel/PanelView.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -79,8 +80,9 @@ int AccessScreen::heightForWidth(int width) const {
 }
 
 QSize AccessScreen::sizeHint() const {
-    const int width = std::max(this->width(), 1);
-    return {width, heightForWidth(width)};
+    // The panel's width, which it always has: before the first layout the widget's own
+    // width is a placeholder.
+    return {PanelView::kWidth, heightForWidth(PanelView::kWidth)};
 }
 
 void AccessScreen::paintEvent(QPaintEvent *) {

@@ -21,6 +21,9 @@ constexpr qreal kDonePadding = 4;    // around "Done", to make it easier to hit
 constexpr qreal kHeadlineSize = 13;
 constexpr qreal kSectionTitleSize = 10;
 constexpr qreal kRowTextSize = 12;
+constexpr qreal kIndicatorWidth = 3;
+constexpr qreal kIndicatorInset = 3;
+constexpr qreal kIndicatorMinimum = 24;
 
 const QString &doneText() {
     static const QString text = QStringLiteral("Done");
@@ -78,7 +81,9 @@ HelpOverlay::HelpOverlay(std::function<void()> dismiss, QList<Section> sections,
     , m_sections(std::move(sections)) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The bar itself stays hidden (it still takes the wheel); a thin indicator drawn over
+    // the sheet shows where the list is, as the panel's other lists do.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAttribute(Qt::WA_NoSystemBackground);
     viewport()->setAutoFillBackground(false);
     updateScrollRange();
@@ -155,6 +160,23 @@ void HelpOverlay::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
+void HelpOverlay::paintIndicator(QPainter &painter, const ViewLook &look) const {
+    const QScrollBar *bar = verticalScrollBar();
+    if (bar->maximum() <= 0) return;
+    const qreal track = viewport()->height() - 2 * kIndicatorInset;
+    const qreal total = bar->maximum() + bar->pageStep();
+    const qreal length = std::max(kIndicatorMinimum, track * bar->pageStep() / total);
+    const qreal top = kIndicatorInset + (track - length) * bar->value() / bar->maximum();
+    QColor color = look.color(Theme::pickText3);
+    color.setAlphaF(0.6f);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    const QRectF thumb(viewport()->width() - kIndicatorInset - kIndicatorWidth, top,
+                       kIndicatorWidth, length);
+    painter.drawRoundedRect(thumb, kIndicatorWidth / 2, kIndicatorWidth / 2);
+}
+
 void HelpOverlay::paintEvent(QPaintEvent *) {
     const ViewLook &look = ViewLook::of(this);
     QPainter painter(viewport());
@@ -191,6 +213,8 @@ void HelpOverlay::paintEvent(QPaintEvent *) {
             painter.drawText(g.description, row.description, wrapping());
         }
     }
+    painter.resetTransform();
+    paintIndicator(painter, look);
 }
 
 void HelpOverlay::mousePressEvent(QMouseEvent *event) {

@@ -7,7 +7,11 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace tarvel {
+
+class ViewLook;
 
 // The keyboard help sheet: an opaque, scrolling list of the panel's keys in sections, with
 // "Done". It only shows the keys; the panel's key map handles them.
@@ -51,6 +55,7 @@ private:
     struct Layout;
     [[nodiscard]] Layout layout() const;
     void updateScrollRange();
+    void paintIndicator(QPainter &painter, const ViewLook &look) const;
 
     std::function<void()> m_dismiss;
     QList<Section> m_sections;
