@@ -127,17 +127,17 @@ struct Scene {
         , calendar(UserCalendar::forLocale(options.zone, options.locale))
         , store(events, settings, clock, calendar)
         , model(store, clock, calendar)
-        , view(model, PanelView::Actions{
-                          .close = {},
-                          .openPrivacySettings = {},
-                          .showSettings = {},
-                          .appMenu = {},
-                          .popUpMenu = {},
-                          .togglePanelKeys =
-                              GlobalShortcuts::displayText(HotKeyName::togglePanelDefault),
-                          .joinNextCallKeys =
-                              GlobalShortcuts::displayText(HotKeyName::joinNextCallDefault),
-                      }) {}
+        , view(
+              model,
+              PanelView::Actions{
+                  .close = {},
+                  .openPrivacySettings = {},
+                  .showSettings = {},
+                  .appMenu = {},
+                  .popUpMenu = {},
+                  .togglePanelKeys = GlobalShortcuts::displayText(HotKeyName::togglePanelDefault),
+                  .joinNextCallKeys = GlobalShortcuts::displayText(HotKeyName::joinNextCallDefault),
+              }) {}
 
     // As the panel opens: access read again, the store reloaded, today selected.
     void open() {
@@ -145,8 +145,8 @@ struct Scene {
         store.refreshAccess();
         QEventLoop wait;
         QTimer::singleShot(kReminderWaitMs, &wait, &QEventLoop::quit);
-        const bool fetches = store.access() == CalendarStore::Access::granted &&
-                             store.settings().showReminders();
+        const bool fetches =
+            store.access() == CalendarStore::Access::granted && store.settings().showReminders();
         QObject::connect(&store, &CalendarStore::remindersChanged, &wait, &QEventLoop::quit);
         store.bump();
         model.selectDate(clock.now());
@@ -237,7 +237,8 @@ std::optional<QString> parse(const QStringList &args, Options &options) {
 
     options.zone = tz.isEmpty() ? QTimeZone::systemTimeZone() : QTimeZone(tz.toUtf8());
     if (!options.zone.isValid()) return QStringLiteral("unknown zone %1").arg(tz);
-    options.now = now.isEmpty() ? QDateTime::currentDateTime() : QDateTime::fromString(now, Qt::ISODate);
+    options.now =
+        now.isEmpty() ? QDateTime::currentDateTime() : QDateTime::fromString(now, Qt::ISODate);
     if (!options.now.isValid()) return QStringLiteral("--now is an ISO 8601 date-time");
     if (options.now.timeSpec() == Qt::LocalTime)
         options.now = QDateTime(options.now.date(), options.now.time(), options.zone);
@@ -271,7 +272,8 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     Options options;
     if (const auto problem = parse(QCoreApplication::arguments(), options)) return usage(*problem);
-    if (!QDir().mkpath(options.out)) return usage(QStringLiteral("cannot make %1").arg(options.out));
+    if (!QDir().mkpath(options.out))
+        return usage(QStringLiteral("cannot make %1").arg(options.out));
 
     // Preferences of their own, so the user's are neither read nor written.
     QTemporaryDir config;
@@ -293,9 +295,10 @@ int main(int argc, char **argv) {
                 ViewLook::shared().setDark(dark);
                 const QString file =
                     QDir(options.out)
-                        .filePath(QStringLiteral("%1-%2-%3.png")
-                                      .arg(QLatin1String(shot.name), ThemeIDs::rawValue(theme),
-                                           dark ? QStringLiteral("dark") : QStringLiteral("light")));
+                        .filePath(
+                            QStringLiteral("%1-%2-%3.png")
+                                .arg(QLatin1String(shot.name), ThemeIDs::rawValue(theme),
+                                     dark ? QStringLiteral("dark") : QStringLiteral("light")));
                 if (!draw(widget, options.scale).save(file)) {
                     std::fprintf(stderr, "tarvel-shots: cannot write %s\n", qPrintable(file));
                     return kWriteError;

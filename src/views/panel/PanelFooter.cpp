@@ -2,10 +2,12 @@
 
 #include "core/AppSettings.h"
 #include "core/CalendarStore.h"
+#include "core/KeyLabel.h"
 #include "shell/PanelModel.h"
 #include "views/common/Fonts.h"
 #include "views/common/Symbols.h"
 #include "views/common/ViewLook.h"
+#include "views/panel/KeyCap.h"
 
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -38,11 +40,9 @@ const QString &shortcutsText() {
     return text;
 }
 
-QWidget *makeKeyCap(QWidget *parent) {
-    auto *cap = new QWidget(parent);
-    cap->setFixedSize(19, 15);
-    cap->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return cap;
+const QString &helpKey() {
+    static const QString key = KeyLabel::keyName(Qt::Key_Question);
+    return key;
 }
 
 } // namespace
@@ -50,6 +50,7 @@ QWidget *makeKeyCap(QWidget *parent) {
 struct PanelFooter::Layout {
     QRectF line;
     QRectF leading; // the toast's room, or the "Shortcuts" button
+    QRectF keyCap;
     QRectF shortcutsText;
     QRectF setButton;
     QRectF setText;
@@ -60,7 +61,6 @@ struct PanelFooter::Layout {
 PanelFooter::PanelFooter(PanelModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_keyCap(makeKeyCap(this))
     , m_fade(new QVariantAnimation(this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_fade->setDuration(kToastFadeMs);
@@ -97,9 +97,8 @@ QString PanelFooter::toolTip(Button button) {
 PanelFooter::Layout PanelFooter::layout() const {
     Layout l;
     const QFontMetricsF metrics(footerFont());
-    const qreal capHeight =
-        m_keyCap->sizeHint().isValid() ? m_keyCap->sizeHint().height() : m_keyCap->height();
-    const qreal lineHeight = std::max({metrics.height(), capHeight, Symbols::extent(kGearSize)});
+    const QSizeF cap = KeyCap::capSize(helpKey());
+    const qreal lineHeight = std::max({metrics.height(), cap.height(), Symbols::extent(kGearSize)});
     l.line =
         QRectF(kHorizontalPadding, kVerticalPadding, width() - 2 * kHorizontalPadding, lineHeight);
 
@@ -116,7 +115,9 @@ PanelFooter::Layout PanelFooter::layout() const {
     if (m_toast) {
         l.leading = QRectF(l.line.left(), l.line.top(), room, lineHeight);
     } else {
-        const qreal capWidth = m_keyCap->width();
+        const qreal capWidth = cap.width();
+        l.keyCap =
+            QRectF(QPointF(l.line.left(), l.line.top() + (lineHeight - cap.height()) / 2), cap);
         const qreal textWidth = metrics.horizontalAdvance(shortcutsText());
         l.leading = QRectF(l.line.left(), l.line.top(),
                            std::min(room, capWidth + kCapSpacing + textWidth), lineHeight);
@@ -152,9 +153,8 @@ std::optional<QRectF> PanelFooter::buttonRect(Button button) const {
 }
 
 QSize PanelFooter::sizeHint() const {
-    const qreal capHeight = m_keyCap->height();
-    const qreal line =
-        std::max({QFontMetricsF(footerFont()).height(), capHeight, Symbols::extent(kGearSize)});
+    const qreal line = std::max({QFontMetricsF(footerFont()).height(),
+                                 KeyCap::capSize(helpKey()).height(), Symbols::extent(kGearSize)});
     return {0, qCeil(line + 2 * kVerticalPadding)};
 }
 
@@ -172,7 +172,6 @@ void PanelFooter::onFadeFinished() {
     if (m_toastOpacity > 0 || m_model.toast()) return;
     // Faded out: the "Shortcuts" button comes back.
     m_toast.reset();
-    m_keyCap->show();
     update();
 }
 
@@ -180,7 +179,6 @@ void PanelFooter::onToastChanged() {
     if (const std::optional<QString> &toast = m_model.toast()) {
         // A new toast replaces the shown one at once; only an appearing one fades in.
         m_toast = toast;
-        m_keyCap->hide();
         fadeTo(1);
     } else if (m_toast) {
         fadeTo(0);
@@ -188,15 +186,9 @@ void PanelFooter::onToastChanged() {
     update();
 }
 
-void PanelFooter::placeKeyCap() {
-    const Layout l = layout();
-    m_keyCap->move(int(l.line.left()),
-                   qRound(l.line.top() + (l.line.height() - m_keyCap->height()) / 2));
-}
-
-void PanelFooter::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    placeKeyCap();
+std::optional<QRectF> PanelFooter::keyCapRect() const {
+    if (m_toast) return std::nullopt;
+    return layout().keyCap;
 }
 
 std::optional<PanelFooter::Button> PanelFooter::buttonAt(QPointF point) const {
@@ -238,6 +230,8 @@ void PanelFooter::paintEvent(QPaintEvent *) {
         painter.setOpacity(1);
     } else {
         painter.setOpacity(m_pressed == Button::shortcuts ? kPressedOpacity : 1);
+        KeyCap::paint(painter, l.keyCap, helpKey(), look);
+        painter.setFont(footerFont());
         painter.setPen(text2);
         painter.drawText(l.shortcutsText, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          shortcutsText());

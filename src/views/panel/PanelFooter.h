@@ -34,7 +34,8 @@ public:
     // None for the "Shortcuts" button while a toast takes its place.
     [[nodiscard]] std::optional<QRectF> buttonRect(Button button) const;
     [[nodiscard]] static QString toolTip(Button button);
-    [[nodiscard]] QWidget *keyCap() const { return m_keyCap; }
+    // The "?" cap of the "Shortcuts" button, while it is shown.
+    [[nodiscard]] std::optional<QRectF> keyCapRect() const;
 
     [[nodiscard]] QSize sizeHint() const override;
 
@@ -47,7 +48,6 @@ signals:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
@@ -58,10 +58,8 @@ private:
     void onToastChanged();
     void fadeTo(qreal opacity);
     void onFadeFinished();
-    void placeKeyCap();
 
     PanelModel &m_model;
-    QWidget *m_keyCap = nullptr;         // child
     QVariantAnimation *m_fade = nullptr; // child
     std::optional<QString> m_toast;      // kept while it fades out
     qreal m_toastOpacity = 0;

@@ -8,6 +8,7 @@
 #include "views/common/PanelBackground.h"
 #include "views/common/ViewLook.h"
 #include "views/panel/AccessScreen.h"
+#include "views/panel/MonthGridView.h"
 #include "views/panel/PanelFooter.h"
 #include "views/panel/PanelFrame.h"
 #include "views/panel/PanelHeader.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int kGridSidePadding = 10;
 constexpr int kGridBottomPadding = 10;
-constexpr int kGridPlaceholderHeight = 218;
 
 QString pair(QKeyCombination first, QKeyCombination second) {
     return KeyLabel::text(first) + u' ' + KeyLabel::text(second);
@@ -122,7 +122,7 @@ PanelView::PanelView(PanelModel &model, Actions actions, QWidget *parent)
     auto *gridBox = new QWidget(this);
     auto *gridLayout = new QVBoxLayout(gridBox);
     gridLayout->setContentsMargins(kGridSidePadding, 0, kGridSidePadding, kGridBottomPadding);
-    m_grid = emptyBox(kGridPlaceholderHeight, gridBox);
+    m_grid = new MonthGridView(model, gridBox);
     gridLayout->addWidget(m_grid);
     stack->addWidget(gridBox);
 
