@@ -29,9 +29,9 @@ QFont screenFont() {
 AccessScreen::AccessScreen(Kind kind, QWidget *parent)
     : QWidget(parent)
     , m_kind(kind) {
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    // The panel's width never changes, so the wrapped text's height is known up front.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(heightForWidth(PanelView::kWidth));
     setAccessibleName(message());
 }
 

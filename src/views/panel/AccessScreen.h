@@ -20,7 +20,6 @@ public:
     [[nodiscard]] QString buttonText() const;
     [[nodiscard]] QRectF buttonRect() const;
 
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override;
     [[nodiscard]] QSize sizeHint() const override;
 

@@ -81,6 +81,8 @@ HelpOverlay::HelpOverlay(std::function<void()> dismiss, QList<Section> sections,
     , m_sections(std::move(sections)) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Without a frame or a visible bar the viewport is the whole sheet, so the layout
+    // reads the sheet's own size (set before the viewport's, which follows on show).
     // The bar itself stays hidden (it still takes the wheel); a thin indicator drawn over
     // the sheet shows where the list is, as the panel's other lists do.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -91,7 +93,7 @@ HelpOverlay::HelpOverlay(std::function<void()> dismiss, QList<Section> sections,
 
 HelpOverlay::Layout HelpOverlay::layout() const {
     Layout l;
-    const qreal width = viewport()->width();
+    const qreal width = this->width();
     const qreal inner = std::max<qreal>(0, width - 2 * kPadding);
     qreal y = kPadding;
 
@@ -145,9 +147,9 @@ qreal HelpOverlay::contentHeight() const {
 }
 
 void HelpOverlay::updateScrollRange() {
-    const int overflow = qCeil(layout().height) - viewport()->height();
+    const int overflow = qCeil(layout().height) - height();
     verticalScrollBar()->setRange(0, std::max(0, overflow));
-    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setPageStep(height());
     verticalScrollBar()->setSingleStep(20);
 }
 
@@ -163,7 +165,7 @@ void HelpOverlay::scrollContentsBy(int, int) {
 void HelpOverlay::paintIndicator(QPainter &painter, const ViewLook &look) const {
     const QScrollBar *bar = verticalScrollBar();
     if (bar->maximum() <= 0) return;
-    const qreal track = viewport()->height() - 2 * kIndicatorInset;
+    const qreal track = height() - 2 * kIndicatorInset;
     const qreal total = bar->maximum() + bar->pageStep();
     const qreal length = std::max(kIndicatorMinimum, track * bar->pageStep() / total);
     const qreal top = kIndicatorInset + (track - length) * bar->value() / bar->maximum();
@@ -172,8 +174,7 @@ void HelpOverlay::paintIndicator(QPainter &painter, const ViewLook &look) const 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
-    const QRectF thumb(viewport()->width() - kIndicatorInset - kIndicatorWidth, top,
-                       kIndicatorWidth, length);
+    const QRectF thumb(width() - kIndicatorInset - kIndicatorWidth, top, kIndicatorWidth, length);
     painter.drawRoundedRect(thumb, kIndicatorWidth / 2, kIndicatorWidth / 2);
 }
 
@@ -181,7 +182,7 @@ void HelpOverlay::paintEvent(QPaintEvent *) {
     const ViewLook &look = ViewLook::of(this);
     QPainter painter(viewport());
     // Opaque whatever the translucency: the panel must not show through the list.
-    PanelBackground::paint(painter, viewport()->rect(), look, false);
+    PanelBackground::paint(painter, rect(), look, false);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.translate(0, -verticalScrollBar()->value());
 

@@ -24,6 +24,7 @@ constexpr qreal kHorizontalPadding = 14;
 constexpr qreal kVerticalPadding = 6;
 constexpr qreal kSpacing = 6;
 constexpr qreal kGlobeSize = 10;
+constexpr qreal kShrinkStep = 0.1;
 constexpr char16_t kSeparator[] = u"  \u00B7  ";
 constexpr char16_t kEllipsis = u'\u2026';
 // Past the minute's boundary, so the redraw never lands a hair before it.
@@ -93,7 +94,12 @@ TimeZoneBar::Fit TimeZoneBar::fit() const {
     const qreal room = textWidth();
     const qreal natural = MonospacedDigits::width(barFont(kFontSize), full);
     if (natural <= room) return {kFontSize, full};
-    const qreal size = kFontSize * std::max(kMinimumScale, room / natural);
+    // Text widths do not scale exactly with the font size (hinting), so step down from
+    // the proportional size until it fits or the smallest size is reached.
+    const qreal smallest = kFontSize * kMinimumScale;
+    qreal size = std::max(smallest, kFontSize * room / natural);
+    while (size > smallest && MonospacedDigits::width(barFont(size), full) > room)
+        size = std::max(smallest, size - kShrinkStep);
     return {size, elideEnd(barFont(size), full, room)};
 }
 
