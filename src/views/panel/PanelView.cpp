@@ -260,6 +260,10 @@ StatusMenu PanelView::appMenu() {
     });
 }
 
+QSize PanelView::sizeHint() const {
+    return {kWidth, QWidget::sizeHint().height()};
+}
+
 bool PanelView::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_middle && event->type() == QEvent::Paint) {
         QPainter painter(m_middle);
