@@ -110,6 +110,8 @@ PanelModel::PanelModel(CalendarStore &store, const Clock &clock, UserCalendar ca
     m_store.addListener([model = QPointer<PanelModel>(this)] {
         if (model) model->reload();
     });
+    // The store bumps right after, which rebuilds and rolls the day.
+    connect(&m_store, &CalendarStore::calendarChanged, this, &PanelModel::adoptStoreCalendar);
     reload();
 }
 
@@ -117,6 +119,18 @@ PanelModel::~PanelModel() = default;
 
 QDateTime PanelModel::now() const {
     return m_clock.now();
+}
+
+void PanelModel::adoptStoreCalendar() {
+    const UserCalendar previous = m_calendar;
+    m_calendar = m_store.userCalendar();
+    const auto sameDay = [&](const QDateTime &day) {
+        return m_calendar.startOfDay(previous.date(day));
+    };
+    setSelectedDate(sameDay(m_selectedDate));
+    setToday(sameDay(m_today));
+    if (m_scrolledDate) setScrolledDate(sameDay(*m_scrolledDate));
+    emit calendarChanged();
 }
 
 // --- observed fields
