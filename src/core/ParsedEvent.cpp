@@ -239,12 +239,17 @@ std::optional<DatePhrase> pickDatePhrase(const Patterns &p, const DateDetector &
     const auto dayAt = nearestDay(matches, picked);
     if (!dayAt) return phrase;
     const DateDetector::Match &day = matches[*dayAt];
-    const QString together = w.mid(day.start, day.length) + u' ' + phrase.text;
-    const QList<DateDetector::Match> read = detector.matches(together);
-    if (read.size() != 1 || read[0].start != 0 || read[0].length != together.size()) return phrase;
-    phrase.reading = read[0];
-    phrase.text = together;
-    phrase.parts = *dayAt < picked ? QList{day, time} : QList{time, day};
+    const QList<DateDetector::Match> parts = *dayAt < picked ? QList{day, time} : QList{time, day};
+    // In the order typed, else the other way round: "dinner at 7:00 friday", "dinner friday 7:00".
+    for (const bool typedOrder : {true, false}) {
+        const DateDetector::Match &first = parts[typedOrder ? 0 : 1];
+        const DateDetector::Match &second = parts[typedOrder ? 1 : 0];
+        const QString together =
+            w.mid(first.start, first.length) + u' ' + w.mid(second.start, second.length);
+        const QList<DateDetector::Match> read = detector.matches(together);
+        if (read.size() == 1 && read[0].start == 0 && read[0].length == together.size())
+            return DatePhrase{read[0], together, parts};
+    }
     return phrase;
 }
 
