@@ -66,9 +66,8 @@ struct Patterns {
     static QList<Regex> compileWeekdayWords() {
         QList<Regex> words;
         for (const ParsedEvent::Abbreviation &row : ParsedEvent::abbreviations())
-            // Never inside a word with an apostrophe: "C'mon" is no Monday.
-            words.append(insensitive(QStringLiteral(R"((?<!\w['\u2019])\b)") + row.pattern +
-                                     QStringLiteral(R"(\b(?!['\u2019]\w)\.?)")));
+            words.append(
+                insensitive(QStringLiteral(R"(\b)") + row.pattern + QStringLiteral(R"(\b\.?)")));
         return words;
     }
 };
@@ -142,6 +141,39 @@ bool isFound(const Regex &regex, const QString &text) {
 
 QString replaced(const Regex &regex, const QString &text, const QString &replacementTemplate) {
     return regex ? regex->replaceAll(text, replacementTemplate) : text;
+}
+
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c.isMark() || c == u'_';
+}
+
+// Letters glued to the text from `start` to `end` across an apostrophe: "C'mon", "Sat's".
+bool inApostropheWord(const QString &text, qsizetype start, qsizetype end) {
+    const auto apostrophe = [&text](qsizetype i) {
+        return i >= 0 && i < text.size() && (text[i] == u'\'' || text[i] == u'\u2019');
+    };
+    const auto word = [&text](qsizetype i) {
+        return i >= 0 && i < text.size() && isWordChar(text[i]);
+    };
+    return (apostrophe(start - 1) && word(start - 2)) || (apostrophe(end) && word(end + 1));
+}
+
+// Every weekday word spelt out, but never one inside a word with an apostrophe: "C'mon" is no
+// Monday.
+QString spelledOut(const Regex &word, const QString &text, const QString &replacement) {
+    if (!word) return text;
+    QString out;
+    qsizetype copied = 0;
+    for (const IcuRegex::Match &match : word->allMatches(text)) {
+        const IcuRegex::Group &whole = match.whole();
+        if (inApostropheWord(text, whole.start, whole.end)) continue;
+        out += QStringView(text).mid(copied, whole.start - copied);
+        out += replacement;
+        copied = whole.end;
+    }
+    if (copied == 0) return text;
+    out += QStringView(text).mid(copied);
+    return out;
 }
 
 QString group(const ParsedEvent::Groups &groups, int index) {
@@ -351,7 +383,7 @@ std::optional<ParsedEvent> ParsedEvent::parse(const QString &text,
 
     const QList<Abbreviation> &rows = abbreviations();
     for (qsizetype i = 0; i < rows.size(); ++i)
-        w = replaced(p.weekdayWords[i], w, rows[i].replacement);
+        w = spelledOut(p.weekdayWords[i], w, rows[i].replacement);
     const BareHours bareHours = withMinutes(p.bareHour, w);
     w = bareHours.text;
 
