@@ -339,10 +339,12 @@ void FolderStore::setUserZone(const QTimeZone &zone) {
     m_workers.waitForDone();
     icaltimezone_get_builtin_timezone(m_userZone.id().constData());
     // Parsed items carry the old zone's offsets: read every file again, now, so the
-    // caller's next query is in the new zone. The caller announces the change itself.
+    // caller's next query is in the new zone. The caller announces the new zone itself; a
+    // change of the files still waiting to be announced stays so.
+    const bool pending = m_changePending;
     m_cache.clear();
     reload(true, false);
-    m_changePending = false;
+    m_changePending = pending;
 }
 
 void FolderStore::readFiles(size_t count, const std::function<void(size_t)> &read) const {
