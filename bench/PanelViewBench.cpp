@@ -49,7 +49,8 @@ struct World {
     std::unique_ptr<PanelController> controller;
 
     World() {
-        settings.setTimeZoneIDs({QStringLiteral("Asia/Kolkata"), QStringLiteral("America/New_York")});
+        settings.setTimeZoneIDs(
+            {QStringLiteral("Asia/Kolkata"), QStringLiteral("America/New_York")});
         model = std::make_unique<PanelModel>(store, clock, calendar);
         controller = std::make_unique<PanelController>(
             *model, workspace, PanelController::Services{[] {}, [] {}, [] {}});
@@ -63,11 +64,13 @@ struct World {
     }
 };
 
-// From the panel controller showing the panel (access and sources refreshed, the store
-// bumped, today selected and the panel placed) to the whole panel drawn once.
+// From the panel controller showing the panel (access refreshed, the store bumped, today
+// selected and the panel placed) to the whole panel drawn once. Argument 0: opened again on
+// the same day; 1: on the next day, so that selecting today rebuilds the agenda again.
 void showToFirstFrame(benchmark::State &state) {
     World w;
     FloatingPanel *panel = w.controller->panel();
+    const bool nextDay = state.range(0) == 1;
     for (auto _ : state) {
         w.controller->show(std::nullopt);
         // Layout requests the show posted, then one complete frame of the window.
@@ -79,13 +82,20 @@ void showToFirstFrame(benchmark::State &state) {
 
         state.PauseTiming();
         w.controller->close();
-        // Tomorrow, so that showing selects another day and rebuilds the agenda.
-        w.clock.advance(24 * 60 * 60);
+        if (nextDay) w.clock.advance(24 * 60 * 60);
+        // The deferred refresh of the folders, and whatever else the opening left queued.
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
     state.counters["height"] = panel->height();
 }
-BENCHMARK(showToFirstFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(showToFirstFrame)
+    ->ArgName("nextDay")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
+

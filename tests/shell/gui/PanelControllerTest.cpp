@@ -36,7 +36,8 @@ TEST_F(PanelControllerTest, ShowRefreshesTheStoreSelectsTodayAndPlacesUnderTheIt
     controller.show(item);
 
     EXPECT_TRUE(controller.isShown());
-    EXPECT_EQ(h.events.sourceRefreshes, 1);
+    // Once the panel is on screen.
+    EXPECT_TRUE(test::waitUntil([&] { return h.events.sourceRefreshes == 1; }));
     EXPECT_GT(h.store.version(), version);
     EXPECT_EQ(model.selectedDate(), berlin(2026, 3, 10));
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
