@@ -1,8 +1,7 @@
 #include "platform/calendar/IcalDocument.h"
 
+#include "platform/calendar/IcalContent.h"
 #include "platform/calendar/IcalZone.h"
-
-#include <QHash>
 
 #include <libical/ical.h>
 
@@ -57,35 +56,6 @@ bool hasParseErrors(icalcomponent *c) {
         if (hasParseErrors(child)) return true;
     }
     return false;
-}
-
-// How often each component and property name occurs in a text: libical silently drops
-// components it does not know (VLOCATION, X- components), which a rewrite must not do.
-QHash<QByteArray, int> contentNames(QByteArray text) {
-    text.replace("\r\n", "\n");
-    text.replace("\n ", "");
-    text.replace("\n\t", "");
-    QHash<QByteArray, int> names;
-    for (const QByteArray &line : text.split('\n')) {
-        qsizetype end = 0;
-        while (end < line.size() && line[end] != ';' && line[end] != ':')
-            ++end;
-        QByteArray name = line.left(end).trimmed().toUpper();
-        if (name.isEmpty()) continue;
-        if (name == "BEGIN" && end < line.size())
-            name += ':' + line.mid(end + 1).trimmed().toUpper();
-        ++names[name];
-    }
-    return names;
-}
-
-bool keepsEverything(const QByteArray &original, const QByteArray &rewritten) {
-    const QHash<QByteArray, int> before = contentNames(original);
-    const QHash<QByteArray, int> after = contentNames(rewritten);
-    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
-        if (after.value(it.key()) < it.value()) return false;
-    }
-    return true;
 }
 
 void removeAll(icalcomponent *c, icalproperty_kind kind) {
@@ -333,7 +303,10 @@ std::expected<IcalDocument, QString> IcalDocument::parse(const QByteArray &bytes
         return std::unexpected(QStringLiteral("not an iCalendar file"));
     if (hasParseErrors(document.m_root))
         return std::unexpected(QStringLiteral("the file has parts that could not be read"));
-    if (!keepsEverything(bytes, document.serialize()))
+    // libical drops what it does not know (VLOCATION, X- components) and rewrites some of
+    // what it keeps (the second DELEGATED-TO, an escaped comma in CATEGORIES or an X- value):
+    // a file it cannot write back as it read it is not rewritten at all.
+    if (!IcalContent::sameContent(bytes, document.serialize()))
         return std::unexpected(QStringLiteral("the file has parts that could not be kept"));
     return document;
 }

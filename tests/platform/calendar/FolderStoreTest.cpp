@@ -759,6 +759,24 @@ TEST_F(FolderStoreWriteTest, FileWithPartsLibicalCannotKeepIsNotRewritten) {
     EXPECT_EQ(readAll(path), before);
 }
 
+TEST_F(FolderStoreWriteTest, FileWhoseValuesLibicalWouldAlterIsNotRewritten) {
+    QByteArray bytes = readAll(TempStore::fixturePath(QStringLiteral("google-meeting.ics")));
+    bytes.insert(bytes.indexOf("END:VEVENT"),
+                 "ATTENDEE;PARTSTAT=DELEGATED;DELEGATED-TO=\"mailto:b@example.com\",\"mailto:"
+                 "c@example.com\":mailto:ann@example.com\r\nCATEGORIES:Travel\\, Air,Home\r\n");
+    const QString path =
+        store.writeItem(QStringLiteral("work/main"), QStringLiteral("google.ics"), bytes);
+    auto s = open();
+    Event e = *onlyEvent(*s, berlin(2026, 3, 2), berlin(2026, 3, 4));
+    e.title = QStringLiteral("Budget review, moved");
+    const auto saved = s->saveEvent(e, Span::thisEvent);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().description,
+              u"Tarvel cannot change this item: the file has parts that could not be kept.");
+    EXPECT_FALSE(s->removeEvent(e, Span::thisEvent));
+    EXPECT_EQ(readAll(path), bytes);
+}
+
 TEST_F(FolderStoreWriteTest, RemovingASingleEventDeletesItsFile) {
     const QString path =
         store.copyFixture(QStringLiteral("work/main"), QStringLiteral("alarms.ics"));
