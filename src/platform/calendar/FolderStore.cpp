@@ -631,6 +631,21 @@ std::expected<void, StoreError> FolderStore::writeFile(const QString &path, cons
     return {};
 }
 
+bool FolderStore::holdsUid(const QString &folder, const QString &calendarIdentifier,
+                           const QString &uid) const {
+    const QString identifier = IcalItem::itemIdentifier(calendarIdentifier, uid);
+    const QString prefix = folder + u'/';
+    for (auto it = m_cache.lowerBound(prefix); it != m_cache.end() && it.key().startsWith(prefix);
+         ++it) {
+        if (!it->item) continue;
+        if (it->item->series(uid) != nullptr) return true;
+        for (const Reminder &r : it->item->reminders()) {
+            if (r.calendarItemIdentifier == identifier) return true;
+        }
+    }
+    return false;
+}
+
 void FolderStore::refreshAfterWrite(const QStringList &paths) {
     // Read our own write back now, so records and the next query reflect it at once; the
     // change notice follows from the event loop, as for any other change.
@@ -717,9 +732,11 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
     }
 
     // A move: the new file is written first, so a failure leaves the original in place.
+    // Only the item's own components move; a file exported with other items keeps them.
     const CalendarPtr destinationCalendar = destination->calendar;
     QString newUid = uid;
     std::optional<IcalDocument> moved;
+    const bool splitOut = isOccurrence || !document->holdsOnly(uid);
     if (isOccurrence) {
         newUid = freshUid();
         moved = document->detachOccurrence(uid, original->occurrenceDate, storedTiming(*original),
@@ -740,15 +757,24 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
             return std::unexpected(
                 error(StoreError::Code::notFound,
                       QStringLiteral("This item is no longer in the calendar.")));
-        moved = std::move(*document);
+        moved = splitOut ? document->takeSeries(uid) : std::move(*document);
+        if (!moved)
+            return std::unexpected(
+                error(StoreError::Code::notFound,
+                      QStringLiteral("This item is no longer in the calendar.")));
+        // UIDs are unique within a calendar; sync tools and servers refuse a second one.
+        if (holdsUid(destination->path, destinationCalendar->calendarIdentifier, uid)) {
+            newUid = freshUid();
+            moved->setUid(uid, newUid);
+        }
     }
     const QString fileName = QFileInfo(target->path).fileName();
     QString newPath = destination->path + u'/' + fileName;
-    if (isOccurrence || QFileInfo::exists(newPath) || QFileInfo(newPath).isSymLink())
+    if (splitOut || QFileInfo::exists(newPath) || QFileInfo(newPath).isSymLink())
         newPath = newItemPath(destination->path, newUid);
     if (auto written = writeFile(newPath, moved->serialize(), true); !written) return written;
-    if (isOccurrence) {
-        auto written = document->itemComponentCount() == 0
+    if (splitOut) {
+        auto written = !document->hasContentBesidesZones()
                            ? (QFile::remove(target->path)
                                   ? std::expected<void, StoreError>()
                                   : std::unexpected(error(
@@ -795,7 +821,7 @@ std::expected<void, StoreError> FolderStore::removeEvent(const Event &event, Spa
     if (!found)
         return std::unexpected(error(StoreError::Code::notFound,
                                      QStringLiteral("This item is no longer in the calendar.")));
-    if (document->itemComponentCount() == 0) {
+    if (!document->hasContentBesidesZones()) {
         if (!QFile::remove(target->path))
             return std::unexpected(error(StoreError::Code::io,
                                          QStringLiteral("Could not remove %1.").arg(target->path)));

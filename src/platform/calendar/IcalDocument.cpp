@@ -3,6 +3,8 @@
 #include "platform/calendar/IcalContent.h"
 #include "platform/calendar/IcalZone.h"
 
+#include <QSet>
+
 #include <libical/ical.h>
 
 namespace tarvel {
@@ -271,10 +273,29 @@ void applyChanges(icalcomponent *vcalendar, icalcomponent *c,
     if (changes.timing) setTiming(vcalendar, c, *changes.timing, userZone);
 }
 
-void copyZones(icalcomponent *from, icalcomponent *to) {
+void collectZoneIds(icalcomponent *c, QSet<QByteArray> &ids) {
+    for (icalproperty *p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+        if (icalparameter *tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER))
+            ids.insert(QByteArray(icalparameter_get_tzid(tzid)));
+    }
+    for (icalcomponent *child = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT);
+         child != nullptr; child = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+        collectZoneIds(child, ids);
+}
+
+// Copies the zones the components refer to, so a split-out item carries only its own.
+void copyZonesUsedBy(icalcomponent *from, const QList<icalcomponent *> &components,
+                     icalcomponent *to) {
+    QSet<QByteArray> ids;
+    for (icalcomponent *c : components)
+        collectZoneIds(c, ids);
     for (icalcomponent *c = icalcomponent_get_first_component(from, ICAL_VTIMEZONE_COMPONENT);
-         c != nullptr; c = icalcomponent_get_next_component(from, ICAL_VTIMEZONE_COMPONENT))
-        icalcomponent_add_component(to, icalcomponent_new_clone(c));
+         c != nullptr; c = icalcomponent_get_next_component(from, ICAL_VTIMEZONE_COMPONENT)) {
+        icalproperty *p = icalcomponent_get_first_property(c, ICAL_TZID_PROPERTY);
+        if (p != nullptr && ids.contains(QByteArray(icalproperty_get_tzid(p))))
+            icalcomponent_add_component(to, icalcomponent_new_clone(c));
+    }
 }
 
 } // namespace
@@ -391,7 +412,7 @@ IcalDocument::detachOccurrence(const QString &uid, const QDateTime &originalStar
     if (source == nullptr) source = masterOf(m_root, uid);
     if (source == nullptr) return std::nullopt;
     IcalDocument result = create();
-    copyZones(m_root, result.m_root);
+    copyZonesUsedBy(m_root, {source}, result.m_root);
     icalcomponent *copy = icalcomponent_new_clone(source);
     for (icalproperty_kind kind :
          {ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY, ICAL_EXRULE_PROPERTY,
@@ -403,6 +424,30 @@ IcalDocument::detachOccurrence(const QString &uid, const QDateTime &originalStar
     if (!fromOverride) setTiming(result.m_root, copy, stored, userZone);
     touch(copy, now, true);
     return result;
+}
+
+std::optional<IcalDocument> IcalDocument::takeSeries(const QString &uid) {
+    const QList<icalcomponent *> series = components(m_root, ICAL_VEVENT_COMPONENT, uid);
+    if (series.isEmpty()) return std::nullopt;
+    IcalDocument result = create();
+    copyZonesUsedBy(m_root, series, result.m_root);
+    for (icalcomponent *c : series) {
+        icalcomponent_remove_component(m_root, c);
+        icalcomponent_add_component(result.m_root, c);
+    }
+    return result;
+}
+
+bool IcalDocument::holdsOnly(const QString &uid) const {
+    bool found = false;
+    for (icalcomponent *c = icalcomponent_get_first_component(m_root, ICAL_ANY_COMPONENT);
+         c != nullptr; c = icalcomponent_get_next_component(m_root, ICAL_ANY_COMPONENT)) {
+        const icalcomponent_kind kind = icalcomponent_isa(c);
+        if (kind == ICAL_VTIMEZONE_COMPONENT) continue;
+        if (kind != ICAL_VEVENT_COMPONENT || text(icalcomponent_get_uid(c)) != uid) return false;
+        found = true;
+    }
+    return found;
 }
 
 void IcalDocument::setUid(const QString &oldUid, const QString &newUid) {
@@ -443,9 +488,9 @@ bool IcalDocument::removeSeries(const QString &uid) {
     return !found.isEmpty();
 }
 
-int IcalDocument::itemComponentCount() const {
-    return icalcomponent_count_components(m_root, ICAL_VEVENT_COMPONENT) +
-           icalcomponent_count_components(m_root, ICAL_VTODO_COMPONENT);
+bool IcalDocument::hasContentBesidesZones() const {
+    return icalcomponent_count_components(m_root, ICAL_ANY_COMPONENT) >
+           icalcomponent_count_components(m_root, ICAL_VTIMEZONE_COMPONENT);
 }
 
 } // namespace tarvel
