@@ -4,6 +4,7 @@
 #include "platform/calendar/IcalDocument.h"
 #include "platform/calendar/IcalItem.h"
 #include "platform/calendar/StoreLayout.h"
+#include "platform/files/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QFileSystemWatcher>
 #include <QLoggingCategory>
 #include <QMap>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -215,9 +215,7 @@ void FolderStore::requestFullAccess(EntityType type, AccessCompletion completion
         const QString calendar = QStringLiteral("personal");
         const QString folder = m_root + u'/' + account + u'/' + calendar;
         auto writeSmall = [](const QString &path, const QString &line) {
-            QSaveFile file(path);
-            return file.open(QIODevice::WriteOnly) && file.write((line + u'\n').toUtf8()) >= 0 &&
-                   file.commit();
+            return AtomicFile::write(path, (line + u'\n').toUtf8()).has_value();
         };
         const bool made =
             QDir().mkpath(folder) &&
@@ -616,18 +614,10 @@ std::expected<void, StoreError> FolderStore::writeFile(const QString &path, cons
     if (!isInsideRoot(path) || (mustBeNew && (info.exists() || info.isSymLink())))
         return std::unexpected(
             error(StoreError::Code::io, QStringLiteral("Could not write %1.").arg(path)));
-    QSaveFile file(path);
-    // A direct write could leave a half-written item behind.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    if (auto written = AtomicFile::write(path, bytes); !written)
         return std::unexpected(
             error(StoreError::Code::io,
-                  QStringLiteral("Could not write %1: %2").arg(path, file.errorString())));
-    if (info.exists()) file.setPermissions(info.permissions());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return std::unexpected(
-            error(StoreError::Code::io,
-                  QStringLiteral("Could not write %1: %2").arg(path, file.errorString())));
+                  QStringLiteral("Could not write %1: %2").arg(path, written.error())));
     return {};
 }
 

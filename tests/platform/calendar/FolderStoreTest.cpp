@@ -1,5 +1,6 @@
 #include "platform/calendar/FolderStore.h"
 
+#include "FileSizeLimit.h"
 #include "TempStore.h"
 
 #include <QCoreApplication>
@@ -775,6 +776,41 @@ TEST_F(FolderStoreWriteTest, FileWhoseValuesLibicalWouldAlterIsNotRewritten) {
               u"Tarvel cannot change this item: the file has parts that could not be kept.");
     EXPECT_FALSE(s->removeEvent(e, Span::thisEvent));
     EXPECT_EQ(readAll(path), bytes);
+}
+
+TEST_F(FolderStoreWriteTest, AFullDiskLeavesTheFileAsItWas) {
+    const QString path =
+        store.copyFixture(QStringLiteral("work/main"), QStringLiteral("google-meeting.ics"));
+    const QByteArray before = readAll(path);
+    const QDir folder(QFileInfo(path).absolutePath());
+    const QStringList filesBefore = folder.entryList(QDir::Files);
+    auto s = open();
+    Event e = *onlyEvent(*s, berlin(2026, 3, 2), berlin(2026, 3, 4));
+    e.notes = QString(4000, u'x');
+    EventPtr fresh = s->newEvent();
+    fresh->calendar = calendarNamed(*s, QStringLiteral("work/main"));
+    fresh->title = QStringLiteral("Planning");
+    fresh->notes = e.notes;
+    fresh->startDate = utc(2026, 3, 5, 9);
+    fresh->endDate = utc(2026, 3, 5, 10);
+    std::expected<void, StoreError> edited;
+    std::expected<void, StoreError> created;
+    {
+        FileSizeLimit limit(1024); // room for part of the new text only
+        ASSERT_TRUE(limit.isValid());
+        edited = s->saveEvent(e, Span::thisEvent);
+        created = s->saveEvent(*fresh, Span::thisEvent);
+    }
+    ASSERT_FALSE(edited);
+    EXPECT_EQ(edited.error().code, StoreError::Code::io);
+    EXPECT_TRUE(edited.error().description.startsWith(u"Could not write"))
+        << edited.error().description.toStdString();
+    ASSERT_FALSE(created);
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(folder.entryList(QDir::Files).join(u' ').toStdString(),
+              filesBefore.join(u' ').toStdString())
+        << "no temporary or partial file is left";
+    EXPECT_TRUE(s->saveEvent(e, Span::thisEvent)) << "with room again the edit goes through";
 }
 
 TEST_F(FolderStoreWriteTest, RemovingASingleEventDeletesItsFile) {
