@@ -710,6 +710,7 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const Calen
         ++produced;
     }
     for (const TimeValue &d : s.extraDates) {
+        if (!budget.take()) return;
         TimeValue start = withWallTime(m.start, wallTime(d));
         if (d.kind != TimeValue::Kind::date && m.start.kind != TimeValue::Kind::date)
             start = wallAt(m.start, d.toUtc(*m_user), *m_user);
