@@ -49,14 +49,19 @@ QList<HostileFixture> hostileFixtures() {
                          TempStore::calendar(
                              hostile(secondlyCounts(rules), QStringLiteral("19700101T000000Z")))});
     }
-    QByteArray series;
-    for (int i = 0; i < 2000; ++i) {
-        series += TempStore::event(QStringLiteral("s%1").arg(i), QStringLiteral("Series"),
-                                   QStringLiteral("19700101T000000Z"), {},
-                                   "RRULE:FREQ=SECONDLY;COUNT=" + QByteArray::number(199'000 + i) +
-                                       "\r\n");
+    // As many series, each walked from 1970; filtered ones cannot be measured without walking.
+    for (const auto &[name, rule] : std::initializer_list<std::pair<const char *, QByteArray>>{
+             {"TwoThousandSecondlySeries", "FREQ=SECONDLY;COUNT="},
+             {"TwoThousandFilteredSeries", "FREQ=SECONDLY;BYSECOND=0,30;COUNT="},
+         }) {
+        QByteArray series;
+        for (int i = 0; i < 2000; ++i) {
+            series += TempStore::event(QStringLiteral("s%1").arg(i), QStringLiteral("Series"),
+                                       QStringLiteral("19700101T000000Z"), {},
+                                       "RRULE:" + rule + QByteArray::number(199'000 + i) + "\r\n");
+        }
+        fixtures.append({name, TempStore::calendar(hostile({}) + series)});
     }
-    fixtures.append({"TwoThousandSecondlySeries", TempStore::calendar(hostile({}) + series)});
     QByteArray nested;
     for (int i = 0; i < 300'000; ++i)
         nested += "BEGIN:X\r\n";

@@ -27,20 +27,19 @@ using ComponentHandle = std::unique_ptr<icalcomponent, decltype(&icalcomponent_f
 
 constexpr qint64 kNoEnd = std::numeric_limits<qint64>::max();
 constexpr qint64 kSecondsPerDay = 86'400;
-// Recurrence steps one query may take for one series, and for all series of one file: a
+// libical steps one query may take for one series, and for all series of one file: a
 // series is walked from its start to the asked range when libical cannot seek (a COUNT
 // rule), and a hostile rule (every second, for years) stops here rather than hang the panel.
-constexpr int kSeriesStepsPerQuery = 20'000;
-constexpr int kItemStepsPerQuery = 50'000;
-// Steps one file may take at load to learn where its COUNT series end.
-constexpr int kItemStepsAtLoad = 20'000;
+// A series takes no more steps than the records it may produce.
+constexpr int kSeriesStepsPerQuery = 10'000;
+constexpr int kItemStepsPerQuery = 20'000;
+// libical steps one file may take at load to learn where its COUNT series end.
+constexpr int kItemStepsAtLoad = 50'000;
 // RRULEs read per series; one is the norm and more is deprecated.
 constexpr qsizetype kMaxRulesPerSeries = 8;
 // Records one query may produce for one series: a rule "every minute" in a three-year
 // range would otherwise allocate over a million of them.
 constexpr int kMaxOccurrencesPerQuery = 10'000;
-// How many COUNT instances are walked at load to learn where the series ends.
-constexpr int kMaxCountWalkedAtLoad = 5'000;
 
 bool used(const short *parts) {
     return parts[0] != ICAL_RECURRENCE_ARRAY_MAX;
@@ -400,6 +399,26 @@ bool overlaps(qint64 start, qint64 end, qint64 from, qint64 to) {
     return start < to && end > from;
 }
 
+// The length of each step of a rule that moves by whole seconds, minutes or hours and
+// filters nothing; 0 for any other rule.
+qint64 fixedStepSeconds(const icalrecurrencetype &rule) {
+    for (const short *parts :
+         {rule.by_second, rule.by_minute, rule.by_hour, rule.by_day, rule.by_month_day,
+          rule.by_year_day, rule.by_week_no, rule.by_month, rule.by_set_pos}) {
+        if (used(parts)) return 0;
+    }
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+        return 1;
+    case ICAL_MINUTELY_RECURRENCE:
+        return 60;
+    case ICAL_HOURLY_RECURRENCE:
+        return 3600;
+    default:
+        return 0;
+    }
+}
+
 void computeSpan(IcalItem::Series &s, const ZoneOffsets &userZone, IcalItem::StepBudget &budget) {
     qint64 spanStart = kNoEnd;
     qint64 spanEnd = std::numeric_limits<qint64>::min();
@@ -435,16 +454,25 @@ void computeSpan(IcalItem::Series &s, const ZoneOffsets &userZone, IcalItem::Ste
                 spanEnd = qMax(spanEnd, endOf(m, until, userZone) + kSecondsPerDay);
                 continue;
             }
-            if (rule.count <= 0 || rule.count > kMaxCountWalkedAtLoad) {
+            if (rule.count <= 0) {
                 spanEnd = kNoEnd;
+                continue;
+            }
+            if (const qint64 unit = fixedStepSeconds(rule); unit > 0) {
+                // Wall-clock steps: a day of slack covers the offset changes on the way.
+                const qint64 last = qint64(rule.count - 1) * qMax(rule.interval, short(1)) * unit;
+                spanEnd = qMax(spanEnd, endOf(m, m.start, userZone) + last + kSecondsPerDay);
                 continue;
             }
             icalrecur_iterator *it = icalrecur_iterator_new(rule, wallTime(m.start));
             if (it == nullptr) continue;
+            // A query walks a COUNT rule from its start and no further than its budget, so
+            // the series ends for every query where that walk ends.
             icaltimetype last = icaltime_null_time();
             bool walked = true;
-            for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t);
-                 t = icalrecur_iterator_next(it)) {
+            for (int steps = 0; steps < kSeriesStepsPerQuery; ++steps) {
+                const icaltimetype t = icalrecur_iterator_next(it);
+                if (icaltime_is_null_time(t)) break;
                 if (!budget.take()) {
                     walked = false;
                     break;
@@ -681,6 +709,8 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const Calen
                             QList<EventPtr> &out, StepBudget &itemBudget) const {
     const Component &m = *s.master;
     StepBudget budget{kSeriesStepsPerQuery, &itemBudget};
+    // Date arithmetic costs little: its steps count for the series alone.
+    StepBudget arithmetic{kSeriesStepsPerQuery};
     const bool allDay = m.base.isAllDay;
     int produced = 0;
     QSet<qint64> seen;
@@ -710,7 +740,7 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const Calen
         ++produced;
     }
     for (const TimeValue &d : s.extraDates) {
-        if (!budget.take()) return;
+        if (!arithmetic.take()) return;
         TimeValue start = withWallTime(m.start, wallTime(d));
         if (d.kind != TimeValue::Kind::date && m.start.kind != TimeValue::Kind::date)
             start = wallAt(m.start, d.toUtc(*m_user), *m_user);
@@ -722,7 +752,7 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const Calen
     const qint64 span = allDay ? m.durationDays * kSecondsPerDay : m.durationSeconds;
     for (size_t i = 0; i < size_t(s.rules.size()); ++i) {
         if (const std::optional<SimpleRecurrence> &simple = s.simpleRules[i]) {
-            if (!expandSimple(s, *simple, from, to, masterKey, budget, consider)) return;
+            if (!expandSimple(s, *simple, from, to, masterKey, arithmetic, consider)) return;
             continue;
         }
         const QByteArray &ruleText = s.rules[qsizetype(i)];

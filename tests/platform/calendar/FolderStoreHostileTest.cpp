@@ -130,6 +130,36 @@ const BoundedRuleCase kBoundedRuleCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, FolderStoreBoundedRuleTest, ::testing::ValuesIn(kBoundedRuleCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A COUNT rule's end is known at load; a query from its last occurrence still finds it,
+// also across a change of offset.
+TEST(FolderStoreCountEndTest, AQueryFromTheLastOccurrenceFindsIt) {
+    const struct {
+        const char *start;
+        const char *rule;
+        QDateTime last;
+    } cases[] = {
+        {"20241231T200000Z", "FREQ=HOURLY;COUNT=3", utc(2024, 12, 31, 22)},
+        {"TZID=Europe/Berlin:20241026T230000", "FREQ=HOURLY;INTERVAL=2;COUNT=3",
+         QDateTime(QDate(2024, 10, 27), QTime(3, 0), kBerlin)},
+        {"20240101T000000Z", "FREQ=MINUTELY;INTERVAL=30;COUNT=5000",
+         utc(2024, 1, 1).addSecs(4999 * 1800)},
+        {"20240301T000000Z", "FREQ=MONTHLY;BYDAY=1FR;COUNT=3", utc(2024, 5, 3)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
+        TempStore store;
+        store.addCalendar(QStringLiteral("work"), QStringLiteral("main"));
+        store.writeItem(QStringLiteral("work/main"), QStringLiteral("c.ics"),
+                        TempStore::calendar(TempStore::event(
+                            QStringLiteral("c"), QStringLiteral("C"), QString::fromLatin1(c.start),
+                            {}, QByteArray("RRULE:") + c.rule + "\r\n")));
+        const FolderStore s(store.root(), kBerlin);
+        EXPECT_EQ(titlesAndStarts(s.events(c.last, c.last.addSecs(3600))),
+                  QStringList(QStringLiteral("C@") + c.last.toUTC().toString(Qt::ISODate)));
+        EXPECT_TRUE(s.events(c.last.addSecs(1), c.last.addDays(400)).isEmpty());
+    }
+}
+
 TEST(FolderStoreHostileFilesTest, MetadataThatIsNoRegularFileIsIgnored) {
     TempStore store;
     const QString folder = store.addCalendar(QStringLiteral("work"), QStringLiteral("main"));
