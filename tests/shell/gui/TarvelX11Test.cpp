@@ -90,8 +90,10 @@ protected:
         return QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     }
 
-    // Plays the tray host on the bus; answers the first item's service once it registered.
-    [[nodiscard]] QString waitForStatusItem(QDBusConnection &host, TestWatcher &watcher) {
+    // Starts the program after its first launch, the test playing the tray host; answers
+    // the item's service once it registered.
+    [[nodiscard]] QString startWithTrayHost(QDBusConnection &host, TestWatcher &watcher) {
+        FileUserDefaults(defaultsPath()).setBool(QStringLiteral("hasLaunchedBefore"), true);
         if (!host.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
                                  QDBusConnection::ExportScriptableSlots) ||
             !host.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")))
@@ -167,10 +169,9 @@ TEST_F(TarvelX11Test, FirstLaunchShowsTheHintPanelAndASecondStartReopensIt) {
 }
 
 TEST_F(TarvelX11Test, StatusItemShowsTheDateInTheTrayAndItsClickTogglesThePanel) {
-    FileUserDefaults(defaultsPath()).setBool(QStringLiteral("hasLaunchedBefore"), true);
     QDBusConnection host = m_bus.connect(QStringLiteral("host"));
     TestWatcher watcher;
-    const QString item = waitForStatusItem(host, watcher);
+    const QString item = startWithTrayHost(host, watcher);
     ASSERT_FALSE(item.isEmpty()) << "the status item registers with the tray host";
     // Nothing on the calendar: today's date.
     EXPECT_TRUE(X11Test::waitFor([&] { return showsToday(itemLabel(host, item)); }, 5000))
@@ -189,7 +190,6 @@ TEST_F(TarvelX11Test, StatusItemShowsTheDateInTheTrayAndItsClickTogglesThePanel)
 }
 
 TEST_F(TarvelX11Test, KeepsAnsweringWithHostileFilesInTheStore) {
-    FileUserDefaults(defaultsPath()).setBool(QStringLiteral("hasLaunchedBefore"), true);
     const QString calendar = m_home.filePath(QStringLiteral("data/calendars/mail/inbox"));
     ASSERT_TRUE(QDir().mkpath(calendar));
     for (const test::HostileFixture &fixture : test::hostileFixtures()) {
@@ -199,7 +199,7 @@ TEST_F(TarvelX11Test, KeepsAnsweringWithHostileFilesInTheStore) {
     }
     QDBusConnection host = m_bus.connect(QStringLiteral("host"));
     TestWatcher watcher;
-    const QString item = waitForStatusItem(host, watcher);
+    const QString item = startWithTrayHost(host, watcher);
     ASSERT_FALSE(item.isEmpty()) << "the status item registers with the tray host";
     EXPECT_TRUE(X11Test::waitFor([&] { return showsToday(itemLabel(host, item)); }, 5000))
         << itemLabel(host, item).toStdString();
