@@ -4,6 +4,7 @@
 
 #include <unicode/coll.h>
 #include <unicode/dtptngen.h>
+#include <unicode/reldatefmt.h>
 #include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -114,6 +115,47 @@ QString shortTime(const QDateTime &moment, const UserCalendar &calendar) {
 QString fixed(const QDateTime &moment, const QString &pattern, const QTimeZone &zone,
               const QString &localeName) {
     return cache().format(localeName, pattern, false, zone, moment);
+}
+
+QString relative(const QDateTime &moment, const QDateTime &now, const UserCalendar &calendar) {
+    const qint64 seconds = moment.secsTo(now); // positive: in the past
+    const qint64 magnitude = seconds < 0 ? -seconds : seconds;
+    const double sign = seconds > 0 ? -1 : 1;
+    // Days count calendar days, so a moment late yesterday evening is "yesterday".
+    const qint64 days = calendar.date(now).daysTo(calendar.date(moment));
+    const qint64 dayMagnitude = days < 0 ? -days : days;
+    double offset = 0;
+    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
+    if (magnitude < 60) {
+        offset = sign * double(magnitude);
+    } else if (magnitude < 3600) {
+        offset = sign * double(magnitude / 60);
+        unit = UDAT_REL_UNIT_MINUTE;
+    } else if (dayMagnitude == 0 || magnitude < 6 * 3600) {
+        offset = sign * double(magnitude / 3600);
+        unit = UDAT_REL_UNIT_HOUR;
+    } else if (dayMagnitude < 7) {
+        offset = double(days);
+        unit = UDAT_REL_UNIT_DAY;
+    } else if (dayMagnitude < 28) {
+        offset = double(days / 7);
+        unit = UDAT_REL_UNIT_WEEK;
+    } else if (dayMagnitude < 365) {
+        offset = double(days / 30);
+        unit = UDAT_REL_UNIT_MONTH;
+        if (offset == 0) offset = days < 0 ? -1 : 1;
+    } else {
+        offset = double(days / 365);
+        unit = UDAT_REL_UNIT_YEAR;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter formatter(icuLocale(calendar.localeName()), nullptr,
+                                             UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
+    if (U_FAILURE(status)) return {};
+    icu::UnicodeString text;
+    formatter.format(offset, unit, text, status);
+    if (U_FAILURE(status)) return {};
+    return fromIcu(text);
 }
 
 } // namespace DateText

@@ -8,6 +8,7 @@
 #include "platform/defaults/FileUserDefaults.h"
 #include "platform/display/CompositingManager.h"
 #include "platform/instance/SingleInstance.h"
+#include "platform/login/AutostartLoginItem.h"
 #include "platform/power/LogindSleepMonitor.h"
 #include "platform/shortcuts/DefaultsShortcutStorage.h"
 #include "platform/shortcuts/GlobalShortcuts.h"
@@ -60,6 +61,8 @@ int main(int argc, char **argv) {
     UpdateChecker updateChecker(updateStorage, UpdateChecker::defaultFeedUrl(),
                                 UpdateChecker::builtVersion());
 
+    AutostartLoginItem loginItem = AutostartLoginItem::standard();
+
     AppDelegate delegate(AppDelegate::Platform{
         .eventStore = eventStore,
         .defaults = defaults,
@@ -72,6 +75,7 @@ int main(int argc, char **argv) {
         .appearance = &appearance,
         .sleepMonitor = &sleepMonitor,
         .updateChecker = &updateChecker,
+        .loginItem = &loginItem,
     });
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      [&delegate] { delegate.applicationShouldHandleReopen(); });
