@@ -91,6 +91,7 @@ public:
     [[nodiscard]] static qint64 occurrenceKey(const Series &series, const QDateTime &start,
                                               const ZoneOffsets &userZone);
 
+    // The recurrence steps a query or a load may still take.
     struct StepBudget;
 
 private:
