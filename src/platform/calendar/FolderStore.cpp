@@ -338,6 +338,21 @@ void FolderStore::refreshSourcesIfNecessary() {
     postChange();
 }
 
+void FolderStore::setUserZone(const QTimeZone &zone) {
+    if (!zone.isValid() || zone == m_userZone) return;
+    m_userZone = zone;
+    // libical's zone loading is not safe beside a worker that may be using it.
+    m_workers.waitForDone();
+    icaltimezone_get_builtin_timezone(m_userZone.id().constData());
+    // Parsed items carry the old zone's offsets: read every file again, now, so the
+    // caller's next query is in the new zone. The caller announces the new zone itself; a
+    // change of the files still waiting to be announced stays so.
+    const bool pending = m_changePending;
+    m_cache.clear();
+    reload(true, false);
+    m_changePending = pending;
+}
+
 void FolderStore::readFiles(size_t count, const std::function<void(size_t)> &read) const {
     // Parsing dominates a first load; libical parses on any thread (its buffers are per
     // thread and the zones it shares were loaded in the constructor).

@@ -201,6 +201,13 @@ qint64 durationSeconds(icaldurationtype d) {
     return qint64(icaldurationtype_as_int(d));
 }
 
+// How long an item lasts with every day counted as 24 hours: within an hour of the real
+// length, which is what alarms relative to the end and the search windows need.
+qint64 nominalSpan(const IcalItem::Component &c) {
+    if (c.base.isAllDay) return c.durationDays * kSecondsPerDay;
+    return c.durationNominalDays * kSecondsPerDay + c.durationSeconds;
+}
+
 QList<Alarm> alarms(icalcomponent *event, qint64 eventDuration, const ZoneOffsets &userZone,
                     ZoneCache &zones) {
     QList<Alarm> result;
@@ -259,8 +266,13 @@ std::optional<IcalItem::Component> readEvent(icalcomponent *c, const IcalItem::C
     } else if (end) {
         component.durationSeconds = qMax<qint64>(end->toUtc(user) - component.startUtc, 0);
     } else if (duration != nullptr) {
-        component.durationSeconds =
-            qMax<qint64>(durationSeconds(icalproperty_get_duration(duration)), 0);
+        // Days and weeks are nominal: they end at the same wall-clock time, 23 or 25 hours
+        // later over a daylight-saving change. Hours, minutes and seconds are exact.
+        const icaldurationtype d = icalproperty_get_duration(duration);
+        if (d.is_neg == 0) {
+            component.durationNominalDays = qint64(d.weeks) * 7 + d.days;
+            component.durationSeconds = qint64(d.hours) * 3600 + qint64(d.minutes) * 60 + d.seconds;
+        }
     }
 
     Event &e = component.base;
@@ -279,9 +291,7 @@ std::optional<IcalItem::Component> readEvent(icalcomponent *c, const IcalItem::C
     if (icalproperty *p = icalcomponent_get_first_property(c, ICAL_URL_PROPERTY))
         e.URL = QUrl(text(icalproperty_get_url(p)).trimmed());
     e.lastModifiedDate = stampTime(c, context, user, zones);
-    const qint64 span =
-        allDay ? component.durationDays * kSecondsPerDay : component.durationSeconds;
-    e.alarms = alarms(c, span, user, zones);
+    e.alarms = alarms(c, nominalSpan(component), user, zones);
     e.ref = ItemRef{context.filePath, context.stamp.toBytes()};
     return component;
 }
@@ -390,7 +400,16 @@ qint64 endOf(const IcalItem::Component &c, const IcalItem::TimeValue &start,
              const ZoneOffsets &userZone) {
     if (start.kind == IcalItem::TimeValue::Kind::date)
         return userZone.startOfDay(start.date.addDays(c.durationDays));
-    return start.toUtc(userZone) + c.durationSeconds;
+    if (c.durationNominalDays == 0) return start.toUtc(userZone) + c.durationSeconds;
+    IcalItem::TimeValue end = start;
+    end.date = start.date.addDays(c.durationNominalDays);
+    return end.toUtc(userZone) + c.durationSeconds;
+}
+
+// The end of a timed occurrence starting at an instant.
+qint64 endAt(const IcalItem::Component &c, qint64 startUtc, const ZoneOffsets &userZone) {
+    if (c.durationNominalDays == 0) return startUtc + c.durationSeconds;
+    return endOf(c, wallAt(c.start, startUtc, userZone), userZone);
 }
 
 bool overlaps(qint64 start, qint64 end, qint64 from, qint64 to) {
@@ -658,7 +677,7 @@ EventPtr IcalItem::makeRecord(const Component &component, qint64 startUtc, QDate
             m_user->dateTime(m_user->startOfDay(allDayDate.addDays(component.durationDays)) - 1);
     } else {
         e->startDate = m_user->dateTime(startUtc);
-        e->endDate = m_user->dateTime(startUtc + component.durationSeconds);
+        e->endDate = m_user->dateTime(endAt(component, startUtc, *m_user));
     }
     e->occurrenceDate = occurrenceDate.isValid() ? occurrenceDate : e->startDate;
     e->calendar = calendar;
@@ -670,7 +689,7 @@ bool IcalItem::expandSimple(const Series &s, const SimpleRecurrence &rule, qint6
                             const std::function<bool(const TimeValue &, qint64)> &consider) const {
     const Component &m = *s.master;
     const bool allDay = m.base.isAllDay;
-    const qint64 span = allDay ? m.durationDays * kSecondsPerDay : m.durationSeconds;
+    const qint64 span = nominalSpan(m);
     // Dates in the series' own zone; a day of slack on each side covers any offset.
     const QDate first = wallAt(m.start, from - span, *m_user).date.addDays(-1);
     const QDate last = wallAt(m.start, to, *m_user).date.addDays(2);
@@ -725,8 +744,7 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const Calen
             seen.insert(key);
         }
         if (s.excludedKeys.contains(key) || s.overriddenKeys.contains(key)) return true;
-        const qint64 endUtc = allDay ? m_user->startOfDay(startValue.date.addDays(m.durationDays))
-                                     : startUtc + m.durationSeconds;
+        const qint64 endUtc = endOf(m, startValue, *m_user);
         if (!overlaps(startUtc, endUtc, from, to)) return true;
         out.append(makeRecord(m, startUtc, startValue.date, {}, calendar));
         return ++produced < kMaxOccurrencesPerQuery;
@@ -749,7 +767,7 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const Calen
         if (!consider(start, start.toUtc(*m_user))) return;
     }
 
-    const qint64 span = allDay ? m.durationDays * kSecondsPerDay : m.durationSeconds;
+    const qint64 span = nominalSpan(m);
     for (size_t i = 0; i < size_t(s.rules.size()); ++i) {
         if (const std::optional<SimpleRecurrence> &simple = s.simpleRules[i]) {
             if (!expandSimple(s, *simple, from, to, masterKey, arithmetic, consider)) return;

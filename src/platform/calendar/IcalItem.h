@@ -45,8 +45,9 @@ public:
         Event base; // everything but the times and the calendar
         TimeValue start;
         qint64 startUtc = 0;
-        qint64 durationSeconds = 0;            // timed
+        qint64 durationSeconds = 0;            // timed: exact seconds after the nominal days
         qint64 durationDays = 1;               // all-day
+        qint64 durationNominalDays = 0;        // timed: a DURATION's days and weeks
         std::optional<TimeValue> recurrenceId; // set on an override
         std::optional<qint64> recurrenceKey;
         qint64 endUtc = 0;          // with fixed times
