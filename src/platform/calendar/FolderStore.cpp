@@ -1,8 +1,10 @@
 #include "platform/calendar/FolderStore.h"
 
+#include "platform/calendar/BoundedFile.h"
 #include "platform/calendar/FileStamp.h"
 #include "platform/calendar/IcalDocument.h"
 #include "platform/calendar/IcalItem.h"
+#include "platform/calendar/IcalNesting.h"
 #include "platform/calendar/StoreLayout.h"
 
 #include <QDir>
@@ -123,15 +125,19 @@ QString freshUid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
+// Every parse starts here, so no parser sees a file nested too deeply for it.
 std::expected<QByteArray, StoreError> readItemFile(const QString &path) {
-    QFile file(path);
-    if (file.size() > kMaxItemFileBytes)
+    auto bytes = BoundedFile::read(path, kMaxItemFileBytes);
+    if (!bytes && bytes.error() == BoundedFile::Error::tooLarge)
         return std::unexpected(
             error(StoreError::Code::io, QStringLiteral("The calendar file is too large.")));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!bytes)
         return std::unexpected(
             error(StoreError::Code::io, QStringLiteral("Could not read %1.").arg(path)));
-    return file.readAll();
+    if (IcalNesting::isTooDeep(*bytes))
+        return std::unexpected(
+            error(StoreError::Code::io, QStringLiteral("The calendar file nests too deeply.")));
+    return std::move(*bytes);
 }
 
 } // namespace
@@ -483,6 +489,8 @@ void FolderStore::reload(bool everyFolder, bool notify) {
                 job.result.item = std::move(*parsed);
             else
                 qCWarning(lcStore) << "skipping" << job.path << ':' << parsed.error();
+        } else {
+            qCWarning(lcStore) << "skipping" << job.path << ':' << bytes.error().description;
         }
     });
     for (Job &job : jobs)
