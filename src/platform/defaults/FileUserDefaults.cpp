@@ -205,7 +205,9 @@ bool FileUserDefaults::sync() {
     // Two instances of Tarvel writing at once would each miss the other's change.
     QLockFile lock(m_filePath + QStringLiteral(".lock"));
     if (!lock.tryLock(kLockWaitMs))
-        return fail(QStringLiteral("%1 stays locked").arg(lock.fileName()));
+        return fail(lock.error() == QLockFile::LockFailedError
+                        ? QStringLiteral("another process holds %1").arg(lock.fileName())
+                        : QStringLiteral("cannot create %1").arg(lock.fileName()));
     if (FileStamp::of(m_filePath) != m_stamp) reload();
     if (!m_writable)
         return fail(QStringLiteral("the unreadable file there could not be moved aside"));

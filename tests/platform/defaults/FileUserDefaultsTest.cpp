@@ -11,12 +11,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace tarvel {
 namespace {
@@ -406,6 +409,26 @@ TEST_F(FileUserDefaultsTest, TwoInstancesKeepEachOthersChanges) {
         << "a write reads the other's change back";
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("defaults.json")})
         << "the lock goes with the write";
+}
+
+TEST_F(FileUserDefaultsTest, WaitsForAnotherWriterToFinish) {
+    writeAll(m_home.defaultsFile(), R"({"theme": {"string": "classic"}})");
+    FileUserDefaults defaults;
+    // The other writer holds the lock while it reads, merges and writes the file.
+    QLockFile other(m_home.defaultsFile() + QStringLiteral(".lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        writeAll(m_home.defaultsFile(), R"({"theme": {"string": "ink"}})");
+        other.unlock();
+    });
+    defaults.setBool(QStringLiteral("strongText"), true);
+    const bool written = defaults.sync();
+    writer.join();
+    ASSERT_TRUE(written);
+    const FileUserDefaults reloaded;
+    EXPECT_EQ(reloaded.stringValue(QStringLiteral("theme")), QStringLiteral("ink"));
+    EXPECT_EQ(reloaded.boolValue(QStringLiteral("strongText")), true);
 }
 
 TEST_F(FileUserDefaultsTest, NoticesAnInPlaceEditOfTheSameSize) {
