@@ -43,7 +43,7 @@ public:
     [[nodiscard]] const QString &lastError() const { return m_lastError; }
 
     [[nodiscard]] const QString &filePath() const { return m_filePath; }
-    // Where a broken file was moved at load; empty when none was.
+    // Where a broken file was last moved aside; empty when none was.
     [[nodiscard]] const QString &movedAsidePath() const { return m_movedAsidePath; }
 
 private:
