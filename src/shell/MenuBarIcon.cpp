@@ -1,10 +1,10 @@
 #include "shell/MenuBarIcon.h"
 
+#include "views/common/Fonts.h"
 #include "views/common/Symbols.h"
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -13,11 +13,6 @@ namespace {
 
 // The text key Qt keeps with an image; the status item hands it on as the description.
 const QString kDescriptionKey = QStringLiteral("Description");
-
-namespace DateMetrics {
-constexpr qreal InsetX = 1.5, InsetTop = 1.5, InsetBottom = 1.0;
-constexpr qreal CornerRadius = 3.5, LineWidth = 1.3, Band = 4.0, TextRaise = 0.5;
-} // namespace DateMetrics
 
 QImage blankImage(QSizeF points, qreal scale) {
     QImage image((points * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -41,10 +36,33 @@ qreal dayFontPointSize(int day) {
     return day < 10 ? 9.5 : 9.0;
 }
 
+QRectF datePage(const QRectF &rect) {
+    using namespace DateMetrics;
+    return QRectF(rect.x() + InsetX, rect.y() + InsetTop, rect.width() - 2 * InsetX,
+                  rect.height() - InsetTop - InsetBottom);
+}
+
+QPainterPath dayNumberShape(int day, const QRectF &rect) {
+    using namespace DateMetrics;
+    // A path, not drawText: the icon is an image, and an image's own resolution would
+    // turn the font's points into a third more pixels than the helper's one per point.
+    const QFont font = Fonts::system(dayFontPointSize(day), QFont::Bold);
+    const QString text = QString::number(day);
+    const QFontMetricsF metrics(font);
+    const QSizeF textSize(metrics.horizontalAdvance(text), metrics.height());
+    const QRectF page = datePage(rect);
+    const QRectF area(page.left(), page.top() + Band, page.width(), page.height() - Band);
+    const QPointF baseline(area.center().x() - textSize.width() / 2,
+                           area.center().y() - textSize.height() / 2 - TextRaise +
+                               metrics.ascent());
+    QPainterPath shape;
+    shape.addText(baseline, font, text);
+    return shape;
+}
+
 bool drawDateIcon(QPainter &painter, int day, const QRectF &rect) {
     using namespace DateMetrics;
-    const QRectF page(rect.x() + InsetX, rect.y() + InsetTop, rect.width() - 2 * InsetX,
-                      rect.height() - InsetTop - InsetBottom);
+    const QRectF page = datePage(rect);
     QPainterPath outline;
     outline.addRoundedRect(page, CornerRadius, CornerRadius);
 
@@ -55,19 +73,7 @@ bool drawDateIcon(QPainter &painter, int day, const QRectF &rect) {
     painter.setClipPath(outline);
     painter.fillRect(QRectF(page.left(), page.top(), page.width(), Band), Qt::black);
     painter.setClipping(false);
-
-    QFont font = QGuiApplication::font();
-    font.setBold(true);
-    font.setPointSizeF(dayFontPointSize(day));
-    painter.setFont(font);
-    const QString text = QString::number(day);
-    const QFontMetricsF metrics(font, painter.device());
-    const QSizeF textSize(metrics.horizontalAdvance(text), metrics.height());
-    const QRectF area(page.left(), page.top() + Band, page.width(), page.height() - Band);
-    const QRectF textRect(area.center().x() - textSize.width() / 2,
-                          area.center().y() - textSize.height() / 2 - TextRaise, textSize.width(),
-                          textSize.height());
-    painter.drawText(textRect, Qt::AlignCenter, text);
+    painter.fillPath(dayNumberShape(day, rect), Qt::black);
     painter.restore();
     return true;
 }

@@ -1,5 +1,9 @@
 #include "shell/MenuBarIcon.h"
 
+#include "ViewTestSupport.h"
+
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 namespace tarvel {
@@ -33,6 +37,52 @@ TEST(MenuBarIconTest, DateIconHasABandAlongTheTopAndTheNumberBelow) {
     const QImage blank = MenuBarIcon::dateIconImage(1, 4);
     EXPECT_NE(image.copy(8, 28, image.width() - 16, 24), blank.copy(8, 28, image.width() - 16, 24));
 }
+
+// The bounding box of the drawn pixels, in points.
+QRectF inkBounds(const QImage &image) {
+    const qreal scale = image.devicePixelRatio();
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0) return {};
+    return QRectF(left / scale, top / scale, (right + 1 - left) / scale,
+                  (bottom + 1 - top) / scale);
+}
+
+class MenuBarIconDigits : public test::ViewTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MenuBarIconDigits, StayInsideThePageUnderTheBand) {
+    constexpr qreal kScale = 4;
+    const QRectF rect(QPointF(0, 0), MenuBarIcon::dateIconSize);
+    QImage digits((rect.size() * kScale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    digits.setDevicePixelRatio(kScale);
+    digits.fill(Qt::transparent);
+    QPainter painter(&digits);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(MenuBarIcon::dayNumberShape(GetParam(), rect), Qt::black);
+    painter.end();
+
+    using namespace MenuBarIcon::DateMetrics;
+    // Inside the outline's inner edge and below the band.
+    const QRectF page = MenuBarIcon::datePage(rect);
+    const QRectF room = page.adjusted(LineWidth / 2, Band, -LineWidth / 2, -LineWidth / 2);
+    const QRectF ink = inkBounds(digits);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(room.contains(ink))
+        << "ink " << ink.left() << "," << ink.top() << " " << ink.width() << "x" << ink.height()
+        << " room " << room.left() << "," << room.top() << " " << room.width() << "x"
+        << room.height();
+    // Centred across the page within a pixel.
+    EXPECT_NEAR(ink.left() - page.left(), page.right() - ink.right(), 2 / kScale + 0.25);
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, MenuBarIconDigits, ::testing::Range(1, 32));
 
 struct FontCase {
     int day;
