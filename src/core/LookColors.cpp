@@ -25,12 +25,15 @@ constexpr double kStrongFaintTowardBackground = 0.1;
 
 } // namespace
 
+RGB LookColors::seeThroughGrey(bool dark) {
+    return dark ? kTranslucentGreyDark : kTranslucentGreyLight;
+}
+
 QList<RGB> LookColors::surfacesOf(const Look &look, bool dark) {
     const RGB opaque = Palette::of(look.theme, dark).background;
     const double seeThrough = 1 - Theme::panelBackgroundOpacity(look);
     const double shade = Theme::shadeAlpha(dark);
-    const RGB translucent =
-        opaque.mixed(dark ? kTranslucentGreyDark : kTranslucentGreyLight, seeThrough);
+    const RGB translucent = opaque.mixed(seeThroughGrey(dark), seeThrough);
     return {opaque, translucent, opaque.mixed(RGB::black(), shade),
             translucent.mixed(RGB::black(), shade)};
 }

@@ -25,6 +25,8 @@ struct LookColors {
     [[nodiscard]] static LookColors resolve(const Look &look, bool dark);
     // resolve(look, dark).surfaces, without adjusting any colour.
     [[nodiscard]] static QList<RGB> surfacesOf(const Look &look, bool dark);
+    // What the translucent surface assumes lies under the panel's background colour.
+    [[nodiscard]] static RGB seeThroughGrey(bool dark);
 
     friend bool operator==(const LookColors &, const LookColors &) = default;
 };
