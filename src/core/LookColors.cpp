@@ -29,6 +29,17 @@ RGB LookColors::seeThroughGrey(bool dark) {
     return dark ? kTranslucentGreyDark : kTranslucentGreyLight;
 }
 
+std::array<LookColors::Target, 6> LookColors::targets() const {
+    return {{
+        {"text", text, ContrastTargets::text},
+        {"text2", text2, ContrastTargets::text2},
+        {"text3", text3, ContrastTargets::text3},
+        {"faint", faint, ContrastTargets::faint},
+        {"accent", accent, ContrastTargets::accent},
+        {"warning", warning, ContrastTargets::warning},
+    }};
+}
+
 QList<RGB> LookColors::surfacesOf(const Look &look, bool dark) {
     const RGB opaque = Palette::of(look.theme, dark).background;
     const double seeThrough = 1 - Theme::panelBackgroundOpacity(look);

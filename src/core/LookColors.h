@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <array>
+
 namespace tarvel {
 
 // What a look resolves to for one appearance.
@@ -27,6 +29,14 @@ struct LookColors {
     [[nodiscard]] static QList<RGB> surfacesOf(const Look &look, bool dark);
     // What the translucent surface assumes lies under the panel's background colour.
     [[nodiscard]] static RGB seeThroughGrey(bool dark);
+
+    // Each colour made readable, with the contrast ratio it keeps.
+    struct Target {
+        const char *name;
+        RGB color;
+        double ratio;
+    };
+    [[nodiscard]] std::array<Target, 6> targets() const;
 
     friend bool operator==(const LookColors &, const LookColors &) = default;
 };

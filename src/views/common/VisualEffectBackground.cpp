@@ -8,9 +8,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include <array>
-#include <utility>
-
 namespace tarvel {
 
 namespace {
@@ -26,18 +23,10 @@ constexpr double kRoundingMargin = 1.02;
 bool readableOver(const RGB &desktop, const LookColors &colors, const RGB &grey, double coverage,
                   double opacity, double shade) {
     const RGB surface = desktop.mixed(grey, coverage).mixed(colors.background, opacity);
-    const std::array<std::pair<RGB, double>, 6> targets{{
-        {colors.text, ContrastTargets::text},
-        {colors.text2, ContrastTargets::text2},
-        {colors.text3, ContrastTargets::text3},
-        {colors.faint, ContrastTargets::faint},
-        {colors.accent, ContrastTargets::accent},
-        {colors.warning, ContrastTargets::warning},
-    }};
     for (const RGB &behind : {surface, surface.mixed(RGB::black(), shade)}) {
         const double luminance = behind.luminance();
-        for (const auto &[color, target] : targets) {
-            if (RGB::contrast(color.luminance(), luminance) < target * kRoundingMargin)
+        for (const LookColors::Target &target : colors.targets()) {
+            if (RGB::contrast(target.color.luminance(), luminance) < target.ratio * kRoundingMargin)
                 return false;
         }
     }

@@ -121,24 +121,16 @@ TEST_P(PanelBackgroundReadableTest, EveryColourKeepsItsTargetOverAnyDesktop) {
     const QColor drawn = drawnBackground(lookValue, c.dark);
 
     const LookColors colors = LookColors::resolve(lookValue, c.dark);
-    const std::pair<const char *, std::pair<RGB, double>> targets[] = {
-        {"text", {colors.text, ContrastTargets::text}},
-        {"text2", {colors.text2, ContrastTargets::text2}},
-        {"text3", {colors.text3, ContrastTargets::text3}},
-        {"faint", {colors.faint, ContrastTargets::faint}},
-        {"accent", {colors.accent, ContrastTargets::accent}},
-        {"warning", {colors.warning, ContrastTargets::warning}},
-    };
     const QColor shade = QtColors::toQColor(Theme::shade(c.dark));
     for (const QColor desktop : {QColor(Qt::black), QColor(Qt::white)}) {
         const QColor surface = test::over(drawn, desktop);
         for (const QColor behind : {surface, test::over(shade, surface)}) {
             const double luminance = QtColors::toRGB(behind).luminance();
-            for (const auto &[name, target] : targets) {
+            for (const LookColors::Target &target : colors.targets()) {
                 // Where the layer covers all, the surface is the one the colours were made
                 // readable on: exact but for the 8-bit rounding of the drawn pixel (2%).
-                EXPECT_GE(RGB::contrast(target.first.luminance(), luminance), target.second * 0.98)
-                    << name << " on " << behind.name().toStdString() << " over "
+                EXPECT_GE(RGB::contrast(target.color.luminance(), luminance), target.ratio * 0.98)
+                    << target.name << " on " << behind.name().toStdString() << " over "
                     << desktop.name().toStdString();
             }
         }
