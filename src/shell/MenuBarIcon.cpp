@@ -5,29 +5,27 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 
 namespace tarvel::MenuBarIcon {
 namespace {
 
-// The text key Qt keeps with an image; the status item hands it on as the description.
-const QString kDescriptionKey = QStringLiteral("Description");
-
-QImage blankImage(QSizeF points, qreal scale) {
-    QImage image((points * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-// A glyph of the icon font, in black: a template image like the drawn one.
-std::optional<QImage> symbolImage(const QString &name, const QString &description, qreal scale) {
-    if (!Symbols::glyph(name)) return std::nullopt;
-    QImage image = Symbols::pixmap(name, symbolSize, Qt::black, scale).toImage();
-    if (image.isNull()) return std::nullopt;
-    image.setText(kDescriptionKey, description);
-    return image;
+// A glyph of the icon font, centred in its square as the views draw it.
+std::optional<StatusIcon> symbol(const QString &symbolName, const QString &iconName,
+                                 const QString &description) {
+    const std::optional<QChar> glyph = Symbols::glyph(symbolName);
+    if (!glyph) return std::nullopt;
+    const QFont font = Symbols::font(symbolSize);
+    const QFontMetricsF metrics(font);
+    const qreal side = Symbols::extent(symbolSize);
+    const QString text(*glyph);
+    QPainterPath shape;
+    shape.addText(QPointF((side - metrics.horizontalAdvance(text)) / 2,
+                          (side - metrics.height()) / 2 + metrics.ascent()),
+                  font, text);
+    if (shape.isEmpty()) return std::nullopt;
+    return StatusIcon(iconName, QSizeF(side, side), shape, description);
 }
 
 } // namespace
@@ -44,8 +42,8 @@ QRectF datePage(const QRectF &rect) {
 
 QPainterPath dayNumberShape(int day, const QRectF &rect) {
     using namespace DateMetrics;
-    // A path, not drawText: the icon is an image, and an image's own resolution would
-    // turn the font's points into a third more pixels than the helper's one per point.
+    // A path at the font helper's one pixel per point: the tray draws the icon at its own
+    // size, and an image's own resolution would make a point a third more pixels.
     const QFont font = Fonts::system(dayFontPointSize(day), QFont::Bold);
     const QString text = QString::number(day);
     const QFontMetricsF metrics(font);
@@ -60,39 +58,36 @@ QPainterPath dayNumberShape(int day, const QRectF &rect) {
     return shape;
 }
 
-bool drawDateIcon(QPainter &painter, int day, const QRectF &rect) {
+QPainterPath dateIconShape(int day, const QRectF &rect) {
     using namespace DateMetrics;
     const QRectF page = datePage(rect);
     QPainterPath outline;
     outline.addRoundedRect(page, CornerRadius, CornerRadius);
-
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, LineWidth));
-    painter.drawPath(outline);
-    painter.setClipPath(outline);
-    painter.fillRect(QRectF(page.left(), page.top(), page.width(), Band), Qt::black);
-    painter.setClipping(false);
-    painter.fillPath(dayNumberShape(day, rect), Qt::black);
-    painter.restore();
-    return true;
+    QPainterPathStroker stroker;
+    stroker.setWidth(LineWidth);
+    QPainterPath band;
+    band.addRect(QRectF(page.left(), page.top(), page.width(), Band));
+    QPainterPath shape = stroker.createStroke(outline).united(band.intersected(outline));
+    shape.setFillRule(Qt::OddEvenFill);
+    // The number lies clear of the outline and the band, so its own contours need no union.
+    shape.addPath(dayNumberShape(day, rect));
+    return shape;
 }
 
-QImage dateIconImage(int day, qreal scale) {
-    QImage image = blankImage(dateIconSize, scale);
-    QPainter painter(&image);
-    drawDateIcon(painter, day, QRectF(QPointF(0, 0), dateIconSize));
-    painter.end();
-    image.setText(kDescriptionKey, QStringLiteral("Calendar, day ") + QString::number(day));
-    return image;
+StatusIcon dateIcon(int day) {
+    return StatusIcon(QStringLiteral("tarvel-day-%1").arg(day), dateIconSize,
+                      dateIconShape(day, QRectF(QPointF(0, 0), dateIconSize)),
+                      QStringLiteral("Calendar, day ") + QString::number(day));
 }
 
-std::optional<QImage> calendarSymbolImage(qreal scale) {
-    return symbolImage(QStringLiteral("calendar"), QStringLiteral("Calendar"), scale);
+std::optional<StatusIcon> calendarSymbol() {
+    return symbol(QStringLiteral("calendar"), QStringLiteral("tarvel-calendar"),
+                  QStringLiteral("Calendar"));
 }
 
-std::optional<QImage> videoCallImage(qreal scale) {
-    return symbolImage(QStringLiteral("video.fill"), QStringLiteral("Video call"), scale);
+std::optional<StatusIcon> videoCall() {
+    return symbol(QStringLiteral("video.fill"), QStringLiteral("tarvel-video-call"),
+                  QStringLiteral("Video call"));
 }
 
 } // namespace tarvel::MenuBarIcon
