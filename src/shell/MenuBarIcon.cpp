@@ -7,9 +7,12 @@
 #include <QFontMetricsF>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QTransform>
 
 namespace tarvel::MenuBarIcon {
 namespace {
+
+constexpr qreal kUnionScale = 64;
 
 // A glyph of the icon font, centred in its square as the views draw it.
 std::optional<StatusIcon> symbol(const QString &symbolName, const QString &iconName,
@@ -67,7 +70,12 @@ QPainterPath dateIconShape(int day, const QRectF &rect) {
     stroker.setWidth(LineWidth);
     QPainterPath band;
     band.addRect(QRectF(page.left(), page.top(), page.width(), Band));
-    QPainterPath shape = stroker.createStroke(outline).united(band.intersected(outline));
+    // Boolean operations flatten curves to within half a unit: done at a larger scale, the
+    // page's corners stay round at every size the tray draws them.
+    const QTransform up = QTransform::fromScale(kUnionScale, kUnionScale);
+    const QPainterPath scaled =
+        up.map(stroker.createStroke(outline)).united(up.map(band).intersected(up.map(outline)));
+    QPainterPath shape = up.inverted().map(scaled);
     shape.setFillRule(Qt::OddEvenFill);
     // The number lies clear of the outline and the band, so its own contours need no union.
     shape.addPath(dayNumberShape(day, rect));
