@@ -46,6 +46,8 @@ QtTrayStatusItem::QtTrayStatusItem(QObject *parent)
                     break;
                 }
             });
+    // Qt refuses to show a tray icon without an image: a transparent square until one comes.
+    showImage();
     m_tray->show();
 }
 
@@ -61,11 +63,15 @@ void QtTrayStatusItem::setImage(const StatusIcon &icon, std::optional<QColor> ti
     if (m_image == icon && m_tint == tint) return;
     m_image = icon;
     m_tint = tint;
+    showImage();
+}
+
+void QtTrayStatusItem::showImage() {
     // A tray icon without an image would vanish: a null icon draws a transparent square.
     // The tray's colour is unknown, so the icon is drawn to read on any.
     QIcon pixmaps;
     for (const int size : kIconSizes)
-        pixmaps.addPixmap(QPixmap::fromImage(icon.image(size, tint)));
+        pixmaps.addPixmap(QPixmap::fromImage(m_image.image(size, m_tint)));
     m_tray->setIcon(pixmaps);
 }
 

@@ -23,6 +23,8 @@ public:
     [[nodiscard]] bool isShown() const override;
 
 private:
+    void showImage();
+
     QSystemTrayIcon *m_tray;
     MenuProvider m_menuProvider;
     StatusIcon m_image;
