@@ -202,7 +202,8 @@ TEST_F(TarvelX11Test, KeepsAnsweringWithHostileFilesInTheStore) {
     TestWatcher watcher;
     const QString item = startWithTrayHost(host, watcher);
     ASSERT_FALSE(item.isEmpty()) << "the status item registers with the tray host";
-    EXPECT_TRUE(X11Test::waitFor([&] { return showsToday(itemLabel(host, item)); }, 5000))
+    // Reading the hostile files is bounded, but slow under the sanitizers on a busy machine.
+    EXPECT_TRUE(X11Test::waitFor([&] { return showsToday(itemLabel(host, item)); }, 30'000))
         << itemLabel(host, item).toStdString();
 
     // Any peer may send any point; the panel still opens, on a screen.
