@@ -55,7 +55,8 @@ private:
     };
 
     [[nodiscard]] bool belongsToWindow(QObject *watched) const;
-    // Asks the handler about a key-down it has not seen yet; answers whether it consumed it.
+    // The handler's answer for the event's key-down: asked at its first stage, remembered
+    // for the later ones.
     bool ask(const QKeyEvent &event);
 
     QPointer<QWidget> m_window;
