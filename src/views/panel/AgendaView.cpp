@@ -150,11 +150,11 @@ AgendaView::AgendaView(PanelModel &model, QWidget *parent)
                                   &PanelModel::agendaLengthChanged, &PanelModel::showDetailsChanged,
                                   &PanelModel::todayChanged};
     for (auto signal : relayoutSignals)
-        connect(&m_model, signal, this, &AgendaView::relayout);
+        connect(&m_model, signal, this, &AgendaView::invalidateLayout);
     connect(&m_model, &PanelModel::selectedDateChanged, this,
             [this] { m_scrollToFirstDay = true; });
     connect(&m_model, &PanelModel::selectedRowIDChanged, this, [this] {
-        relayout();
+        invalidateLayout();
         // After the event that changed it has set everything it sets: a double click sets
         // the pop-up's row after the selection.
         QMetaObject::invokeMethod(this, &AgendaView::onSelectedRowChanged, Qt::QueuedConnection);
@@ -293,28 +293,73 @@ qreal AgendaView::itemHeight(const Item &item, bool selected, bool details) cons
     return EventRow(row, row.event(), now(), selected, details).height(contentWidth());
 }
 
+void AgendaView::invalidateLayout() {
+    m_layoutDirty = true;
+    if (m_relayoutPending) return;
+    m_relayoutPending = true;
+    // One layout for all the changes a rebuild signals, once it has finished.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_relayoutPending = false;
+            ensureLayout();
+        },
+        Qt::QueuedConnection);
+}
+
+void AgendaView::ensureLayout() const {
+    if (m_layoutDirty) const_cast<AgendaView *>(this)->relayout();
+}
+
+qreal AgendaView::contentHeight() const {
+    ensureLayout();
+    return m_contentHeight;
+}
+
 void AgendaView::relayout() {
+    m_layoutDirty = false;
     m_items.clear();
     m_headers.clear();
     const QList<PanelModel::AgendaDay> &agenda = m_model.agenda();
+    const QDateTime minute = now();
+    const qreal header = headerHeight();
+    const qreal empty = 2 * kEmptyVerticalPadding + fonts().emptyHeight;
+    const qreal reminder = ReminderRow::rowHeight();
+    const EventRow::Metrics metrics = EventRow::Metrics::current();
+    qsizetype count = 2 + agenda.size();
+    for (const PanelModel::AgendaDay &day : agenda)
+        count += std::max<qsizetype>(1, day.rows.size());
+    m_items.reserve(count);
+    m_headers.reserve(agenda.size());
     qreal y = 0;
-    auto add = [&](Item item) {
+    auto add = [&](Item item, qreal height) {
         if (!m_items.empty()) y += kChildSpacing;
         item.top = y;
-        item.height = itemHeight(item, false, false);
+        item.height = height;
         y = item.bottom();
         m_items.push_back(item);
     };
-    if (!m_model.pendingInvites().isEmpty()) add({Item::Kind::banner});
+    if (!m_model.pendingInvites().isEmpty())
+        add({Item::Kind::banner}, kBannerTopPadding + kBannerHeight);
+    // A year of a busy calendar holds tens of thousands of rows: each row's height comes
+    // from a few of its fields, without building the row.
     for (int d = 0; d < int(agenda.size()); ++d) {
         m_headers.push_back(int(m_items.size()));
-        add({Item::Kind::header, d});
+        add({Item::Kind::header, d}, header);
         const QList<PanelModel::AgendaRow> &rows = agenda[d].rows;
-        if (rows.isEmpty()) add({Item::Kind::empty, d});
-        for (int r = 0; r < int(rows.size()); ++r)
-            add({Item::Kind::row, d, r});
+        if (rows.isEmpty()) add({Item::Kind::empty, d}, empty);
+        const qint64 dayStart = agenda[d].date.toMSecsSinceEpoch();
+        for (int r = 0; r < int(rows.size()); ++r) {
+            const auto *event = std::get_if<EventPtr>(&rows[r].item);
+            add({Item::Kind::row, d, r},
+                event ? EventRow::collapsedHeight(
+                            **event, (*event)->startDate.toMSecsSinceEpoch() < dayStart, minute,
+                            metrics)
+                      : reminder);
+        }
     }
-    add({Item::Kind::footer});
+    Item footer{Item::Kind::footer};
+    add(footer, itemHeight(footer, false, false));
     m_contentHeight = y + kBottomPadding;
 
     // Only the selected row can show its details, so only its height changes with them.
@@ -343,12 +388,14 @@ void AgendaView::updateScrollRange() {
 }
 
 std::optional<QRectF> AgendaView::rowRect(const QString &id) const {
+    ensureLayout();
     const int index = findRow(id);
     if (index < 0) return std::nullopt;
     return itemRect(m_items[index]);
 }
 
 std::optional<QRectF> AgendaView::headerRect(const QDateTime &day) const {
+    ensureLayout();
     const QList<PanelModel::AgendaDay> &agenda = m_model.agenda();
     for (int index : m_headers) {
         if (agenda[m_items[index].day].date == day) return itemRect(m_items[index]);
@@ -357,15 +404,18 @@ std::optional<QRectF> AgendaView::headerRect(const QDateTime &day) const {
 }
 
 std::optional<QRectF> AgendaView::bannerRect() const {
+    ensureLayout();
     if (m_items.empty() || m_items.front().kind != Item::Kind::banner) return std::nullopt;
     return itemRect(m_items.front()).adjusted(0, kBannerTopPadding, 0, 0);
 }
 
 QRectF AgendaView::footerRect() const {
+    ensureLayout();
     return m_items.empty() ? QRectF() : itemRect(m_items.back());
 }
 
 QList<AgendaView::HeaderPosition> AgendaView::reportedHeaders() const {
+    ensureLayout();
     QList<HeaderPosition> result;
     if (m_headers.empty()) return result;
     const QList<PanelModel::AgendaDay> &agenda = m_model.agenda();
@@ -400,6 +450,10 @@ void AgendaView::scheduleSettle() {
 }
 
 void AgendaView::settle() {
+    ensureLayout();
+    // Every layout of the rebuild that a change of day causes has put the new first day at
+    // the top by now.
+    m_scrollToFirstDay = false;
     if (const auto day = topDay(reportedHeaders())) m_model.agendaScrolled(*day);
     checkFooter();
     syncPopover();
@@ -425,6 +479,7 @@ void AgendaView::checkFooter() {
 }
 
 void AgendaView::onSelectedRowChanged() {
+    ensureLayout();
     const std::optional<QString> &selected = m_model.selectedRowID();
     if (m_model.popoverRowID() && m_model.popoverRowID() != selected)
         m_model.setPopoverRowID(std::nullopt);
@@ -435,7 +490,6 @@ void AgendaView::onSelectedRowChanged() {
 }
 
 void AgendaView::scrollFirstDayToTop() {
-    m_scrollToFirstDay = false;
     if (m_headers.empty()) return;
     m_scrollAnimation->stop();
     verticalScrollBar()->setValue(int(std::lround(m_items[m_headers.front()].top)));
@@ -465,6 +519,7 @@ void AgendaView::showIndicator() {
 // --- the pop-up
 
 void AgendaView::syncPopover() {
+    ensureLayout();
     const std::optional<QString> &id = m_model.popoverRowID();
     const int index = id && isVisible() ? findRow(*id) : -1;
     const PanelModel::AgendaRow *row =
@@ -538,6 +593,7 @@ bool AgendaView::eventFilter(QObject *watched, QEvent *event) {
 }
 
 AgendaView::Hit AgendaView::hitAt(const QPointF &point) const {
+    ensureLayout();
     const qreal y = point.y() + scrollOffset();
     const auto it = std::lower_bound(m_items.begin(), m_items.end(), y,
                                      [](const Item &item, qreal y) { return item.bottom() < y; });
@@ -654,6 +710,7 @@ bool AgendaView::viewportEvent(QEvent *event) {
 // --- painting
 
 void AgendaView::paintEvent(QPaintEvent *event) {
+    ensureLayout();
     const ViewLook &look = ViewLook::of(this);
     const UserCalendar &calendar = m_model.calendar();
     const QDateTime minute = now();

@@ -70,7 +70,7 @@ public:
                                               const UserCalendar &calendar);
 
     // --- layout, in content coordinates (0 is the top of the scrolled content)
-    [[nodiscard]] qreal contentHeight() const { return m_contentHeight; }
+    [[nodiscard]] qreal contentHeight() const;
     [[nodiscard]] int scrollOffset() const;
     [[nodiscard]] std::optional<QRectF> rowRect(const QString &rowID) const;
     [[nodiscard]] std::optional<QRectF> headerRect(const QDateTime &day) const;
@@ -115,6 +115,8 @@ private:
         friend bool operator==(const Hit &, const Hit &) = default;
     };
 
+    void invalidateLayout();
+    void ensureLayout() const;
     void relayout();
     void updateScrollRange();
     void scheduleSettle();
@@ -149,6 +151,8 @@ private:
     std::vector<int> m_headers; // positions of the header items, in day order
     qreal m_contentHeight = 0;
 
+    bool m_layoutDirty = true;
+    bool m_relayoutPending = false;
     Hit m_pressed;
     bool m_scrollToFirstDay = false;
     bool m_settlePending = false;

@@ -5,8 +5,8 @@
 #include "core/MeetingLinks.h"
 #include "core/UserCalendar.h"
 #include "views/common/Fonts.h"
-#include "views/common/PerApplicationFont.h"
 #include "views/common/MonospacedDigits.h"
+#include "views/common/PerApplicationFont.h"
 #include "views/common/Symbols.h"
 #include "views/common/ViewLook.h"
 
@@ -246,19 +246,35 @@ qreal EventRow::verticalPadding() const {
     return m_event->isAllDay ? kAllDayVerticalPadding : kTimedVerticalPadding;
 }
 
-qreal EventRow::mainHeight() const {
-    if (m_event->isAllDay) return kPillHeight;
+EventRow::Metrics EventRow::Metrics::current() {
     const RowFonts &f = fonts();
-    qreal timeColumn = f.timeHeight;
-    if (!isContinued()) timeColumn += kColumnSpacing + f.durationHeight;
-    qreal titleColumn = std::max(f.titleHeight, f.badgeHeight);
-    if (!m_showDetails && !m_event->location.isEmpty())
-        titleColumn += kColumnSpacing + f.locationHeight;
+    return {f.timeHeight, f.durationHeight, std::max(f.titleHeight, f.badgeHeight),
+            f.locationHeight};
+}
+
+qreal EventRow::mainHeight() const {
+    return mainHeight(*m_event, isContinued(), m_showDetails, m_now, Metrics::current());
+}
+
+qreal EventRow::mainHeight(const Event &event, bool continued, bool showDetails,
+                           const QDateTime &now, const Metrics &metrics) {
+    if (event.isAllDay) return kPillHeight;
+    qreal timeColumn = metrics.time;
+    if (!continued) timeColumn += kColumnSpacing + metrics.duration;
+    qreal titleColumn = metrics.titleLine;
+    if (!showDetails && !event.location.isEmpty()) titleColumn += kColumnSpacing + metrics.location;
     qreal height = std::max(timeColumn, titleColumn);
     // The Join button only decides the height when both columns are shorter; the link
     // lookup is skipped otherwise.
-    if (height < kJoinMinSide && joinLink()) height = kJoinMinSide;
+    if (height < kJoinMinSide && !isPast(event, now) && MeetingLinks::link(event))
+        height = kJoinMinSide;
     return height;
+}
+
+qreal EventRow::collapsedHeight(const Event &event, bool continued, const QDateTime &now,
+                                const Metrics &metrics) {
+    const qreal padding = event.isAllDay ? kAllDayVerticalPadding : kTimedVerticalPadding;
+    return 2 * padding + mainHeight(event, continued, false, now, metrics);
 }
 
 qreal EventRow::detailsHeight(qreal width) const {

@@ -69,6 +69,18 @@ public:
     // The call link when the row shows a Join button (a link, and not past).
     [[nodiscard]] std::optional<QUrl> joinLink() const;
 
+    // The line heights a row's height depends on, for the current fonts.
+    struct Metrics {
+        qreal time = 0;
+        qreal duration = 0;
+        qreal titleLine = 0;
+        qreal location = 0;
+        [[nodiscard]] static Metrics current();
+    };
+    // The height without details, from what decides it alone: the list lays out every row
+    // of a year with it.
+    [[nodiscard]] static qreal collapsedHeight(const Event &event, bool continued,
+                                               const QDateTime &now, const Metrics &metrics);
     // Layout for a row of this width; the details block wraps in it.
     [[nodiscard]] qreal height(qreal width) const;
     [[nodiscard]] std::optional<QRectF> joinButtonRect(const QRectF &rect) const;
@@ -77,6 +89,8 @@ public:
 
 private:
     [[nodiscard]] qreal mainHeight() const;
+    [[nodiscard]] static qreal mainHeight(const Event &event, bool continued, bool showDetails,
+                                          const QDateTime &now, const Metrics &metrics);
     [[nodiscard]] qreal detailsHeight(qreal width) const;
     [[nodiscard]] qreal verticalPadding() const;
     void paintAllDay(QPainter &painter, const QRectF &content, const ViewLook &look) const;

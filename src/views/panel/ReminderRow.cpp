@@ -111,7 +111,7 @@ void ReminderRow::toggle() const {
     if (m_toggle) m_toggle();
 }
 
-qreal ReminderRow::height() const {
+qreal ReminderRow::rowHeight() {
     return 2 * kVerticalPadding + contentHeight();
 }
 

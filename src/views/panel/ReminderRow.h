@@ -55,7 +55,9 @@ public:
     // Runs the checkbox's action.
     void toggle() const;
 
-    [[nodiscard]] qreal height() const;
+    [[nodiscard]] qreal height() const { return rowHeight(); }
+    // Every reminder row is as high.
+    [[nodiscard]] static qreal rowHeight();
     // The checkbox's frame: the column's width, the symbol's height.
     [[nodiscard]] QRectF checkboxRect(const QRectF &rect) const;
     void paint(QPainter &painter, const QRectF &rect, const ViewLook &look,
