@@ -4,6 +4,7 @@
 #include "shell/PanelModel.h"
 #include "views/common/Fonts.h"
 #include "views/common/Hairline.h"
+#include "views/common/SymbolWidget.h"
 #include "views/common/Symbols.h"
 #include "views/common/ThemedLabel.h"
 #include "views/common/ViewLook.h"
@@ -19,52 +20,6 @@
 namespace tarvel {
 
 namespace {
-
-// The event's calendar colour as a bar beside the header, as tall as the header.
-class ColorBar final : public QWidget {
-public:
-    ColorBar(std::function<QString()> hex, QWidget *parent)
-        : QWidget(parent)
-        , m_hex(std::move(hex)) {
-        setFixedWidth(4);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ViewLook::of(this).calendarColor(m_hex()));
-        painter.drawRoundedRect(rect(), 2, 2);
-    }
-
-private:
-    std::function<QString()> m_hex;
-};
-
-class SymbolLabel final : public QWidget {
-public:
-    SymbolLabel(QString name, qreal size, Theme::Picker picker, QWidget *parent)
-        : QWidget(parent)
-        , m_name(std::move(name))
-        , m_size(size)
-        , m_picker(picker) {
-        const int side = qCeil(Symbols::extent(size)) + 2;
-        setFixedSize(side, side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        Symbols::draw(painter, rect(), m_name, m_size, ViewLook::of(this).color(m_picker));
-    }
-
-private:
-    QString m_name;
-    qreal m_size;
-    Theme::Picker m_picker;
-};
 
 QString D(const QDateTime &moment, const UserCalendar &calendar) {
     return DateText::fromTemplate(moment, QStringLiteral("EEEMMMd"), calendar);
@@ -200,9 +155,16 @@ QWidget *EventDetailPopover::makeDetails() {
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
     header->setAlignment(Qt::AlignTop);
-    header->addWidget(new ColorBar(
-        [event = m_event] { return event->calendar ? event->calendar->color : QString(); },
-        details));
+    // The calendar's colour, as tall as the header.
+    auto *bar = new ColorBar(
+        [details, event = m_event] {
+            return ViewLook::of(details).calendarColor(event->calendar ? event->calendar->color
+                                                                       : QString());
+        },
+        details);
+    bar->setFixedWidth(4);
+    bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    header->addWidget(bar);
     auto *titleBlock = new QVBoxLayout;
     titleBlock->setSpacing(3);
     auto *title = new ThemedLabel(titleText(event), Fonts::system(14, QFont::DemiBold),
@@ -220,7 +182,7 @@ QWidget *EventDetailPopover::makeDetails() {
     meta->addStretch();
     titleBlock->addLayout(meta);
     header->addLayout(titleBlock, 1);
-    header->addWidget(new SymbolLabel(QStringLiteral("pencil"), 11, Theme::pickText3, details), 0,
+    header->addWidget(new SymbolWidget(QStringLiteral("pencil"), 11, Theme::pickText3, details), 0,
                       Qt::AlignTop);
     column->addLayout(header);
     column->addWidget(new Hairline(details));

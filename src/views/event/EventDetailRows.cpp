@@ -4,6 +4,7 @@
 #include "core/MeetingLinks.h"
 #include "views/common/Fonts.h"
 #include "views/common/Hairline.h"
+#include "views/common/SymbolWidget.h"
 #include "views/common/Symbols.h"
 #include "views/common/ThemedLabel.h"
 #include "views/common/ViewLook.h"
@@ -28,30 +29,6 @@ constexpr int kSymbolColumn = 16;
 // The platform's named green and red that the attendees' answers take.
 const RGB kSystemGreen{52.0 / 255, 199.0 / 255, 89.0 / 255};
 const RGB kSystemRed{255.0 / 255, 59.0 / 255, 48.0 / 255};
-
-// A symbol in one of the look's colours, or in a colour given by a rule, drawn at paint time.
-class SymbolView final : public QWidget {
-public:
-    using Color = std::function<QColor(const ViewLook &)>;
-    SymbolView(QString name, qreal size, Color color, int width, QWidget *parent)
-        : QWidget(parent)
-        , m_name(std::move(name))
-        , m_size(size)
-        , m_color(std::move(color)) {
-        setFixedSize(width, int(std::ceil(Symbols::extent(size))) + 2);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        Symbols::draw(painter, rect(), m_name, m_size, m_color(ViewLook::of(this)));
-    }
-
-private:
-    QString m_name;
-    qreal m_size;
-    Color m_color;
-};
 
 // "Join call": onAccent text on an accent capsule.
 class JoinButton final : public QAbstractButton {
@@ -118,7 +95,7 @@ QString absoluteText(const QUrl &url) {
 
 QWidget *statusIcon(ParticipantStatus status, QWidget *parent) {
     QString name = QStringLiteral("circle");
-    SymbolView::Color color = [](const ViewLook &look) { return look.color(Theme::pickText2); };
+    SymbolWidget::Color color = [](const ViewLook &look) { return look.color(Theme::pickText2); };
     switch (status) {
     case ParticipantStatus::accepted:
         name = QStringLiteral("checkmark.circle.fill");
@@ -135,7 +112,7 @@ QWidget *statusIcon(ParticipantStatus status, QWidget *parent) {
     default:
         break;
     }
-    return new SymbolView(name, 10, color, 12, parent);
+    return new SymbolWidget(name, 10, color, parent, 12);
 }
 
 } // namespace
@@ -218,10 +195,7 @@ EventDetailRows::EventDetailRows(const Event &event, const UserCalendar &calenda
     const auto addRow = [&](const QString &symbol, QWidget *content, const QString &text) {
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
-        line->addWidget(new SymbolView(
-                            symbol, kRowFont,
-                            [](const ViewLook &look) { return look.color(Theme::pickText2); },
-                            kSymbolColumn, this),
+        line->addWidget(new SymbolWidget(symbol, kRowFont, Theme::pickText2, this, kSymbolColumn),
                         0, Qt::AlignTop);
         line->addWidget(content, 1);
         rows->addLayout(line);

@@ -4,6 +4,7 @@
 #include "shell/PanelModel.h"
 #include "views/common/Fonts.h"
 #include "views/common/Hairline.h"
+#include "views/common/SymbolWidget.h"
 #include "views/common/Symbols.h"
 #include "views/common/ThemedLabel.h"
 #include "views/common/ViewLook.h"
@@ -31,46 +32,6 @@ constexpr qreal kFieldFont = 12;
 constexpr qreal kNotesFont = 11.5;
 constexpr int kNotesHeight = 80;
 constexpr int kLabelWidth = 44;
-
-class ColorBar final : public QWidget {
-public:
-    ColorBar(std::function<QColor()> color, QWidget *parent)
-        : QWidget(parent)
-        , m_color(std::move(color)) {
-        setFixedSize(4, 22);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color());
-        painter.drawRoundedRect(rect(), 2, 2);
-    }
-
-private:
-    std::function<QColor()> m_color;
-};
-
-class SymbolCell final : public QWidget {
-public:
-    SymbolCell(QString name, QWidget *parent)
-        : QWidget(parent)
-        , m_name(std::move(name)) {
-        setFixedSize(16, 16);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        Symbols::draw(painter, rect(), m_name, kFieldFont,
-                      ViewLook::of(this).color(Theme::pickText2));
-    }
-
-private:
-    QString m_name;
-};
 
 // The notes editor's rounded, lightly filled bed.
 class NotesBed final : public QWidget {
@@ -138,6 +99,7 @@ EventEditForm::EventEditForm(EventPtr event, PanelModel &model, QWidget *parent)
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
     m_titleBar = new ColorBar([this] { return titleBarColor(); }, this);
+    m_titleBar->setFixedSize(4, 22);
     titleRow->addWidget(m_titleBar);
     m_title = new QLineEdit(m_draft.title, this);
     m_title->setPlaceholderText(QStringLiteral("Title"));
@@ -191,7 +153,7 @@ EventEditForm::EventEditForm(EventPtr event, PanelModel &model, QWidget *parent)
     const auto detailRow = [&](const QString &symbol, QWidget *control) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(new SymbolCell(symbol, this));
+        row->addWidget(new SymbolWidget(symbol, kFieldFont, Theme::pickText2, this, 16));
         row->addWidget(control, 1);
         detailsBox->addLayout(row);
     };
