@@ -205,6 +205,22 @@ TEST_F(EventEditFormTest, ReturnInTheLinkFieldSavesThroughTheStoreKeepingWhatItD
     EXPECT_TRUE(text.contains(QStringLiteral("mailto:me@example.com")));
 }
 
+TEST_F(EventEditFormTest, AnEncodedLinkSurvivesAnEditOfTheTitle) {
+    const QString link = QStringLiteral("https://example.com/a%20b/c%2Fd?q=1&r=%C3%A9#top");
+    addTimed(QStringLiteral("mine"), QStringLiteral("Standup"), ny(2026, 3, 4, 11), 30,
+             {QStringLiteral("URL:") + link});
+    auto view = popover(open(QStringLiteral("mine")));
+    EventEditForm *form = edit(*view);
+    QTest::keyClick(form->titleField(), Qt::Key_End);
+    QTest::keyClicks(form->titleField(), QStringLiteral("!"));
+    QTest::keyClick(form->titleField(), Qt::Key_S, Qt::ControlModifier);
+    settle(30);
+    const QString text = fileText(QStringLiteral("work"), QStringLiteral("mine"))
+                             .replace(QStringLiteral("\r\n "), QString());
+    EXPECT_TRUE(text.contains(QStringLiteral("SUMMARY:Standup!")));
+    EXPECT_TRUE(text.contains(QStringLiteral("URL:") + link)) << text.toStdString();
+}
+
 TEST_F(EventEditFormTest, ReturnWithAnInvalidDraftWritesNothing) {
     addTimed(QStringLiteral("mine"), QStringLiteral("Standup"), ny(2026, 3, 4, 11), 30);
     const QString before = fileText(QStringLiteral("work"), QStringLiteral("mine"));
