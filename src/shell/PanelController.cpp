@@ -4,12 +4,18 @@
 #include "core/CalendarStore.h"
 #include "core/Clock.h"
 #include "core/MeetingLinks.h"
+#include "platform/shortcuts/GlobalShortcuts.h"
+#include "platform/shortcuts/HotKeyName.h"
+#include "platform/statusitem/StatusMenuWidget.h"
+#include "platform/workspace/Workspace.h"
 #include "shell/FloatingPanel.h"
 #include "shell/OutsideClickWatch.h"
 #include "shell/PanelModel.h"
+#include "views/panel/PanelView.h"
 #include "views/settings/SettingsWindow.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QTimer>
 
@@ -50,6 +56,7 @@ PanelController::PanelController(PanelModel &model, Workspace &workspace, Servic
     , m_panel(new FloatingPanel)
     , m_outsideWatch(
           new OutsideClickWatch([this](QPoint position) { return isOverPanel(position); }, this)) {
+    hostView();
     applyAppearance();
     m_model.store().settings().setOnLookChange([controller = QPointer<PanelController>(this)] {
         if (controller) controller->applyAppearance();
@@ -60,6 +67,52 @@ PanelController::PanelController(PanelModel &model, Workspace &workspace, Servic
     connect(m_panel, &FloatingPanel::deactivated, this, &PanelController::onDeactivated);
     connect(m_outsideWatch, &OutsideClickWatch::pressedOutside, this,
             &PanelController::onPressedOutside);
+}
+
+void PanelController::hostView() {
+    const QPointer<PanelController> self(this);
+    PanelView::Actions actions{
+        .close =
+            [self] {
+                if (self) self->close();
+            },
+        .openPrivacySettings =
+            [self] {
+                if (self) self->openPrivacySettings();
+            },
+        .showSettings =
+            [self] {
+                if (self && self->m_services.openSettings) self->m_services.openSettings();
+            },
+        .appMenu = [self](std::function<void()> beforeAction) -> StatusMenu {
+            if (!self) return {};
+            return AppMenus::makeAppMenu(std::move(beforeAction), self->m_model.store().settings(),
+                                         self->m_appMenuServices);
+        },
+        .popUpMenu =
+            [self](const StatusMenu &menu, QPoint at) {
+                // A child of the panel: the panel stays open while its menu has the keyboard.
+                if (self && !menu.isEmpty()) makeStatusMenuWidget(menu, self->m_panel)->popup(at);
+            },
+        // The sheet names the default keys, as shipped, whatever the user chose since.
+        .togglePanelKeys = GlobalShortcuts::displayText(HotKeyName::togglePanelDefault),
+        .joinNextCallKeys = GlobalShortcuts::displayText(HotKeyName::joinNextCallDefault),
+    };
+    m_view = new PanelView(m_model, std::move(actions));
+    m_panel->setContent(m_view);
+    m_view->setCutsCorners(m_panel->isTranslucent());
+    connect(m_panel, &FloatingPanel::translucencyChanged, this,
+            [this] { m_view->setCutsCorners(m_panel->isTranslucent()); });
+}
+
+void PanelController::setAppMenuServices(AppMenus::AppMenuServices services) {
+    m_appMenuServices = std::move(services);
+}
+
+void PanelController::openPrivacySettings() {
+    const QString folder = m_model.store().eventStore().folder();
+    if (!folder.isEmpty()) m_workspace.openFolder(folder);
+    close();
 }
 
 PanelController::~PanelController() {
@@ -206,8 +259,9 @@ void PanelController::perform(const PanelAction &action) {
                            to = calendar.addDays(from, 7 * a.amount);
                            break;
                        case StepDate::Unit::month:
-                           to = calendar.addMonths(from, a.amount);
-                           break;
+                           // The header's chevrons do the same, from the month shown.
+                           m.shiftMonth(a.amount);
+                           return;
                        case StepDate::Unit::year:
                            to = calendar.addYears(from, a.amount);
                            break;

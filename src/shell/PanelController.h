@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/AppMenus.h"
 #include "shell/PanelAction.h"
 #include "shell/PanelKeyMap.h"
 #include "shell/PanelPlacement.h"
@@ -20,6 +21,7 @@ namespace tarvel {
 class FloatingPanel;
 class OutsideClickWatch;
 class PanelModel;
+class PanelView;
 class Workspace;
 
 // Owns the floating panel: shows it by the status item, closes it, pins it, closes it when
@@ -48,6 +50,7 @@ public:
     Q_DISABLE_COPY_MOVE(PanelController)
 
     [[nodiscard]] FloatingPanel *panel() const { return m_panel; }
+    [[nodiscard]] PanelView *view() const { return m_view; }
     [[nodiscard]] PanelModel &model() const { return m_model; }
     [[nodiscard]] bool isShown() const;
     [[nodiscard]] const QDateTime &lastClosed() const { return m_lastClosed; }
@@ -63,6 +66,11 @@ public:
     // Opens the selected event's call while the panel is shown and has one, else the next
     // call; beeps when there is none.
     void joinNextCall();
+    // What the gear button's app menu does beyond the preferences; the status item's menu
+    // shares them.
+    void setAppMenuServices(AppMenus::AppMenuServices services);
+    // Shows the calendar folder, where access is given back, and closes, also when pinned.
+    void openPrivacySettings();
 
     // The key map over the model's current state; true when a command ran.
     bool handleKey(const PanelKey &key);
@@ -71,6 +79,7 @@ public:
 
 private:
     void applyAppearance();
+    void hostView();
     void onDeactivated();
     void onPressedOutside();
     [[nodiscard]] bool isPanelOrChild(const QWidget *window) const;
@@ -80,7 +89,9 @@ private:
     PanelModel &m_model;
     Workspace &m_workspace;
     Services m_services;
+    AppMenus::AppMenuServices m_appMenuServices;
     FloatingPanel *m_panel = nullptr;            // owned: deleted with the controller
+    PanelView *m_view = nullptr;                 // the panel's content
     OutsideClickWatch *m_outsideWatch = nullptr; // child
     QDateTime m_lastClosed;
 };

@@ -177,6 +177,9 @@ public:
 
     [[nodiscard]] virtual CalendarPtr defaultCalendarForNewEvents() const = 0;
     virtual void refreshSourcesIfNecessary() = 0;
+    // The folder the records live in, where the user grants or takes back access; empty
+    // for a store without one.
+    [[nodiscard]] virtual QString folder() const { return {}; }
 
 signals:
     void changed();
