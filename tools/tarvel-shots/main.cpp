@@ -16,6 +16,7 @@
 #include "platform/shortcuts/HotKeyName.h"
 #include "shell/PanelModel.h"
 #include "views/common/ViewLook.h"
+#include "views/event/EventViews.h"
 #include "views/panel/PanelView.h"
 
 #include <QApplication>
@@ -137,7 +138,9 @@ struct Scene {
                   .popUpMenu = {},
                   .togglePanelKeys = GlobalShortcuts::displayText(HotKeyName::togglePanelDefault),
                   .joinNextCallKeys = GlobalShortcuts::displayText(HotKeyName::joinNextCallDefault),
-              }) {}
+              }) {
+        EventViews::install(view);
+    }
 
     // As the panel opens: access read again, the store reloaded, today selected.
     void open() {
