@@ -49,11 +49,15 @@ private:
 
     [[nodiscard]] bool belongsToWindow(QObject *watched) const;
     [[nodiscard]] bool isPressOfAsked(const QKeyEvent &press) const;
+    [[nodiscard]] bool isComposing() const;
     Asked askFresh(const QKeyEvent &event, const QEvent *override, const QEvent *press);
 
     QPointer<QWidget> m_window;
     Handler m_handler;
     std::optional<Asked> m_asked;
+    // The field showing an input method's unfinished text: its keys belong to the input
+    // method, so the map must not take Return, Escape or an arrow from under it.
+    QPointer<QObject> m_composing;
 };
 
 } // namespace tarvel
