@@ -55,7 +55,9 @@ EntryBar::EntryBar(PanelModel &model, QWidget *parent)
     , m_model(model)
     , m_field(new QLineEdit(this))
     , m_card(new EntryPreviewCard(model, this)) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     m_field->setFrame(false);
     m_field->setFont(Fonts::system(kFieldFontSize));
     m_field->setAccessibleName(QStringLiteral("Event"));
@@ -117,12 +119,18 @@ void EntryBar::scheduleFocus() {
     });
 }
 
-qreal EntryBar::hintHeight() const {
-    return QFontMetricsF(hintFont()).height();
+qreal EntryBar::hintHeight(qreal width) const {
+    // The hint wraps where the bar is too narrow for it.
+    const bool editing = m_model.entryMode() && m_model.entryMode()->isEdit();
+    const qreal textWidth = std::max<qreal>(1, width - 2 * (kSidePadding + kHintPadding));
+    return QFontMetricsF(hintFont())
+        .boundingRect(QRectF(0, 0, textWidth, 1000), Qt::AlignLeft | Qt::TextWordWrap,
+                      hint(editing))
+        .height();
 }
 
-qreal EntryBar::cardHeight() const {
-    return m_card->isVisibleTo(this) ? m_card->heightForWidth(int(width() - 2 * kSidePadding)) : 0;
+qreal EntryBar::cardHeight(qreal width) const {
+    return m_card->isVisibleTo(this) ? m_card->heightForWidth(int(width - 2 * kSidePadding)) : 0;
 }
 
 QRectF EntryBar::rowRect() const {
@@ -132,17 +140,22 @@ QRectF EntryBar::rowRect() const {
 QRectF EntryBar::hintRect() const {
     if (!m_entering) return {};
     qreal top = rowRect().bottom() + kSpacing;
-    if (m_card->isVisibleTo(this)) top += cardHeight() + kSpacing;
+    if (m_card->isVisibleTo(this)) top += cardHeight(width()) + kSpacing;
     return {kSidePadding + kHintPadding, top, width() - 2 * (kSidePadding + kHintPadding),
-            hintHeight()};
+            hintHeight(width())};
+}
+
+int EntryBar::heightForWidth(int width) const {
+    if (!m_entering) return int(kTopPadding + kRowHeight);
+    qreal height = kTopPadding + kRowHeight + kSpacing + hintHeight(width) + kEnteringBottomPadding;
+    if (m_card->isVisibleTo(this)) height += cardHeight(width) + kSpacing;
+    return int(std::ceil(height));
 }
 
 QSize EntryBar::sizeHint() const {
-    const int width = this->width() > 0 ? this->width() : 320;
-    if (!m_entering) return {width, int(kTopPadding + kRowHeight)};
-    qreal height = kTopPadding + kRowHeight + kSpacing + hintHeight() + kEnteringBottomPadding;
-    if (m_card->isVisibleTo(this)) height += cardHeight() + kSpacing;
-    return {width, int(std::ceil(height))};
+    // The panel's width until the bar has one of its own.
+    const int width = this->width() > 0 && testAttribute(Qt::WA_Resized) ? this->width() : 320;
+    return {width, heightForWidth(width)};
 }
 
 QSize EntryBar::minimumSizeHint() const {
@@ -159,7 +172,6 @@ void EntryBar::relayout() {
         m_card->setGeometry(int(kSidePadding), int(row.bottom() + kSpacing), cardWidth,
                             m_card->heightForWidth(cardWidth));
     }
-    setFixedHeight(sizeHint().height());
     updateGeometry();
     update();
 }
@@ -238,9 +250,8 @@ void EntryBar::paintEntering(QPainter &painter, const ViewLook &look) {
     painter.setFont(hintFont());
     painter.setPen(look.color(Theme::pickText3));
     const QRectF hint = hintRect();
-    painter.drawText(hint, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetricsF(hintFont())
-                         .elidedText(EntryBar::hint(editing), Qt::ElideRight, hint.width()));
+    painter.drawText(hint, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     EntryBar::hint(editing));
 }
 
 void EntryBar::mousePressEvent(QMouseEvent *event) {

@@ -54,6 +54,8 @@ public:
     [[nodiscard]] QRectF hintRect() const;
     [[nodiscard]] QString iconName() const;
 
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
@@ -69,8 +71,8 @@ private:
     void relayout();
     void scheduleFocus();
     void syncFieldColors(const ViewLook &look);
-    [[nodiscard]] qreal hintHeight() const;
-    [[nodiscard]] qreal cardHeight() const;
+    [[nodiscard]] qreal hintHeight(qreal width) const;
+    [[nodiscard]] qreal cardHeight(qreal width) const;
     void paintIdle(QPainter &painter, const ViewLook &look);
     void paintEntering(QPainter &painter, const ViewLook &look);
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace tarvel;
 using namespace tarvel::testing;
@@ -20,8 +21,12 @@ protected:
     EntryBar &bar() {
         if (!m_bar) {
             QWidget &host = window({320, 200});
+            // As the panel holds it: as wide as the panel, as tall as it asks for that width.
+            auto *layout = new QVBoxLayout(&host);
+            layout->setContentsMargins(0, 0, 0, 0);
             m_bar = new EntryBar(model(), &host);
-            m_bar->setGeometry(0, 0, 320, m_bar->sizeHint().height());
+            layout->addWidget(m_bar);
+            layout->addStretch();
             host.show();
             host.activateWindow();
             EXPECT_TRUE(test::waitUntil([&] { return host.isActiveWindow(); }));
@@ -39,7 +44,7 @@ protected:
 TEST_F(EntryBarTest, IdleShowsTheNewEventButtonAndAClickAnywhereOnItStartsAnEntry) {
     EXPECT_FALSE(bar().isEntering());
     EXPECT_FALSE(field().isVisible());
-    EXPECT_EQ(bar().height(), int(EntryBar::kTopPadding + EntryBar::kRowHeight));
+    EXPECT_EQ(bar().heightForWidth(320), int(EntryBar::kTopPadding + EntryBar::kRowHeight));
     // The empty middle of the row is part of the button.
     const QPointF middle = bar().rowRect().center();
     QTest::mouseClick(&bar(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
@@ -61,7 +66,9 @@ TEST_F(EntryBarTest, ANewEntryHasItsPromptHintAndTheFocusWithoutAClick) {
     EXPECT_TRUE(test::waitUntil([&] { return field().hasFocus(); }));
     // Row, 8, hint, 4 below.
     EXPECT_NEAR(bar().hintRect().top(), bar().rowRect().bottom() + EntryBar::kSpacing, 0.01);
-    EXPECT_NEAR(bar().height(), bar().hintRect().bottom() + EntryBar::kEnteringBottomPadding, 1);
+    EXPECT_NEAR(bar().heightForWidth(320),
+                bar().hintRect().bottom() + EntryBar::kEnteringBottomPadding, 1);
+    EXPECT_TRUE(test::waitUntil([&] { return bar().height() == bar().heightForWidth(320); }));
 }
 
 TEST_F(EntryBarTest, RewritingAnEventPutsTheCaretAfterThePrefilledText) {
@@ -116,7 +123,7 @@ TEST_F(EntryBarTest, TheModelsTextIsShownAndTheBarGoesIdleWithTheEntry) {
     EXPECT_FALSE(bar().isEntering());
     EXPECT_FALSE(field().isVisible());
     EXPECT_FALSE(bar().card()->isVisible());
-    EXPECT_EQ(bar().height(), int(EntryBar::kTopPadding + EntryBar::kRowHeight));
+    EXPECT_EQ(bar().heightForWidth(320), int(EntryBar::kTopPadding + EntryBar::kRowHeight));
 }
 
 TEST_F(EntryBarTest, FocusWorkLeftBehindNeverReachesAGoneBarOrAClosedPanel) {

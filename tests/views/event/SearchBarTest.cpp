@@ -120,8 +120,7 @@ TEST_F(SearchBarTest, ChoosingAScopeStoresItAndTheLabelFollows) {
     menuItem(QStringLiteral("Work"))->trigger();
     model().endSearch();
     model().beginSearch();
-    EXPECT_EQ(SearchBar::scopeName(model().searchCalendarID(), model().searchCalendars()),
-              u"Work");
+    EXPECT_EQ(SearchBar::scopeName(model().searchCalendarID(), model().searchCalendars()), u"Work");
 }
 
 TEST_F(SearchBarTest, AScopeWhoseCalendarWentAwaySearchesAllCalendarsAsItsLabelSays) {

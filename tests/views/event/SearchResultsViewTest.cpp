@@ -43,7 +43,8 @@ protected:
 
     [[nodiscard]] QString idOf(const QString &uid) {
         for (const EventPtr &event : view().results())
-            if (event->calendarItemIdentifier.endsWith(u'/' + uid)) return PanelModel::searchResultID(*event);
+            if (event->calendarItemIdentifier.endsWith(u'/' + uid))
+                return PanelModel::searchResultID(*event);
         ADD_FAILURE() << uid.toStdString();
         return {};
     }
