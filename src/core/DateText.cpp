@@ -6,7 +6,6 @@
 #include <unicode/dtitvfmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/reldatefmt.h>
-#include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
@@ -26,17 +25,13 @@ icu::Locale icuLocale(const QString &name) {
     return icu::Locale(name.toUtf8().constData());
 }
 
-// ICU knows the zone database's names but not Qt's fixed-offset ids ("UTC+01:00"), for
-// which it would silently format in GMT.
-icu::TimeZone *icuZone(const QTimeZone &zone) {
-    const QString id = QString::fromUtf8(zone.id());
-    icu::TimeZone *icu = icu::TimeZone::createTimeZone(toIcu(id));
-    if (*icu == icu::TimeZone::getUnknown()) {
-        delete icu;
-        const int offset = zone.standardTimeOffset(QDateTime::currentDateTimeUtc());
-        icu = new icu::SimpleTimeZone(offset * 1000, toIcu(id));
-    }
-    return icu;
+// Formatters run in GMT on the moment shifted by the zone's offset from the system's
+// tzdata: ICU's built-in zone tables are older (Mexico without daylight saving, Cairo's
+// summer time) and do not know Qt's fixed-offset ids ("UTC+01:00"). No pattern of ours
+// shows a zone name, which this would turn into GMT.
+UDate wallClockInstant(const QDateTime &moment, const QTimeZone &zone) {
+    const qint64 offset = zone.isValid() ? zone.offsetFromUtc(moment) : 0;
+    return static_cast<UDate>(moment.toMSecsSinceEpoch() + offset * 1000);
 }
 
 // Not a valid skeleton, so it cannot collide with one.
@@ -47,25 +42,22 @@ class FormatterCache {
 public:
     QString format(const QString &localeName, const QString &pattern, bool isSkeleton,
                    const QTimeZone &zone, const QDateTime &moment) {
-        const QString key = localeName + u'\x1f' + pattern + u'\x1f' + (isSkeleton ? u'1' : u'0') +
-                            u'\x1f' + QString::fromUtf8(zone.id());
+        const QString key = localeName + u'\x1f' + pattern + u'\x1f' + (isSkeleton ? u'1' : u'0');
         std::lock_guard lock(m_mutex);
         auto it = m_formats.find(key);
         if (it == m_formats.end()) {
-            std::unique_ptr<icu::SimpleDateFormat> format =
-                make(localeName, pattern, isSkeleton, zone);
+            std::unique_ptr<icu::SimpleDateFormat> format = make(localeName, pattern, isSkeleton);
             if (!format) return {};
             it = m_formats.emplace(key, std::move(format)).first;
         }
         icu::UnicodeString out;
-        it->second->format(static_cast<UDate>(moment.toMSecsSinceEpoch()), out);
+        it->second->format(wallClockInstant(moment, zone), out);
         return fromIcu(out);
     }
 
 private:
     static std::unique_ptr<icu::SimpleDateFormat> make(const QString &localeName,
-                                                       const QString &pattern, bool isSkeleton,
-                                                       const QTimeZone &zone) {
+                                                       const QString &pattern, bool isSkeleton) {
         UErrorCode status = U_ZERO_ERROR;
         const icu::Locale locale = icuLocale(localeName);
         if (isSkeleton && pattern == kShortTimeStyle) {
@@ -75,7 +67,7 @@ private:
             if (!simple) return nullptr;
             style.release();
             std::unique_ptr<icu::SimpleDateFormat> format(simple);
-            format->adoptTimeZone(icuZone(zone));
+            format->setTimeZone(*icu::TimeZone::getGMT());
             return format;
         }
         icu::UnicodeString icuPattern = toIcu(pattern);
@@ -88,7 +80,7 @@ private:
         }
         auto format = std::make_unique<icu::SimpleDateFormat>(icuPattern, locale, status);
         if (U_FAILURE(status)) return nullptr;
-        format->adoptTimeZone(icuZone(zone));
+        format->setTimeZone(*icu::TimeZone::getGMT());
         return format;
     }
 
@@ -124,21 +116,21 @@ QString interval(const QDateTime &start, const QDateTime &end, const QString &sk
     // Interval formatters are costlier still than date formats; the preview asks on every
     // keystroke.
     thread_local std::unordered_map<QString, std::unique_ptr<icu::DateIntervalFormat>> formats;
-    const QString key = calendar.localeName() + u'\x1f' + skeleton + u'\x1f' +
-                        QString::fromUtf8(calendar.timeZone().id());
+    const QString key = calendar.localeName() + u'\x1f' + skeleton;
     auto it = formats.find(key);
     if (it == formats.end()) {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::DateIntervalFormat> format(icu::DateIntervalFormat::createInstance(
             toIcu(skeleton), icuLocale(calendar.localeName()), status));
         if (U_FAILURE(status) || !format) return {};
-        format->adoptTimeZone(icuZone(calendar.timeZone()));
+        format->setTimeZone(*icu::TimeZone::getGMT());
         it = formats.emplace(key, std::move(format)).first;
     }
-    const qint64 from = start.toMSecsSinceEpoch();
-    const qint64 to = std::max(from, end.toMSecsSinceEpoch());
+    const QDateTime &last = end < start ? start : end;
+    const QTimeZone &zone = calendar.timeZone();
     UErrorCode status = U_ZERO_ERROR;
-    const icu::DateInterval range(static_cast<UDate>(from), static_cast<UDate>(to));
+    // Each end shifted by its own offset: an interval may span a change of daylight saving.
+    const icu::DateInterval range(wallClockInstant(start, zone), wallClockInstant(last, zone));
     icu::UnicodeString out;
     icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
     it->second->format(&range, out, position, status);

@@ -24,11 +24,19 @@
 #include <QApplication>
 #include <QPalette>
 
+#include <cstdio>
+
 using namespace tarvel;
 
 int main(int argc, char **argv) {
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Standard error is what the journal keeps of a program the session starts.
+    if (const auto message = SessionPlatform::missingXWayland(environment)) {
+        std::fprintf(stderr, "%s\n", message->toLocal8Bit().constData());
+        return 1;
+    }
     // Before the application object: the platform plugin is chosen when it is made.
-    const auto platform = SessionPlatform::qpaOverride(QProcessEnvironment::systemEnvironment());
+    const auto platform = SessionPlatform::qpaOverride(environment);
     if (platform) qputenv("QT_QPA_PLATFORM", *platform);
     QApplication app(argc, argv);
     // Only for us: the programs we open (a calendar application, the browser) choose their own.

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <QTimeZone>
 #include <QUrl>
 
 #include <expected>
@@ -180,6 +181,8 @@ public:
     // The folder the records live in, where the user grants or takes back access; empty
     // for a store without one.
     [[nodiscard]] virtual QString folder() const { return {}; }
+    // The user moved to another zone: floating times and new items follow it.
+    virtual void setUserZone(const QTimeZone &zone) { Q_UNUSED(zone); }
 
 signals:
     void changed();

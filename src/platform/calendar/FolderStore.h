@@ -59,6 +59,7 @@ public:
     // Re-reads every folder: in-place edits of a file are not seen by the folder watcher.
     void refreshSourcesIfNecessary() override;
     [[nodiscard]] QString folder() const override { return m_root; }
+    void setUserZone(const QTimeZone &zone) override;
 
     // Re-reads one calendar's folder now, as the folder watcher does after a change there.
     void reloadCalendar(const QString &calendarIdentifier);
@@ -84,6 +85,9 @@ private:
     [[nodiscard]] std::expected<void, StoreError>
     writeFile(const QString &path, const QByteArray &bytes, bool mustBeNew);
     void refreshAfterWrite(const QStringList &paths);
+    // Whether an item of the calendar in the folder already has the UID.
+    [[nodiscard]] bool holdsUid(const QString &folder, const QString &calendarIdentifier,
+                                const QString &uid) const;
     [[nodiscard]] bool isInsideRoot(const QString &path) const;
     [[nodiscard]] QString newItemPath(const QString &folder, const QString &uid) const;
 

@@ -11,10 +11,14 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QPainter>
-#include <QPalette>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <atomic>
@@ -44,6 +48,12 @@ QString singleLine(const QString &text) {
     return line;
 }
 
+QString defaultIconFolder() {
+    // Plasma reads the application's name from a folder ".../<name>/icons".
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/tarvel/icons");
+}
+
 // The first line is the tool tip's title, the rest its body. Hosts such as Plasma read
 // both as rich text, so an event title from an invitation is escaped, never rendered.
 std::pair<QString, QString> toolTipParts(const QString &text) {
@@ -51,6 +61,24 @@ std::pair<QString, QString> toolTipParts(const QString &text) {
     const QString title = newline < 0 ? text : text.left(newline);
     const QString body = newline < 0 ? QString() : text.mid(newline + 1);
     return {title.toHtmlEscaped(), body.toHtmlEscaped()};
+}
+
+// Any peer on the bus may call Activate, with any point; placement works in screen
+// coordinates, so the point is moved onto the nearest screen first.
+QPoint ontoScreens(int x, int y) {
+    std::optional<QPoint> nearest;
+    qint64 nearestDistance = 0;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect area = screen->geometry();
+        const QPoint onto(qBound(area.left(), x, area.right()),
+                          qBound(area.top(), y, area.bottom()));
+        const qint64 distance = qMax(qAbs(qint64(x) - onto.x()), qAbs(qint64(y) - onto.y()));
+        if (!nearest || distance < nearestDistance) {
+            nearest = onto;
+            nearestDistance = distance;
+        }
+    }
+    return nearest.value_or(QPoint(0, 0));
 }
 
 } // namespace
@@ -63,14 +91,14 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString Title READ title)
     Q_PROPERTY(QString Status READ status)
     Q_PROPERTY(int WindowId READ windowId)
-    Q_PROPERTY(QString IconName READ emptyText)
+    Q_PROPERTY(QString IconName READ iconName)
     Q_PROPERTY(tarvel::SniIconPixmapList IconPixmap READ iconPixmap)
     Q_PROPERTY(QString OverlayIconName READ emptyText)
     Q_PROPERTY(tarvel::SniIconPixmapList OverlayIconPixmap READ noPixmaps)
     Q_PROPERTY(QString AttentionIconName READ emptyText)
     Q_PROPERTY(tarvel::SniIconPixmapList AttentionIconPixmap READ noPixmaps)
     Q_PROPERTY(QString AttentionMovieName READ emptyText)
-    Q_PROPERTY(QString IconThemePath READ emptyText)
+    Q_PROPERTY(QString IconThemePath READ iconThemePath)
     Q_PROPERTY(tarvel::SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
     Q_PROPERTY(QDBusObjectPath Menu READ menu)
@@ -97,6 +125,8 @@ public:
     [[nodiscard]] QString status() const { return QStringLiteral("Active"); }
     [[nodiscard]] int windowId() const { return 0; }
     [[nodiscard]] QString emptyText() const { return {}; }
+    [[nodiscard]] QString iconName() const { return m_item->iconName(); }
+    [[nodiscard]] QString iconThemePath() const { return m_item->iconThemePath(); }
     [[nodiscard]] SniIconPixmapList iconPixmap() const { return m_item->iconPixmaps(); }
     [[nodiscard]] SniIconPixmapList noPixmaps() const { return {}; }
     [[nodiscard]] SniToolTip toolTip() const { return m_item->sniToolTip(); }
@@ -133,10 +163,12 @@ private:
     StatusNotifierItem *m_item;
 };
 
-StatusNotifierItem::StatusNotifierItem(QDBusConnection connection, QObject *parent)
+StatusNotifierItem::StatusNotifierItem(QDBusConnection connection, QObject *parent,
+                                       QString iconFolder)
     : StatusItem(parent)
     , m_connection(std::move(connection))
-    , m_serviceName(nextServiceName()) {
+    , m_serviceName(nextServiceName())
+    , m_iconFolder(iconFolder.isEmpty() ? defaultIconFolder() : std::move(iconFolder)) {
     registerStatusNotifierTypes();
     auto *host = new QObject(this);
     new StatusNotifierItemAdaptor(this, host);
@@ -193,13 +225,39 @@ void StatusNotifierItem::setTitle(const QString &title, std::optional<QColor> co
                            {QStringLiteral("XAyatanaLabelGuide"), m_title}});
 }
 
-void StatusNotifierItem::setImage(const QImage &image, std::optional<QColor> tint) {
-    if (m_image == image && m_tint == tint) return;
-    m_image = image;
+void StatusNotifierItem::setImage(const StatusIcon &icon, std::optional<QColor> tint) {
+    if (m_image == icon && m_tint == tint) return;
+    m_image = icon;
     m_tint = tint;
     m_pixmaps = renderPixmaps();
+    // A host that recolours symbolic icons draws the untinted icon in its own text colour;
+    // the urgent tint only the pixmaps carry.
+    m_iconName = tint || icon.isNull() ? QString() : writeSymbolicIcon();
     Q_EMIT iconChanged();
-    emitPropertiesChanged({{QStringLiteral("IconPixmap"), QVariant::fromValue(m_pixmaps)}});
+    emitPropertiesChanged({{QStringLiteral("IconName"), m_iconName},
+                           {QStringLiteral("IconThemePath"), iconThemePath()},
+                           {QStringLiteral("IconPixmap"), QVariant::fromValue(m_pixmaps)}});
+}
+
+QString StatusNotifierItem::iconThemePath() const {
+    return m_iconName.isEmpty() ? QString() : m_iconFolder;
+}
+
+QString StatusNotifierItem::writeSymbolicIcon() const {
+    // The name becomes a file name: nothing but letters, digits and "-".
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9-]+$"));
+    if (!safe.match(m_image.name()).hasMatch()) return {};
+    const QString name = m_image.name() + QStringLiteral("-symbolic");
+    const QString path = m_iconFolder + u'/' + name + QStringLiteral(".svg");
+    const QByteArray svg = m_image.symbolicSvg();
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == svg) return name;
+    if (!QDir().mkpath(m_iconFolder)) return {};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size() || !file.flush() ||
+        !file.commit())
+        return {};
+    return name;
 }
 
 void StatusNotifierItem::setToolTip(const QString &text) {
@@ -229,17 +287,17 @@ SniToolTip StatusNotifierItem::sniToolTip() const {
 }
 
 void StatusNotifierItem::handleActivate(int x, int y) {
-    m_lastClick = QRect(x, y, 1, 1);
-    const StatusItemClick click{Qt::LeftButton, QGuiApplication::queryKeyboardModifiers(),
-                                QPoint(x, y)};
+    const QPoint point = ontoScreens(x, y);
+    m_lastClick = QRect(point, QSize(1, 1));
+    const StatusItemClick click{Qt::LeftButton, QGuiApplication::queryKeyboardModifiers(), point};
     // After the reply: the handler may show a window and run for a while.
     QTimer::singleShot(0, this, [this, click] { Q_EMIT clicked(click); });
 }
 
 void StatusNotifierItem::handleContextMenu(int x, int y) {
-    m_lastClick = QRect(x, y, 1, 1);
-    const StatusItemClick click{Qt::RightButton, QGuiApplication::queryKeyboardModifiers(),
-                                QPoint(x, y)};
+    const QPoint point = ontoScreens(x, y);
+    m_lastClick = QRect(point, QSize(1, 1));
+    const StatusItemClick click{Qt::RightButton, QGuiApplication::queryKeyboardModifiers(), point};
     // Hosts that do not draw the exported menu themselves ask for it here.
     QTimer::singleShot(0, this, [this, click] {
         if (m_menuProvider)
@@ -260,22 +318,9 @@ void StatusNotifierItem::emitPropertiesChanged(const QVariantMap &changed) {
 SniIconPixmapList StatusNotifierItem::renderPixmaps() const {
     SniIconPixmapList pixmaps;
     if (m_image.isNull()) return pixmaps;
-    const QColor colour = m_tint.value_or(QGuiApplication::palette().color(QPalette::WindowText));
-    for (const int size : kIconSizes) {
-        QImage canvas(size, size, QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(Qt::transparent);
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSize fitted = m_image.size().scaled(size, size, Qt::KeepAspectRatio);
-        const QRect target(QPoint((size - fitted.width()) / 2, (size - fitted.height()) / 2),
-                           fitted);
-        painter.drawImage(target, m_image);
-        // A template image keeps only its shape; the colour is ours.
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(canvas.rect(), colour);
-        painter.end();
-        pixmaps.append(SniIconPixmap::fromImage(canvas));
-    }
+    // For hosts that take the pixmaps: the tray's colour is unknown, so they read on any.
+    for (const int size : kIconSizes)
+        pixmaps.append(SniIconPixmap::fromImage(m_image.image(size, m_tint)));
     return pixmaps;
 }
 
