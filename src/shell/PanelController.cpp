@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <utility>
+
 namespace tarvel {
 
 namespace {
@@ -65,6 +67,7 @@ PanelController::PanelController(PanelModel &model, Workspace &workspace, Servic
     m_panel->setKeyHandler([controller = QPointer<PanelController>(this)](const PanelKey &key) {
         return controller && controller->handleKey(key);
     });
+    m_panel->installEventFilter(this);
     connect(m_panel, &FloatingPanel::deactivated, this, &PanelController::onDeactivated);
     connect(m_outsideWatch, &OutsideClickWatch::pressedOutside, this,
             &PanelController::onPressedOutside);
@@ -132,9 +135,13 @@ bool PanelController::isShown() const {
 void PanelController::show(const std::optional<QRect> &statusItem) {
     CalendarStore &store = m_model.store();
     store.refreshAccess();
-    store.eventStore().refreshSourcesIfNecessary();
     store.bump();
     m_model.selectDate(now());
+    // Like the platform calendar store's refresh, a re-read of every calendar folder whose
+    // changes come back through the store's change notice. It runs once the panel has been
+    // drawn, so a large store does not hold back the panel's first frame.
+    m_refreshPending = true;
+    QTimer::singleShot(kRefreshFallback, this, &PanelController::refreshSources);
 
     qsizetype primary = 0;
     const QList<PanelPlacement::Screen> screens = currentScreens(primary);
@@ -146,6 +153,17 @@ void PanelController::show(const std::optional<QRect> &statusItem) {
         m_panel->present({m_panel->pos(), m_panel->anchor(), PanelPlacement::Side::below});
     }
     if (!m_model.isPinned()) m_outsideWatch->start();
+}
+
+void PanelController::refreshSources() {
+    if (!std::exchange(m_refreshPending, false)) return;
+    m_model.store().eventStore().refreshSourcesIfNecessary();
+}
+
+bool PanelController::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_panel && event->type() == QEvent::Paint && m_refreshPending)
+        QMetaObject::invokeMethod(this, &PanelController::refreshSources, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
 }
 
 void PanelController::close() {

@@ -43,6 +43,9 @@ public:
     // A toggle this soon after a close does nothing: the click on the status item that
     // closed the panel (as a click outside it) must not open it again.
     static constexpr std::chrono::milliseconds kReopenDelay{250};
+    // The folders are re-read after the panel's first frame, or after this long when no
+    // frame comes (a window that is never exposed).
+    static constexpr std::chrono::milliseconds kRefreshFallback{500};
 
     PanelController(PanelModel &model, Workspace &workspace,
                     Services services = Services::standard(), QObject *parent = nullptr);
@@ -77,7 +80,11 @@ public:
     [[nodiscard]] PanelKeyState keyState() const;
     void perform(const PanelAction &action);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void refreshSources();
     void applyAppearance();
     void hostView();
     void onDeactivated();
@@ -94,6 +101,7 @@ private:
     PanelView *m_view = nullptr;                 // the panel's content
     OutsideClickWatch *m_outsideWatch = nullptr; // child
     QDateTime m_lastClosed;
+    bool m_refreshPending = false;
 };
 
 } // namespace tarvel

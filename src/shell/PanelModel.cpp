@@ -470,7 +470,13 @@ void PanelModel::shiftMonth(int months) {
     const QDate shown = m_calendar.date(shownDate());
     const int offset = (shown.year() - from.year()) * 12 + (shown.month() - from.month());
     const QDateTime to = m_calendar.addMonths(m_selectedDate, offset + months);
-    if (to.isValid()) selectDate(to);
+    if (!to.isValid()) return;
+    // Back to the selected day's own month: selecting it again would change nothing, so
+    // the header and grid leave the scrolled month here.
+    if (m_calendar.isSameDay(to, m_selectedDate))
+        agendaScrolled(m_selectedDate);
+    else
+        selectDate(to);
 }
 
 QList<PanelModel::AgendaRow> PanelModel::allRows() const {

@@ -178,11 +178,11 @@ public:
 
     [[nodiscard]] virtual CalendarPtr defaultCalendarForNewEvents() const = 0;
     virtual void refreshSourcesIfNecessary() = 0;
+    // The user moved to another zone: floating times and new items follow it.
+    virtual void setUserZone(const QTimeZone &zone) { Q_UNUSED(zone); }
     // The folder the records live in, where the user grants or takes back access; empty
     // for a store without one.
     [[nodiscard]] virtual QString folder() const { return {}; }
-    // The user moved to another zone: floating times and new items follow it.
-    virtual void setUserZone(const QTimeZone &zone) { Q_UNUSED(zone); }
 
 signals:
     void changed();

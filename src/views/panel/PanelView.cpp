@@ -8,6 +8,7 @@
 #include "views/common/PanelBackground.h"
 #include "views/common/ViewLook.h"
 #include "views/panel/AccessScreen.h"
+#include "views/panel/AgendaView.h"
 #include "views/panel/MonthGridView.h"
 #include "views/panel/PanelFooter.h"
 #include "views/panel/PanelFrame.h"
@@ -131,7 +132,7 @@ PanelView::PanelView(PanelModel &model, Actions actions, QWidget *parent)
     m_middleLayout = new QVBoxLayout(m_middle);
     m_middleLayout->setContentsMargins(0, 0, 0, 0);
     m_middleLayout->setSpacing(0);
-    m_agenda = emptyBox(kMiddleHeight, m_middle);
+    m_agenda = new AgendaView(model, m_middle);
     m_searchResults = emptyBox(kMiddleHeight, m_middle);
     m_requestScreen = new AccessScreen(AccessScreen::Kind::request, m_middle);
     m_deniedScreen = new AccessScreen(AccessScreen::Kind::denied, m_middle);
@@ -258,6 +259,10 @@ StatusMenu PanelView::appMenu() {
     return m_actions.appMenu([view] {
         if (view) view->closeUnlessPinned();
     });
+}
+
+QSize PanelView::sizeHint() const {
+    return {kWidth, QWidget::sizeHint().height()};
 }
 
 bool PanelView::eventFilter(QObject *watched, QEvent *event) {

@@ -85,6 +85,8 @@ public:
     [[nodiscard]] HelpOverlay *helpOverlay() const { return m_help; }
     [[nodiscard]] PanelFrame *frame() const { return m_frame; }
 
+    [[nodiscard]] QSize sizeHint() const override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -9,9 +9,12 @@
 
 #include "ViewTestSupport.h"
 
+#include <QPainter>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace tarvel::testing {
 
@@ -40,6 +43,27 @@ protected:
     // The colour a translucent tint shows over the background.
     [[nodiscard]] QColor tinted(Theme::Picker picker, qreal alpha) const {
         return test::over(withAlpha(color(picker), alpha), background());
+    }
+
+    // The first agenda row of an event or reminder with this title.
+    [[nodiscard]] PanelModel::AgendaRow row(const QString &title,
+                                            std::optional<QDateTime> day = std::nullopt) {
+        for (const PanelModel::AgendaRow &r : model().allRows()) {
+            const QString &t = r.event() ? r.event()->title : r.reminder()->title;
+            if (t == title && (!day || r.day == *day)) return r;
+        }
+        ADD_FAILURE() << "no row titled " << title.toStdString();
+        return {};
+    }
+
+    // A view's image over the background, by itself.
+    [[nodiscard]] QImage paintOver(QSize size, const std::function<void(QPainter &)> &paint) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(background());
+        QPainter painter(&image);
+        paint(painter);
+        painter.end();
+        return image;
     }
 
     [[nodiscard]] QImage renderWindow() { return test::render(*m_window, 1, background()); }

@@ -1,18 +1,11 @@
-#include "GeneratedStoreSupport.h"
+#include "ModelWorldSupport.h"
 
-#include "core/AppSettings.h"
-#include "core/CalendarStore.h"
-#include "core/Clock.h"
-#include "core/UserCalendar.h"
-#include "platform/calendar/FolderStore.h"
-#include "platform/defaults/FileUserDefaults.h"
 #include "shell/PanelModel.h"
 #include "views/event/EntryBar.h"
 #include "views/event/SearchResultsView.h"
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -23,36 +16,17 @@ namespace {
 
 using namespace tarvel;
 
-// One store and model for all benchmarks, with the entry bar and the results list on a
-// panel-wide page.
+// The shared model world, with the entry bar and the results list on a panel-wide page.
 struct World {
-    std::unique_ptr<bench::GeneratedStore> generated = bench::generateStore();
-    QTemporaryDir dir;
-    ManualClock clock{generated->anchor};
-    UserCalendar calendar{generated->zone, Qt::Sunday, QStringLiteral("en_US")};
-    std::unique_ptr<FileUserDefaults> defaults;
-    std::unique_ptr<AppSettings> settings;
-    std::unique_ptr<FolderStore> eventStore;
-    std::unique_ptr<CalendarStore> store;
-    std::unique_ptr<PanelModel> model;
-    std::unique_ptr<QWidget> page;
-    EntryBar *entry = nullptr;
-    SearchResultsView *results = nullptr;
+    bench::ModelWorld &world = bench::ModelWorld::get();
+    PanelModel *model = world.model.get();
+    std::unique_ptr<QWidget> page = std::make_unique<QWidget>();
+    EntryBar *entry = new EntryBar(*model, page.get());
+    SearchResultsView *results = new SearchResultsView(*model, page.get());
 
     World() {
-        defaults = std::make_unique<FileUserDefaults>(dir.filePath("defaults.json"));
-        settings = std::make_unique<AppSettings>(*defaults);
-        eventStore = std::make_unique<FolderStore>(generated->root, generated->zone);
-        store = std::make_unique<CalendarStore>(*eventStore, *settings, clock, calendar);
-        model = std::make_unique<PanelModel>(*store, clock, calendar);
-        store->start();
-        QCoreApplication::processEvents();
-        model->reload();
-        page = std::make_unique<QWidget>();
         page->resize(320, 600);
-        entry = new EntryBar(*model, page.get());
         entry->setGeometry(0, 0, 320, 200);
-        results = new SearchResultsView(*model, page.get());
         results->setGeometry(0, 200, 320, int(SearchResultsView::kHeight));
         page->show();
         QCoreApplication::processEvents();
