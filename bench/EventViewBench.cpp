@@ -44,7 +44,8 @@ void paint(QWidget &widget, QImage &image) {
 }
 
 // One keystroke in the entry field: the text changes, the sentence is parsed, the preview
-// card is rebuilt and the bar painted. Alternates adding and removing the last letter.
+// card is rebuilt and (argument 1) the bar painted. Alternates adding and removing the last
+// letter.
 void entryKeystroke(benchmark::State &state) {
     World &w = World::get();
     w.model->endSearch();
@@ -56,12 +57,12 @@ void entryKeystroke(benchmark::State &state) {
     for (auto _ : state) {
         longer = !longer;
         w.model->setEntryText(longer ? full : shorter);
-        paint(*w.entry, image);
+        if (state.range(0)) paint(*w.entry, image);
     }
     w.model->setEntryMode(std::nullopt);
     w.model->setEntryText(QString());
 }
-BENCHMARK(entryKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(entryKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One keystroke in the search field once the search has begun: the results are derived
 // again from the 10,000-event pool, the list laid out and what is in view painted.
