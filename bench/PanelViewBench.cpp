@@ -98,4 +98,3 @@ BENCHMARK(showToFirstFrame)
     ->ReportAggregatesOnly(true);
 
 } // namespace
-
