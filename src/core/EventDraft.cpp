@@ -4,15 +4,15 @@ namespace tarvel {
 
 EventDraft EventDraft::init(const Event &event) {
     EventDraft draft;
-    draft.title = event.title;
-    draft.isAllDay = event.isAllDay;
-    draft.start = event.startDate;
+    draft.title = event.title();
+    draft.isAllDay = event.isAllDay();
+    draft.start = event.startDate();
     // One second back, so the end falls inside the last day and not on the next midnight.
-    draft.end = event.isAllDay ? event.endDate.addSecs(-1) : event.endDate;
-    draft.location = event.location;
-    draft.url = event.URL.isEmpty() ? QString() : event.URL.toString();
-    draft.notes = event.notes;
-    draft.calendar = event.calendar;
+    draft.end = event.isAllDay() ? event.endDate().addSecs(-1) : event.endDate();
+    draft.location = event.location();
+    draft.url = event.URL().isEmpty() ? QString() : event.URL().toString();
+    draft.notes = event.notes();
+    draft.calendar = event.calendar();
     return draft;
 }
 

@@ -135,8 +135,8 @@ QString lastPathComponent(const QString &path) {
 
 QString cacheKey(const Event &event) {
     const double stamp =
-        event.lastModifiedDate.isValid() ? secondsSince1970(event.lastModifiedDate) : 0.0;
-    return event.calendarItemIdentifier + u'|' + timestampText(stamp);
+        event.lastModifiedDate().isValid() ? secondsSince1970(event.lastModifiedDate()) : 0.0;
+    return event.calendarItemIdentifier() + u'|' + timestampText(stamp);
 }
 
 std::optional<QUrl> link(const Event &event) {
@@ -149,9 +149,9 @@ std::optional<QUrl> link(const Event &event) {
 }
 
 std::optional<QUrl> detectLink(const Event &event) {
-    if (!event.URL.isEmpty() && isMeetingURL(event.URL)) return event.URL;
-    if (auto found = firstMeetingLink(event.location)) return found;
-    return firstMeetingLink(event.notes);
+    if (!event.URL().isEmpty() && isMeetingURL(event.URL())) return event.URL();
+    if (auto found = firstMeetingLink(event.location())) return found;
+    return firstMeetingLink(event.notes());
 }
 
 bool isMeetingURL(const QUrl &url) {

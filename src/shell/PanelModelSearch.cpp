@@ -18,8 +18,8 @@ namespace {
 
 // Title, location, notes and calendar title, those present, joined by single spaces.
 QString joinedFields(const Event &event) {
-    const QString *fields[] = {&event.title, &event.location, &event.notes,
-                               event.calendar ? &event.calendar->title : nullptr};
+    const QString *fields[] = {&event.title(), &event.location(), &event.notes(),
+                               event.calendar() ? &event.calendar()->title : nullptr};
     qsizetype length = 0;
     for (const QString *field : fields) {
         if (field) length += field->size() + 1;
@@ -63,8 +63,8 @@ size_t qHash(const FieldsIdentity &identity, size_t seed = 0) {
 }
 
 FieldsIdentity fieldsIdentity(const Event &event) {
-    const QString *fields[] = {&event.title, &event.location, &event.notes,
-                               event.calendar ? &event.calendar->title : nullptr};
+    const QString *fields[] = {&event.title(), &event.location(), &event.notes(),
+                               event.calendar() ? &event.calendar()->title : nullptr};
     FieldsIdentity identity;
     for (size_t i = 0; i < std::size(fields); ++i) {
         const QString *field = fields[i];
@@ -95,7 +95,7 @@ void PanelModel::beginSearch() {
     std::vector<std::pair<qint64, qsizetype>> order;
     order.reserve(found.size());
     for (qsizetype i = 0; i < found.size(); ++i)
-        order.emplace_back(found[i]->startDate.toMSecsSinceEpoch(), i);
+        order.emplace_back(found[i]->startDate().toMSecsSinceEpoch(), i);
     std::stable_sort(order.begin(), order.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     QHash<FieldsIdentity, QString> loweredTexts;
@@ -117,7 +117,7 @@ void PanelModel::beginSearch() {
             lowered = loweredTexts.insert(identity, lowerCased(joinedFields(*event)));
         m_searchTexts.append(*lowered);
         m_searchStarts.push_back(startMs);
-        m_searchEnds.push_back(event->endDate.toMSecsSinceEpoch());
+        m_searchEnds.push_back(event->endDate().toMSecsSinceEpoch());
     }
     setSearchText(QString());
     setSelectedResultID(std::nullopt);
@@ -156,14 +156,14 @@ bool PanelModel::matchesSearch(const Event &event, const QStringList &words) con
 bool PanelModel::matchesSearch(const Event &event, const QString &text,
                                const QStringList &words) const {
     if (m_searchCalendarID &&
-        (!event.calendar || event.calendar->calendarIdentifier != *m_searchCalendarID))
+        (!event.calendar() || event.calendar()->calendarIdentifier != *m_searchCalendarID))
         return false;
     return std::all_of(words.begin(), words.end(),
                        [&](const QString &word) { return text.contains(word); });
 }
 
 bool PanelModel::searchResultOrder(const Event &a, const Event &b) {
-    return a.startDate < b.startDate;
+    return a.startDate() < b.startDate();
 }
 
 QList<EventPtr> PanelModel::searchResults() const {
@@ -197,7 +197,7 @@ EventPtr PanelModel::defaultSearchResult(const QList<EventPtr> &results) const {
     if (results.isEmpty()) return nullptr;
     const QDateTime moment = now();
     const auto coming = std::find_if(results.begin(), results.end(), [&](const EventPtr &event) {
-        return event->endDate >= moment;
+        return event->endDate() >= moment;
     });
     return coming != results.end() ? *coming : results.constLast();
 }
@@ -214,7 +214,7 @@ EventPtr PanelModel::selectedSearchResult() const {
 }
 
 QString PanelModel::searchResultID(const Event &event) {
-    return event.calendarItemIdentifier + u'|' + timestampText(event.startDate);
+    return event.calendarItemIdentifier() + u'|' + timestampText(event.startDate());
 }
 
 std::optional<qsizetype> PanelModel::selectedResultIndex(const Event &event,
@@ -244,7 +244,8 @@ void PanelModel::openSearchResult(const EventPtr &given) {
     AppSettings &settings = m_store.settings();
     const std::optional<CalendarSet> active = settings.activeSet();
     const QStringList shown = active ? active->calendarIDs : QStringList();
-    const QString calendarID = event->calendar ? event->calendar->calendarIdentifier : QString();
+    const QString calendarID =
+        event->calendar() ? event->calendar()->calendarIdentifier : QString();
     if (!shown.isEmpty() && !shown.contains(calendarID)) {
         const QList<CalendarSet> sets = settings.sets();
         const auto everything = std::find_if(sets.begin(), sets.end(), [](const CalendarSet &set) {

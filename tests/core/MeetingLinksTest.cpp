@@ -11,11 +11,11 @@ namespace {
 
 Event eventWith(const QString &url, const QString &location, const QString &notes) {
     Event event;
-    event.calendarItemIdentifier = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    event.URL = QUrl(url);
-    event.location = location;
-    event.notes = notes;
-    event.lastModifiedDate = QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::utc());
+    event.setCalendarItemIdentifier(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    event.setURL(QUrl(url));
+    event.setLocation(location);
+    event.setNotes(notes);
+    event.setLastModifiedDate(QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::utc()));
     return event;
 }
 
@@ -167,18 +167,18 @@ TEST(MeetingLinksTest, CacheRemembersAMissUntilTheEventChanges) {
     EXPECT_FALSE(MeetingLinks::link(event));
 
     // Same identity and stamp: the cached miss stands, the notes are not read again.
-    event.notes = QStringLiteral("https://zoom.us/j/444");
+    event.setNotes(QStringLiteral("https://zoom.us/j/444"));
     EXPECT_FALSE(MeetingLinks::link(event));
 
-    event.lastModifiedDate = event.lastModifiedDate.addSecs(5);
+    event.setLastModifiedDate(event.lastModifiedDate().addSecs(5));
     EXPECT_EQ(linkText(MeetingLinks::link(event)), "https://zoom.us/j/444");
 }
 
 TEST(MeetingLinksTest, CacheKeyWritesTheStamp) {
     Event event;
-    event.calendarItemIdentifier = QStringLiteral("ABC");
+    event.setCalendarItemIdentifier(QStringLiteral("ABC"));
     EXPECT_EQ(MeetingLinks::cacheKey(event).toStdString(), "ABC|0.0");
-    event.lastModifiedDate = QDateTime::fromMSecsSinceEpoch(1700000000250, QTimeZone::utc());
+    event.setLastModifiedDate(QDateTime::fromMSecsSinceEpoch(1700000000250, QTimeZone::utc()));
     EXPECT_EQ(MeetingLinks::cacheKey(event).toStdString(), "ABC|1700000000.25");
 }
 
@@ -189,7 +189,7 @@ TEST(MeetingLinksTest, CacheIsBounded) {
     EXPECT_TRUE(MeetingLinks::link(first));
     for (int i = 0; i < 10000; ++i)
         (void)MeetingLinks::link(eventWith({}, {}, {}));
-    first.notes.clear(); // only a fresh look sees this
+    first.setNotes(QString()); // only a fresh look sees this
     EXPECT_FALSE(MeetingLinks::link(first));
 }
 

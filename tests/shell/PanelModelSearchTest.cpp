@@ -12,7 +12,7 @@ protected:
     [[nodiscard]] QStringList resultTitles() {
         QStringList titles;
         for (const EventPtr &event : model().searchResults())
-            titles += event->title;
+            titles += event->title();
         return titles;
     }
     void search(const QString &text) {
@@ -91,11 +91,11 @@ TEST_F(PanelModelTest, ListsTheFortyLatestPastAndTheEightyNextComing) {
     const QList<EventPtr> results = model().searchResults();
     ASSERT_EQ(results.size(), 120);
     // The past series' last day is 3 March; the 40 latest begin on 23 January.
-    EXPECT_EQ(results.front()->startDate, ny(2026, 1, 23, 7));
-    EXPECT_EQ(results[39]->startDate, ny(2026, 3, 3, 7));
-    EXPECT_EQ(results[40]->startDate, ny(2026, 3, 5, 7));
+    EXPECT_EQ(results.front()->startDate(), ny(2026, 1, 23, 7));
+    EXPECT_EQ(results[39]->startDate(), ny(2026, 3, 3, 7));
+    EXPECT_EQ(results[40]->startDate(), ny(2026, 3, 5, 7));
     // Written in UTC, the series keeps its UTC time across daylight saving.
-    EXPECT_EQ(m_calendar.date(results.back()->startDate), QDate(2026, 5, 23));
+    EXPECT_EQ(m_calendar.date(results.back()->startDate()), QDate(2026, 5, 23));
     EXPECT_TRUE(
         std::is_sorted(results.begin(), results.end(), [](const EventPtr &a, const EventPtr &b) {
             return PanelModel::searchResultOrder(*a, *b);
@@ -109,14 +109,14 @@ TEST_F(PanelModelTest, AnEventUnderWayIsTheDefaultResult) {
     addTimed("c", "Call later", ny(2026, 3, 4, 15), 60);
     search("call");
     EXPECT_EQ(resultTitles(), (QStringList{"Call earlier", "Call now", "Call later"}));
-    EXPECT_EQ(model().selectedSearchResult()->title, "Call now");
+    EXPECT_EQ(model().selectedSearchResult()->title(), "Call now");
 }
 
 TEST_F(PanelModelTest, WithOnlyPastResultsTheLatestIsTheDefault) {
     addTimed("a", "Old one", ny(2026, 1, 4, 8), 60);
     addTimed("b", "Old two", ny(2026, 2, 4, 8), 60);
     search("old");
-    EXPECT_EQ(model().selectedSearchResult()->title, "Old two");
+    EXPECT_EQ(model().selectedSearchResult()->title(), "Old two");
 }
 
 TEST_F(PanelModelTest, MovingTheSelectionThroughResults) {
@@ -125,18 +125,18 @@ TEST_F(PanelModelTest, MovingTheSelectionThroughResults) {
     addTimed("c", "Sync C", ny(2026, 3, 6, 8), 60);
     search("sync");
     model().moveSearchSelection(1);
-    EXPECT_EQ(model().selectedSearchResult()->title, "Sync C");
+    EXPECT_EQ(model().selectedSearchResult()->title(), "Sync C");
     model().moveSearchSelection(1);
-    EXPECT_EQ(model().selectedSearchResult()->title, "Sync C");
+    EXPECT_EQ(model().selectedSearchResult()->title(), "Sync C");
     model().moveSearchSelection(-1);
     model().moveSearchSelection(-1);
     model().moveSearchSelection(-1);
-    EXPECT_EQ(model().selectedSearchResult()->title, "Sync A");
+    EXPECT_EQ(model().selectedSearchResult()->title(), "Sync A");
     EXPECT_EQ(model().selectedResultID(),
               PanelModel::searchResultID(*model().selectedSearchResult()));
     model().setSearchText("sync ");
     EXPECT_FALSE(model().selectedResultID());
-    EXPECT_EQ(model().selectedSearchResult()->title, "Sync B");
+    EXPECT_EQ(model().selectedSearchResult()->title(), "Sync B");
 }
 
 TEST_F(PanelModelTest, TheCalendarFilterOutlivesTheSearch) {
@@ -195,7 +195,7 @@ TEST_F(PanelModelTest, OpeningAResultOutsideTheSetSwitchesToAllCalendars) {
     EXPECT_EQ(model().toast(), "Switched to All of them to show it");
     EXPECT_EQ(model().selectedDate(), ny(2026, 3, 12));
     ASSERT_TRUE(model().selectedRow());
-    EXPECT_EQ(model().selectedRow()->event()->title, "Dentist");
+    EXPECT_EQ(model().selectedRow()->event()->title(), "Dentist");
 }
 
 TEST_F(PanelModelTest, WithoutAnAllCalendarsSetTheActiveSetStays) {

@@ -105,18 +105,19 @@ QString uidOf(const QString &identifier, const QString &calendarIdentifier) {
 
 IcalDocument::EventChanges changesBetween(const Event &edited, const Event &original) {
     IcalDocument::EventChanges changes;
-    if (edited.title != original.title) changes.title = edited.title;
-    if (edited.startDate != original.startDate || edited.endDate != original.endDate ||
-        edited.isAllDay != original.isAllDay)
-        changes.timing = IcalDocument::Timing{edited.startDate, edited.endDate, edited.isAllDay};
-    if (edited.location != original.location) changes.location = edited.location;
-    if (edited.notes != original.notes) changes.notes = edited.notes;
-    if (edited.URL != original.URL) changes.url = edited.URL;
+    if (edited.title() != original.title()) changes.title = edited.title();
+    if (edited.startDate() != original.startDate() || edited.endDate() != original.endDate() ||
+        edited.isAllDay() != original.isAllDay())
+        changes.timing =
+            IcalDocument::Timing{edited.startDate(), edited.endDate(), edited.isAllDay()};
+    if (edited.location() != original.location()) changes.location = edited.location();
+    if (edited.notes() != original.notes()) changes.notes = edited.notes();
+    if (edited.URL() != original.URL()) changes.url = edited.URL();
     return changes;
 }
 
 IcalDocument::Timing storedTiming(const Event &e) {
-    return {e.startDate, e.endDate, e.isAllDay};
+    return {e.startDate(), e.endDate(), e.isAllDay()};
 }
 
 QString freshUid() {
@@ -250,18 +251,53 @@ QList<CalendarPtr> FolderStore::calendars(EntityType) const {
     return result;
 }
 
-QList<EventPtr> FolderStore::events(const QDateTime &start, const QDateTime &end) const {
+QList<EventPtr> FolderStore::occurrencesIn(const Snapshot &snapshot, const QDateTime &start,
+                                           const QDateTime &end, const ItemFilter &accept) {
     QList<EventPtr> result;
     if (!start.isValid() || !end.isValid() || end <= start) return result;
     const qint64 from = start.toSecsSinceEpoch();
     const qint64 to = end.toSecsSinceEpoch();
-    const Snapshot &snapshot = *m_snapshot;
-    for (size_t i = 0; i < snapshot.calendars.size(); ++i) {
-        const CalendarPtr &calendar = snapshot.layout.calendars[qsizetype(i)].calendar;
-        for (const auto &item : snapshot.calendars[i]->items)
-            item->appendOccurrences(from, to, calendar, result);
+    for (const auto &calendar : snapshot.calendars) {
+        for (const auto &item : calendar->items)
+            item->appendOccurrences(from, to, accept, result);
     }
     return result;
+}
+
+// Holds the parsed items of one moment; they are immutable, so holding them is enough.
+class FolderStore::FrozenEvents final : public EventSnapshot {
+public:
+    FrozenEvents(std::shared_ptr<const Snapshot> snapshot, qint64 from, qint64 to)
+        : m_snapshot(std::move(snapshot))
+        , m_from(from)
+        , m_to(to) {}
+
+    [[nodiscard]] QList<EventPtr> events(const QDateTime &start, const QDateTime &end,
+                                         const ItemFilter &accept) const override {
+        return occurrencesIn(*m_snapshot, start, end, accept);
+    }
+
+    void forEachItem(const std::function<void(const EventItem &)> &visit) const override {
+        for (const auto &calendar : m_snapshot->calendars) {
+            for (const auto &item : calendar->items) {
+                if (item->mayOverlap(m_from, m_to)) item->forEachItem(visit);
+            }
+        }
+    }
+
+private:
+    std::shared_ptr<const Snapshot> m_snapshot;
+    qint64 m_from;
+    qint64 m_to;
+};
+
+QList<EventPtr> FolderStore::events(const QDateTime &start, const QDateTime &end) const {
+    return occurrencesIn(*m_snapshot, start, end, {});
+}
+
+EventSnapshotPtr FolderStore::snapshot(const QDateTime &start, const QDateTime &end) const {
+    return std::make_shared<FrozenEvents>(m_snapshot, start.toSecsSinceEpoch(),
+                                          end.toSecsSinceEpoch());
 }
 
 namespace {
@@ -310,7 +346,7 @@ void FolderStore::fetchReminders(const ReminderPredicate &predicate,
 
 EventPtr FolderStore::newEvent() {
     auto event = std::make_shared<Event>();
-    event->calendar = defaultCalendarForNewEvents();
+    event->setCalendar(defaultCalendarForNewEvents());
     return event;
 }
 
@@ -462,8 +498,9 @@ void FolderStore::reload(bool everyFolder, bool notify) {
         if (job.stamp.size > kMaxItemFileBytes) {
             qCWarning(lcStore) << "skipping oversized file" << job.path;
         } else if (auto bytes = readItemFile(job.path)) {
-            auto parsed = IcalItem::parse(*bytes, {calendarIdentifier, job.folder->addresses,
-                                                   m_userZone, job.path, job.stamp});
+            auto parsed =
+                IcalItem::parse(*bytes, {calendarIdentifier, job.folder->calendar,
+                                         job.folder->addresses, m_userZone, job.path, job.stamp});
             if (parsed)
                 job.result.item = std::move(*parsed);
             else
@@ -493,6 +530,8 @@ void FolderStore::reload(bool everyFolder, bool notify) {
         for (auto it = m_cache.lowerBound(prefix);
              it != m_cache.end() && it.key().startsWith(prefix); ++it) {
             if (!it->item) continue;
+            // A calendar whose name or colour changed gets its records in the new one.
+            it->item = it->item->withCalendar(folder.calendar);
             items->items.push_back(it->item);
             for (const Reminder &r : it->item->reminders()) {
                 auto copy = std::make_shared<Reminder>(r);
@@ -645,15 +684,15 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
     if (authorizationStatus(EntityType::event) != AuthorizationStatus::fullAccess)
         return std::unexpected(error(StoreError::Code::accessDenied,
                                      QStringLiteral("Tarvel has no access to the calendars.")));
-    if (!event.startDate.isValid() || !event.endDate.isValid())
+    if (!event.startDate().isValid() || !event.endDate().isValid())
         return std::unexpected(
             error(StoreError::Code::invalid, QStringLiteral("The event has no start or end.")));
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const StoreLayout &layout = m_snapshot->layout;
     const StoreLayout::CalendarFolder *destination =
-        event.calendar ? layout.find(event.calendar->calendarIdentifier) : nullptr;
+        event.calendar() ? layout.find(event.calendar()->calendarIdentifier) : nullptr;
 
-    if (event.ref.file.isEmpty()) {
+    if (event.ref().file.isEmpty()) {
         if (destination == nullptr)
             return std::unexpected(
                 error(StoreError::Code::noCalendar,
@@ -662,8 +701,8 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
             return std::unexpected(readOnlyError());
         const QString uid = freshUid();
         IcalDocument document = IcalDocument::create();
-        document.addEvent(uid, event.title, storedTiming(event), event.location, event.notes,
-                          event.URL, m_userZone, now);
+        document.addEvent(uid, event.title(), storedTiming(event), event.location(), event.notes(),
+                          event.URL(), m_userZone, now);
         const QString path = newItemPath(destination->path, uid);
         if (auto written = writeFile(path, document.serialize(), true); !written) return written;
         const CalendarPtr calendar = destination->calendar;
@@ -674,17 +713,17 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
         return {};
     }
 
-    auto target = writableItem(event.ref);
+    auto target = writableItem(event.ref());
     if (!target) return std::unexpected(target.error());
     const CalendarPtr sourceCalendar = target->folder->calendar;
-    const QString uid = uidOf(event.calendarItemIdentifier, sourceCalendar->calendarIdentifier);
+    const QString uid = uidOf(event.calendarItemIdentifier(), sourceCalendar->calendarIdentifier);
     const IcalItem::Series *series = target->item->series(uid);
     if (series == nullptr)
         return std::unexpected(error(StoreError::Code::notFound,
                                      QStringLiteral("This item is no longer in the calendar.")));
     const bool isOccurrence = series->isRecurring() || !series->master;
     const EventPtr original = target->item->occurrence(
-        uid, isOccurrence ? event.occurrenceDate : QDateTime(), sourceCalendar);
+        uid, isOccurrence ? event.occurrenceDate() : QDateTime(), sourceCalendar);
     if (!original)
         return std::unexpected(error(StoreError::Code::notFound,
                                      QStringLiteral("This item is no longer in the calendar.")));
@@ -694,10 +733,10 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
     if (moving && !destination->calendar->allowsContentModifications)
         return std::unexpected(readOnlyError());
 
-    auto document = readForEdit(target->path, event.ref.stamp);
+    auto document = readForEdit(target->path, event.ref().stamp);
     if (!document) return std::unexpected(document.error());
     const std::optional<QDateTime> occurrence =
-        isOccurrence ? std::optional<QDateTime>(original->occurrenceDate) : std::nullopt;
+        isOccurrence ? std::optional<QDateTime>(original->occurrenceDate()) : std::nullopt;
 
     if (!moving) {
         if (!document->editEvent(uid, occurrence, storedTiming(*original), changes, m_userZone,
@@ -722,9 +761,10 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
     std::optional<IcalDocument> moved;
     if (isOccurrence) {
         newUid = freshUid();
-        moved = document->detachOccurrence(uid, original->occurrenceDate, storedTiming(*original),
+        moved = document->detachOccurrence(uid, original->occurrenceDate(), storedTiming(*original),
                                            newUid, m_userZone, now);
-        if (!moved || !document->excludeOccurrence(uid, original->occurrenceDate, m_userZone, now))
+        if (!moved ||
+            !document->excludeOccurrence(uid, original->occurrenceDate(), m_userZone, now))
             return std::unexpected(
                 error(StoreError::Code::notFound,
                       QStringLiteral("This item is no longer in the calendar.")));
@@ -767,7 +807,7 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
     refreshAfterWrite({target->path, newPath});
     if (const auto item = itemAt(newPath)) {
         if (EventPtr fresh = item->occurrence(
-                newUid, isOccurrence ? QDateTime() : event.occurrenceDate, destinationCalendar))
+                newUid, isOccurrence ? QDateTime() : event.occurrenceDate(), destinationCalendar))
             event = *fresh;
     }
     return {};
@@ -777,21 +817,21 @@ std::expected<void, StoreError> FolderStore::removeEvent(const Event &event, Spa
     if (authorizationStatus(EntityType::event) != AuthorizationStatus::fullAccess)
         return std::unexpected(error(StoreError::Code::accessDenied,
                                      QStringLiteral("Tarvel has no access to the calendars.")));
-    auto target = writableItem(event.ref);
+    auto target = writableItem(event.ref());
     if (!target) return std::unexpected(target.error());
     const QString uid =
-        uidOf(event.calendarItemIdentifier, target->folder->calendar->calendarIdentifier);
+        uidOf(event.calendarItemIdentifier(), target->folder->calendar->calendarIdentifier);
     const IcalItem::Series *series = target->item->series(uid);
     if (series == nullptr)
         return std::unexpected(error(StoreError::Code::notFound,
                                      QStringLiteral("This item is no longer in the calendar.")));
     const bool isOccurrence = series->isRecurring() || !series->master;
-    auto document = readForEdit(target->path, event.ref.stamp);
+    auto document = readForEdit(target->path, event.ref().stamp);
     if (!document) return std::unexpected(document.error());
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const bool found = isOccurrence
-                           ? document->excludeOccurrence(uid, event.occurrenceDate, m_userZone, now)
-                           : document->removeSeries(uid);
+    const bool found =
+        isOccurrence ? document->excludeOccurrence(uid, event.occurrenceDate(), m_userZone, now)
+                     : document->removeSeries(uid);
     if (!found)
         return std::unexpected(error(StoreError::Code::notFound,
                                      QStringLiteral("This item is no longer in the calendar.")));
