@@ -328,16 +328,37 @@ void CalendarStore::setVersion(qint64 version) {
 QList<EventPtr> CalendarStore::events(const QDateTime &start, const QDateTime &end,
                                       bool allCalendars) const {
     if (m_access != Access::granted) return {};
-    QList<EventPtr> found = m_eventStore.events(start, end);
+    return shown(m_eventStore.events(start, end), allCalendars);
+}
 
+EventSnapshotPtr CalendarStore::snapshot(const QDateTime &start, const QDateTime &end) const {
+    if (m_access != Access::granted) return nullptr;
+    return m_eventStore.snapshot(start, end);
+}
+
+QList<EventPtr> CalendarStore::events(const EventSnapshot &snapshot, const QDateTime &start,
+                                      const QDateTime &end, bool allCalendars,
+                                      const ItemFilter &accept) const {
+    return shown(snapshot.events(start, end, accept), allCalendars);
+}
+
+QList<EventPtr> CalendarStore::shown(QList<EventPtr> found, bool allCalendars) const {
     QStringList calendarIDs;
     if (!allCalendars) {
         if (const auto set = m_settings.activeSet()) calendarIDs = set->calendarIDs;
     }
+    // Whether a record is shown depends on its item alone, and a series' occurrences come
+    // one after another.
+    const EventItem *lastItem = nullptr;
+    bool lastShown = false;
     auto isShown = [&](const Event &e) {
-        if (e.status() == EventStatus::canceled || isDeclined(e)) return false;
-        if (calendarIDs.isEmpty()) return true;
-        return calendarIDs.contains(e.calendar() ? e.calendar()->calendarIdentifier : QString());
+        if (&e.item() == lastItem) return lastShown;
+        lastItem = &e.item();
+        lastShown =
+            e.status() != EventStatus::canceled && !isDeclined(e) &&
+            (calendarIDs.isEmpty() ||
+             calendarIDs.contains(e.calendar() ? e.calendar()->calendarIdentifier : QString()));
+        return lastShown;
     };
 
     // Each record is read once, in the store's order; the sort and the de-duplication
@@ -349,14 +370,27 @@ QList<EventPtr> CalendarStore::events(const QDateTime &start, const QDateTime &e
     }
     std::stable_sort(order.begin(), order.end(), eventPrecedes);
 
+    // Copies agree in title, start and end. Sorted, copies of one kind (all-day or timed)
+    // are neighbours among the keys of equal start and title; a timed copy of an all-day
+    // record is looked up among the all-day ones, which come first.
     QList<EventPtr> result;
     result.reserve(qsizetype(order.size()));
-    QSet<EventKey> seen;
-    seen.reserve(qsizetype(order.size()));
-    for (const SortKey &key : order) {
-        const qsizetype before = seen.size();
-        seen.insert(EventKey{key.title, key.startMs, key.endMs});
-        if (seen.size() != before) result.append(std::move(found[key.index]));
+    QSet<EventKey> allDayKeys;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const SortKey &key = order[k];
+        bool copy = false;
+        for (size_t j = k; j-- > 0 && !copy;) {
+            const SortKey &before = order[j];
+            if (before.isAllDay != key.isAllDay || before.hasStart != key.hasStart ||
+                (key.hasStart && before.startMs != key.startMs) || before.title != key.title)
+                break;
+            copy = before.startMs == key.startMs && before.endMs == key.endMs;
+        }
+        const EventKey identity{key.title, key.startMs, key.endMs};
+        if (!copy && !key.isAllDay && !allDayKeys.isEmpty()) copy = allDayKeys.contains(identity);
+        if (copy) continue;
+        if (key.isAllDay) allDayKeys.insert(identity);
+        result.append(std::move(found[key.index]));
     }
     return result;
 }

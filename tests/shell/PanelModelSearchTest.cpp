@@ -165,9 +165,38 @@ TEST_F(PanelModelTest, ThePoolSpansAYearBackAndTwoAhead) {
     addTimed("e", "Edge new", ny(2026, 3, 9, 9), 60);
     filesChanged();
     EXPECT_EQ(resultTitles().size(), 2);
+    model().setSearchText(QStringLiteral("e"));
+    EXPECT_EQ(resultTitles().size(), 2);
     model().endSearch();
     search("edge");
     EXPECT_EQ(resultTitles().size(), 3);
+}
+
+TEST_F(PanelModelTest, NarrowerAndWiderWordsFindWhatTheyMatch) {
+    addCalendar("team", "Team");
+    addTimed("a", "Lunch", ny(2026, 3, 5, 12), 60, {"RRULE:FREQ=WEEKLY;COUNT=3"}, "team");
+    addTimed("b", "Lunch", ny(2026, 3, 6, 12), 60);
+    addTimed("c", "Dinner", ny(2026, 3, 6, 19), 60);
+    const std::pair<const char *, qsizetype> steps[] = {
+        {"lunch team", 3}, {"lunch", 4}, {"dinner", 1}, {"lunch team", 3}, {"n", 5}, {"zzz", 0},
+    };
+    for (const auto &[typed, count] : steps) {
+        search(QString::fromUtf8(typed));
+        EXPECT_EQ(resultTitles().size(), count) << typed;
+    }
+}
+
+TEST_F(PanelModelTest, ACopyInTwoCalendarsIsFoundOnce) {
+    addCalendar("home", "Home");
+    addTimed("standup", "Standup", ny(2026, 3, 5, 9), 15);
+    addTimed("standup", "Standup", ny(2026, 3, 5, 9), 15, {}, "home");
+    search("standup");
+    EXPECT_EQ(resultTitles().size(), 1);
+    // The copy listed is the same whatever the words: the other calendar's name finds none.
+    search("standup home");
+    const qsizetype byHome = resultTitles().size();
+    search("standup work");
+    EXPECT_EQ(byHome + resultTitles().size(), 1);
 }
 
 TEST_F(PanelModelTest, SearchCalendarsAreSortedByTitle) {
