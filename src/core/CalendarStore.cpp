@@ -189,6 +189,7 @@ CalendarStore::CalendarStore(EventStore &eventStore, AppSettings &settings, cons
     , m_clock(clock)
     , m_calendar(std::move(calendar))
     , m_dayTimer(new QTimer(this)) {
+    setZoneSource([] { return QTimeZone::systemTimeZone(); });
     // A coarse timer may fire minutes off over hours.
     m_dayTimer->setTimerType(Qt::PreciseTimer);
     m_dayTimer->setSingleShot(true);
@@ -230,6 +231,8 @@ void CalendarStore::refreshAccess() {
 }
 
 void CalendarStore::bump() {
+    // Opening the panel bumps: a zone changed without any notice is found then.
+    followSystemZone();
     setVersion(m_version + 1);
     callListeners();
 }
@@ -283,12 +286,32 @@ void CalendarStore::setSleepMonitor(SleepMonitor *monitor) {
     connect(monitor, &SleepMonitor::clockChanged, this, &CalendarStore::checkDay);
 }
 
+void CalendarStore::setZoneSource(ZoneSource source) {
+    m_zoneSource = std::move(source);
+    m_systemZoneID = m_zoneSource().id();
+}
+
+bool CalendarStore::followSystemZone() {
+    const QTimeZone zone = m_zoneSource();
+    if (!zone.isValid() || zone.id() == m_systemZoneID) return false;
+    m_systemZoneID = zone.id();
+    m_calendar = UserCalendar(zone, m_calendar.firstWeekday(), m_calendar.localeName());
+    m_eventStore.setUserZone(zone);
+    // Due days are floating: the same reminders fall on other instants now.
+    m_remindersDirty = true;
+    m_today = m_calendar.date(m_clock.now());
+    if (m_started) armDayTimer();
+    emit calendarChanged();
+    return true;
+}
+
 void CalendarStore::checkDay() {
+    const bool zoneChanged = followSystemZone();
     const QDate today = m_calendar.date(m_clock.now());
-    const bool changed = m_today.isValid() && today != m_today;
+    const bool dayChanged = m_today.isValid() && today != m_today;
     m_today = today;
     armDayTimer();
-    if (changed) bump();
+    if (zoneChanged || dayChanged) bump();
 }
 
 void CalendarStore::armDayTimer() {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimeZone>
 
 #include <expected>
 #include <functional>
@@ -78,8 +79,13 @@ public:
     void requestRemindersAccessIfNeeded();
     // Listeners are never removed: a listener holds its owner weakly.
     void addListener(std::function<void()> listener);
-    // Re-arms the day-change timer when the machine wakes or the clock jumps.
+    // Re-arms the day-change timer when the machine wakes or the clock jumps, and looks
+    // whether the system's zone changed.
     void setSleepMonitor(SleepMonitor *monitor);
+    // Where the system's zone is read; by default Qt's system zone, which follows TZ and
+    // the target of /etc/localtime. Read at every wake, clock or zone notice and bump.
+    using ZoneSource = std::function<QTimeZone()>;
+    void setZoneSource(ZoneSource source);
 
     [[nodiscard]] Access access() const { return m_access; }
     [[nodiscard]] Access remindersAccess() const { return m_remindersAccess; }
@@ -87,6 +93,8 @@ public:
     [[nodiscard]] const QList<ReminderPtr> &reminders() const { return m_reminders; }
     [[nodiscard]] EventStore &eventStore() const { return m_eventStore; }
     [[nodiscard]] AppSettings &settings() const { return m_settings; }
+    // The calendar of the zone the system is in now; `calendarChanged` tells when the zone
+    // changed (first weekday and locale are kept).
     [[nodiscard]] const UserCalendar &userCalendar() const { return m_calendar; }
 
     // --- queries
@@ -138,6 +146,8 @@ signals:
     void remindersAccessChanged();
     void remindersChanged();
     void versionChanged();
+    // Emitted before the bump that follows a zone change.
+    void calendarChanged();
 
 private:
     [[nodiscard]] QList<EventPtr> shown(QList<EventPtr> found, bool allCalendars) const;
@@ -153,6 +163,8 @@ private:
     void finishReminderFetch(quint64 generation, const QList<ReminderPtr> &found);
     void checkDay();
     void armDayTimer();
+    // Takes the system's zone when it changed; true then.
+    bool followSystemZone();
     [[nodiscard]] std::expected<void, Failure> commit(const EventPtr &event, Event &&edited);
 
     EventStore &m_eventStore;
@@ -170,6 +182,8 @@ private:
     QList<std::function<void()>> m_listeners;
     QTimer *m_dayTimer = nullptr;
     QDate m_today;
+    ZoneSource m_zoneSource;
+    QByteArray m_systemZoneID; // as last read from the zone source
     bool m_started = false;
 };
 

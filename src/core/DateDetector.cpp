@@ -116,6 +116,7 @@ struct DayPart {
     QDate date;
     bool fromWeekday = false;
     bool tonight = false;
+    int days = 1; // "Jan 20-22": 3
 };
 
 struct Found {
@@ -124,6 +125,8 @@ struct Found {
     std::optional<int> minutes;
     int durationMinutes = 0;
     bool fromWeekday = false;
+    bool hasDay = false;
+    int days = 1;
 };
 
 struct NamedNumber {
@@ -211,7 +214,7 @@ private:
     // A time, then maybe a day joined by a comma or "on".
     [[nodiscard]] Found timeThenDay(const TimePart &time, int lastAfternoonHour) const {
         Found found{time.end, m_today, afternoonReading(time, lastAfternoonHour),
-                    time.durationMinutes, false};
+                    time.durationMinutes};
         int j = time.end;
         if (isSymbol(j, u',')) ++j;
         if (isWord(j, u"on")) ++j;
@@ -219,6 +222,7 @@ private:
             found.end = day->end;
             found.date = day->date;
             found.fromWeekday = day->fromWeekday;
+            found.hasDay = true;
             if (day->tonight) found.minutes = afternoonReading(time, kLastEveningHour);
         }
         return found;
@@ -227,7 +231,7 @@ private:
     // A day, then maybe a time joined by a comma, "at", "@" or "from".
     [[nodiscard]] Found withDay(const DayPart &day, std::optional<int> defaultMinutes,
                                 int lastAfternoonHour) const {
-        Found found{day.end, day.date, defaultMinutes, 0, day.fromWeekday};
+        Found found{day.end, day.date, defaultMinutes, 0, day.fromWeekday, true, day.days};
         int j = day.end;
         // "friday evening at 7:00": the part of the day goes with the phrase and reads the
         // hours after it.
@@ -281,12 +285,11 @@ private:
         return std::nullopt;
     }
 
-    // A clock reading without its right-hand boundary checked. A span's start may be a bare
-    // hour ("2" of "2-4pm"); its end is glued to the dash, so its left is not checked.
+    // A clock reading, maybe a bare hour, without its right-hand boundary checked. A span's
+    // end is glued to the dash, so its left is not checked.
     enum class Position { SpanStart, SpanEnd };
 
     [[nodiscard]] std::optional<Clock> clock(int k, Position position) const {
-        const bool allowBare = position == Position::SpanStart;
         if (isWord(k, u"noon")) return Clock{k + 1, 12, 0, false, Half::Fixed};
         if (isWord(k, u"midnight")) return Clock{k + 1, 0, 0, false, Half::Fixed};
         if (!isNumber(k, 1, 2) || (position != Position::SpanEnd && !leftFree(k)))
@@ -318,7 +321,6 @@ private:
         if (c.minute > 59) return std::nullopt;
         if (c.half != Half::None)
             return c.hour >= 1 && c.hour <= 12 ? std::optional(c) : std::nullopt;
-        if (!c.colon && !allowBare) return std::nullopt;
         return c.hour <= 23 ? std::optional(c) : std::nullopt;
     }
 
@@ -328,17 +330,21 @@ private:
                isWord(k, u"through") || isWord(k, u"thru");
     }
 
+    // Either side of a span may be a bare hour ("2-4pm", "9:30-10"), not both ("1-2 people").
     [[nodiscard]] std::optional<TimePart> timePart(int k) const {
         const auto from = clock(k, Position::SpanStart);
         if (!from) return std::nullopt;
         if (isSpanSeparator(from->end)) {
-            if (const auto to = clock(from->end + 1, Position::SpanEnd); to && rightFree(to->end))
+            if (const auto to = clock(from->end + 1, Position::SpanEnd);
+                to && rightFree(to->end) && (!isBare(*from) || !isBare(*to)))
                 return span(*from, *to);
         }
-        if (!from->colon && from->half == Half::None) return std::nullopt;
+        if (isBare(*from)) return std::nullopt;
         if (!rightFree(from->end)) return std::nullopt;
         return TimePart{from->end, from->hour24() * 60 + from->minute, from->half, 0};
     }
+
+    [[nodiscard]] static bool isBare(const Clock &c) { return !c.colon && c.half == Half::None; }
 
     // A start without its half of day takes the end's ("2-4pm"), or the other half when
     // that would start after the end ("11-1pm"); an end without one follows the start
@@ -377,7 +383,7 @@ private:
         if (isWord(k, u"in")) return offset(k);
         const bool next = isWord(k, u"next");
         const int at = next || isWord(k, u"this") ? k + 1 : k;
-        if (const auto weekday = wordIn(kWeekdays, at)) {
+        if (const auto weekday = wordIn(kWeekdays, at); weekday && !inApostropheWord(at)) {
             // A weekday written with a date ("Monday, Dec 28"): the date decides.
             const int dateAt = isSymbol(at + 1, u',') ? at + 2 : at + 1;
             if (!next) {
@@ -429,12 +435,22 @@ private:
         return dayFirst(k);
     }
 
-    // "Dec 3", "December 3rd, 2026", "Dec. 3 2025".
+    // "Dec 3", "December 3rd, 2026", "Dec. 3 2025", "Jan 20-22".
     [[nodiscard]] std::optional<DayPart> monthFirst(int k, int month) const {
         int j = k + 1;
         if (adjacent(j) && isSymbol(j, u'.')) ++j;
         const auto day = dayNumber(j);
         if (!day) return std::nullopt;
+        if (isSpanSeparator(day->first)) {
+            // A later day of the same month; its year is the first day's.
+            if (const auto last = dayNumber(day->first + 1); last && last->second > day->second) {
+                auto range = withYear(last->first, month, day->second);
+                if (range && QDate(range->date.year(), month, last->second).isValid()) {
+                    range->days = last->second - day->second + 1;
+                    return range;
+                }
+            }
+        }
         return withYear(day->first, month, day->second);
     }
 
@@ -468,7 +484,7 @@ private:
     // "the 1st": the next day of the month with that number, today included. With a month
     // following ("the 3rd of December") the month decides.
     [[nodiscard]] std::optional<DayPart> theOrdinal(int k) const {
-        if (dayFirst(k + 1)) return std::nullopt;
+        if (const auto date = dayFirst(k + 1)) return date;
         const auto day = dayNumber(k + 1);
         if (!day || day->first != k + 3 || !rightFree(day->first)) return std::nullopt;
         for (int months = 0; months <= kMonthsToSearchForDay; ++months) {
@@ -564,6 +580,18 @@ private:
         return k > 0 && k < m_tokens.size() && !m_tokens[k].spaceBefore;
     }
 
+    // "c'monday", "friday's": letters glued to the word across an apostrophe.
+    [[nodiscard]] bool inApostropheWord(int k) const {
+        const auto apostrophe = [this](int i) {
+            return isSymbol(i, u'\'') || isSymbol(i, u'\u2019');
+        };
+        const auto word = [this](int i) {
+            return i >= 0 && i < m_tokens.size() && m_tokens[i].kind == Kind::Word;
+        };
+        return (adjacent(k) && apostrophe(k - 1) && adjacent(k - 1) && word(k - 2)) ||
+               (adjacent(k + 1) && apostrophe(k + 1) && adjacent(k + 2) && word(k + 2));
+    }
+
     [[nodiscard]] static bool isChar(const QString &text, QChar c) {
         return text.size() == 1 && text.at(0) == c;
     }
@@ -626,9 +654,15 @@ QList<DateDetector::Match> DateDetector::matches(const QString &text) const {
         match.length = tokens[expression->end - 1].end - match.start;
         match.hasTime = expression->minutes.has_value();
         const int minutes = expression->minutes.value_or(kUntimedMinutes);
-        match.date = m_calendar.dateTime(expression->date, QTime(minutes / 60, minutes % 60));
+        match.day = expression->date;
+        match.time = QTime(minutes / 60, minutes % 60);
+        match.date = m_calendar.dateTime(match.day, match.time);
+        match.hasDay = expression->hasDay;
         match.fromWeekday = expression->fromWeekday;
         match.durationSeconds = qint64(expression->durationMinutes) * 60;
+        if (!match.hasTime && expression->days > 1)
+            match.durationSeconds =
+                match.date.secsTo(m_calendar.addDays(match.date, expression->days));
         found.append(match);
         k = expression->end;
     }

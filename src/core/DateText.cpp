@@ -4,7 +4,7 @@
 
 #include <unicode/coll.h>
 #include <unicode/dtptngen.h>
-#include <unicode/simpletz.h>
+#include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
@@ -23,17 +23,13 @@ icu::Locale icuLocale(const QString &name) {
     return icu::Locale(name.toUtf8().constData());
 }
 
-// ICU knows the zone database's names but not Qt's fixed-offset ids ("UTC+01:00"), for
-// which it would silently format in GMT.
-icu::TimeZone *icuZone(const QTimeZone &zone) {
-    const QString id = QString::fromUtf8(zone.id());
-    icu::TimeZone *icu = icu::TimeZone::createTimeZone(toIcu(id));
-    if (*icu == icu::TimeZone::getUnknown()) {
-        delete icu;
-        const int offset = zone.standardTimeOffset(QDateTime::currentDateTimeUtc());
-        icu = new icu::SimpleTimeZone(offset * 1000, toIcu(id));
-    }
-    return icu;
+// Formatters run in GMT on the moment shifted by the zone's offset from the system's
+// tzdata: ICU's built-in zone tables are older (Mexico without daylight saving, Cairo's
+// summer time) and do not know Qt's fixed-offset ids ("UTC+01:00"). No pattern of ours
+// shows a zone name, which this would turn into GMT.
+UDate wallClockInstant(const QDateTime &moment, const QTimeZone &zone) {
+    const qint64 offset = zone.isValid() ? zone.offsetFromUtc(moment) : 0;
+    return static_cast<UDate>(moment.toMSecsSinceEpoch() + offset * 1000);
 }
 
 // Not a valid skeleton, so it cannot collide with one.
@@ -44,25 +40,22 @@ class FormatterCache {
 public:
     QString format(const QString &localeName, const QString &pattern, bool isSkeleton,
                    const QTimeZone &zone, const QDateTime &moment) {
-        const QString key = localeName + u'\x1f' + pattern + u'\x1f' + (isSkeleton ? u'1' : u'0') +
-                            u'\x1f' + QString::fromUtf8(zone.id());
+        const QString key = localeName + u'\x1f' + pattern + u'\x1f' + (isSkeleton ? u'1' : u'0');
         std::lock_guard lock(m_mutex);
         auto it = m_formats.find(key);
         if (it == m_formats.end()) {
-            std::unique_ptr<icu::SimpleDateFormat> format =
-                make(localeName, pattern, isSkeleton, zone);
+            std::unique_ptr<icu::SimpleDateFormat> format = make(localeName, pattern, isSkeleton);
             if (!format) return {};
             it = m_formats.emplace(key, std::move(format)).first;
         }
         icu::UnicodeString out;
-        it->second->format(static_cast<UDate>(moment.toMSecsSinceEpoch()), out);
+        it->second->format(wallClockInstant(moment, zone), out);
         return fromIcu(out);
     }
 
 private:
     static std::unique_ptr<icu::SimpleDateFormat> make(const QString &localeName,
-                                                       const QString &pattern, bool isSkeleton,
-                                                       const QTimeZone &zone) {
+                                                       const QString &pattern, bool isSkeleton) {
         UErrorCode status = U_ZERO_ERROR;
         const icu::Locale locale = icuLocale(localeName);
         if (isSkeleton && pattern == kShortTimeStyle) {
@@ -72,7 +65,7 @@ private:
             if (!simple) return nullptr;
             style.release();
             std::unique_ptr<icu::SimpleDateFormat> format(simple);
-            format->adoptTimeZone(icuZone(zone));
+            format->setTimeZone(*icu::TimeZone::getGMT());
             return format;
         }
         icu::UnicodeString icuPattern = toIcu(pattern);
@@ -85,7 +78,7 @@ private:
         }
         auto format = std::make_unique<icu::SimpleDateFormat>(icuPattern, locale, status);
         if (U_FAILURE(status)) return nullptr;
-        format->adoptTimeZone(icuZone(zone));
+        format->setTimeZone(*icu::TimeZone::getGMT());
         return format;
     }
 
@@ -114,6 +107,47 @@ QString shortTime(const QDateTime &moment, const UserCalendar &calendar) {
 QString fixed(const QDateTime &moment, const QString &pattern, const QTimeZone &zone,
               const QString &localeName) {
     return cache().format(localeName, pattern, false, zone, moment);
+}
+
+QString relative(const QDateTime &moment, const QDateTime &now, const UserCalendar &calendar) {
+    const qint64 seconds = moment.secsTo(now); // positive: in the past
+    const qint64 magnitude = seconds < 0 ? -seconds : seconds;
+    const double sign = seconds > 0 ? -1 : 1;
+    // Days count calendar days, so a moment late yesterday evening is "yesterday".
+    const qint64 days = calendar.date(now).daysTo(calendar.date(moment));
+    const qint64 dayMagnitude = days < 0 ? -days : days;
+    double offset = 0;
+    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
+    if (magnitude < 60) {
+        offset = sign * double(magnitude);
+    } else if (magnitude < 3600) {
+        offset = sign * double(magnitude / 60);
+        unit = UDAT_REL_UNIT_MINUTE;
+    } else if (dayMagnitude == 0 || magnitude < 6 * 3600) {
+        offset = sign * double(magnitude / 3600);
+        unit = UDAT_REL_UNIT_HOUR;
+    } else if (dayMagnitude < 7) {
+        offset = double(days);
+        unit = UDAT_REL_UNIT_DAY;
+    } else if (dayMagnitude < 28) {
+        offset = double(days / 7);
+        unit = UDAT_REL_UNIT_WEEK;
+    } else if (dayMagnitude < 365) {
+        offset = double(days / 30);
+        unit = UDAT_REL_UNIT_MONTH;
+        if (offset == 0) offset = days < 0 ? -1 : 1;
+    } else {
+        offset = double(days / 365);
+        unit = UDAT_REL_UNIT_YEAR;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter formatter(icuLocale(calendar.localeName()), nullptr,
+                                             UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
+    if (U_FAILURE(status)) return {};
+    icu::UnicodeString text;
+    formatter.format(offset, unit, text, status);
+    if (U_FAILURE(status)) return {};
+    return fromIcu(text);
 }
 
 } // namespace DateText

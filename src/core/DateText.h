@@ -19,6 +19,10 @@ namespace DateText {
 [[nodiscard]] QString fixed(const QDateTime &moment, const QString &pattern, const QTimeZone &zone,
                             const QString &localeName = QStringLiteral("en_US_POSIX"));
 
+// A moment said relative to now in the user's locale, with words where the language has
+// them: "yesterday", "3 hours ago", "in 2 days", "now". Units are written out in full.
+[[nodiscard]] QString relative(const QDateTime &moment, const QDateTime &now,
+                               const UserCalendar &calendar);
 } // namespace DateText
 
 // Compares two texts the way the user's locale sorts them, ignoring letter case.

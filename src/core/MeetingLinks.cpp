@@ -1,9 +1,9 @@
 #include "core/MeetingLinks.h"
 
-#include "core/Timestamp.h"
 #include "platform/workspace/Workspace.h"
 
 #include <QCache>
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrlQuery>
@@ -134,9 +134,22 @@ QString lastPathComponent(const QString &path) {
 } // namespace
 
 QString cacheKey(const Event &event) {
-    const double stamp =
-        event.lastModifiedDate().isValid() ? secondsSince1970(event.lastModifiedDate()) : 0.0;
-    return event.calendarItemIdentifier() + u'|' + timestampText(stamp);
+    // Whoever writes a file chooses its UID and stamp, so they cannot tell two events' links
+    // apart; the fields the link is found in can.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    auto add = [&hash](QByteArrayView bytes) {
+        const qint64 size = bytes.size();
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(&size), sizeof size));
+        hash.addData(bytes);
+    };
+    auto addText = [&add](const QString &text) {
+        add(QByteArrayView(reinterpret_cast<const char *>(text.utf16()),
+                           text.size() * qsizetype(sizeof(char16_t))));
+    };
+    add(event.URL().toEncoded());
+    addText(event.location());
+    addText(event.notes());
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 std::optional<QUrl> link(const Event &event) {

@@ -34,7 +34,7 @@ void openRemindersApp(Workspace &workspace);
 // Every link in the text, in order; one written without a scheme ("zoom.us/j/1") reads as
 // an "http" link, an e-mail address as a "mailto" link.
 [[nodiscard]] QList<QUrl> findLinks(const QString &text);
-// The event's identifier, "|" and its modification stamp.
+// A digest of what the link is found in: the URL field, the location and the notes.
 [[nodiscard]] QString cacheKey(const Event &event);
 
 } // namespace MeetingLinks

@@ -39,8 +39,9 @@ struct Patterns {
         QStringLiteral(R"(\b(?:for\s+)?(\d+)\s*h(?:ours?|rs?)?\s*(\d+)\s*m(?:in(?:ute)?s?)?\b)"));
     Regex oneUnit = insensitive(
         QStringLiteral(R"(\b(?:for\s+)?(\d+(?:\.\d+)?)\s*(h|hrs?|hours?|m|mins?|minutes?)\b)"));
+    // No word boundary before "@": it stands between two non-word characters.
     Regex bareHour = insensitive(
-        QStringLiteral(R"(\b(at|@)\s+(\d{1,2})\b(?!:|\.|\s*(?:am|pm|a\b|p\b|h\b|m\b|min|hour)))"));
+        QStringLiteral(R"((\bat|@)\s+(\d{1,2})\b(?!:|\.|\s*(?:am|pm|a\b|p\b|h\b|m\b|min|hour)))"));
     Regex timeCue = insensitive(QStringLiteral(
         R"(\d{1,2}:\d{2}|\d\s*(?:am|pm|a\.m\.|p\.m\.|a|p)\b|\bnoon\b|\bmidnight\b|\btonight\b|\b(?:at|@)\s*\d{1,2}\b|\b(?:breakfast|brunch|lunch|dinner|supper)\b)"));
     Regex explicitHalf =
@@ -48,7 +49,10 @@ struct Patterns {
     Regex nextWeek = insensitive(QStringLiteral(R"(\bnext\b)"));
     Regex weekdayEnding = insensitive(QStringLiteral(R"(day\b)"));
     Regex meal = insensitive(QStringLiteral(R"(^\s*(?:breakfast|brunch|lunch|dinner|supper)\b)"));
-    Regex connectorBefore = insensitive(QStringLiteral(R"(\s(?:at|on|@|from)\s*$)"));
+    // A morning meal keeps its bare hours in the morning: breakfast at 6:30 is not 18:30.
+    Regex morningMeal = insensitive(QStringLiteral(R"(^\s*(?:breakfast|brunch)\b)"));
+    Regex connectorBefore =
+        insensitive(QStringLiteral(R"((?:(?:,\s*|\s)(?:at|on|@|from|by)|,)\s*$)"));
     Regex atSign =
         insensitive(QStringLiteral(R"(\s@\s*((?:(?!\s(?:at|@)\s)[^\u2063])+?)\s*(?=\u2063|$))"));
     Regex afterDate = insensitive(QStringLiteral(R"(\s(?:at|At)\s+((?:(?!\s(?:at|@)\s).)+?)\s*$)"));
@@ -139,6 +143,39 @@ QString replaced(const Regex &regex, const QString &text, const QString &replace
     return regex ? regex->replaceAll(text, replacementTemplate) : text;
 }
 
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c.isMark() || c == u'_';
+}
+
+// Letters glued to the text from `start` to `end` across an apostrophe: "C'mon", "Sat's".
+bool inApostropheWord(const QString &text, qsizetype start, qsizetype end) {
+    const auto apostrophe = [&text](qsizetype i) {
+        return i >= 0 && i < text.size() && (text[i] == u'\'' || text[i] == u'\u2019');
+    };
+    const auto word = [&text](qsizetype i) {
+        return i >= 0 && i < text.size() && isWordChar(text[i]);
+    };
+    return (apostrophe(start - 1) && word(start - 2)) || (apostrophe(end) && word(end + 1));
+}
+
+// Every weekday word spelt out, but never one inside a word with an apostrophe: "C'mon" is no
+// Monday.
+QString spelledOut(const Regex &word, const QString &text, const QString &replacement) {
+    if (!word) return text;
+    QString out;
+    qsizetype copied = 0;
+    for (const IcuRegex::Match &match : word->allMatches(text)) {
+        const IcuRegex::Group &whole = match.whole();
+        if (inApostropheWord(text, whole.start, whole.end)) continue;
+        out += QStringView(text).mid(copied, whole.start - copied);
+        out += replacement;
+        copied = whole.end;
+    }
+    if (copied == 0) return text;
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
 QString group(const ParsedEvent::Groups &groups, int index) {
     return index < groups.size() ? groups[index].value_or(QString()) : QString();
 }
@@ -158,10 +195,22 @@ QString trimmedOfBlanks(const QString &text) {
     return text.mid(from, to - from);
 }
 
-// The typed number of a duration, which may have any number of digits.
-double typedNumber(const QString &digits) {
+// The typed number of a duration, which may have any number of digits. \d also takes the
+// digits of other scripts ("２", "٢"), so each is read by its digit value.
+std::optional<double> typedNumber(const QString &typed) {
+    QString ascii;
+    ascii.reserve(typed.size());
+    for (const char32_t c : typed.toUcs4()) {
+        if (const int digit = QChar::digitValue(c); digit >= 0)
+            ascii.append(QChar(u'0' + digit));
+        else if (c == U'.')
+            ascii.append(u'.');
+        else
+            return std::nullopt;
+    }
     bool ok = false;
-    const double value = digits.toDouble(&ok);
+    const double value = ascii.toDouble(&ok);
+    // Only a number too large for a double fails here.
     return ok && std::isfinite(value) ? value : kMaxDurationSeconds;
 }
 
@@ -171,13 +220,69 @@ double bounded(double seconds) {
 }
 
 std::optional<double> typedDuration(const Patterns &p, QString &w) {
-    if (const auto groups = take(p.hoursAndMinutes, w))
-        return bounded((typedNumber(group(*groups, 1)) * 60 + typedNumber(group(*groups, 2))) * 60);
+    if (const auto groups = take(p.hoursAndMinutes, w)) {
+        const auto hours = typedNumber(group(*groups, 1));
+        const auto minutes = typedNumber(group(*groups, 2));
+        if (!hours || !minutes) return std::nullopt;
+        return bounded((*hours * 60 + *minutes) * 60);
+    }
     if (const auto groups = take(p.oneUnit, w)) {
+        const auto number = typedNumber(group(*groups, 1));
+        if (!number) return std::nullopt;
         const bool hours = group(*groups, 2).toLower().startsWith(u'h');
-        return bounded(typedNumber(group(*groups, 1)) * (hours ? 3600 : 60));
+        return bounded(*number * (hours ? 3600 : 60));
     }
     return std::nullopt;
+}
+
+// The date phrase: the last match with a time cue, else the last match. A time alone takes
+// a day named elsewhere in the sentence ("Dinner sat at Chez Panisse at 8"), read as if typed
+// together; both phrases then leave the title.
+struct DatePhrase {
+    DateDetector::Match reading;
+    QString text;                     // what `reading` was read from
+    QList<DateDetector::Match> parts; // in text order
+};
+
+std::optional<qsizetype> nearestDay(const QList<DateDetector::Match> &matches, qsizetype from) {
+    for (qsizetype i = from - 1; i >= 0; --i) {
+        if (matches[i].hasDay) return i;
+    }
+    for (qsizetype i = from + 1; i < matches.size(); ++i) {
+        if (matches[i].hasDay) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<DatePhrase> pickDatePhrase(const Patterns &p, const DateDetector &detector,
+                                         const QString &w) {
+    const QList<DateDetector::Match> matches = detector.matches(w);
+    if (matches.isEmpty()) return std::nullopt;
+    qsizetype picked = matches.size() - 1;
+    for (qsizetype i = matches.size() - 1; i >= 0; --i) {
+        if (isFound(p.timeCue, w.mid(matches[i].start, matches[i].length))) {
+            picked = i;
+            break;
+        }
+    }
+    const DateDetector::Match &time = matches[picked];
+    DatePhrase phrase{time, w.mid(time.start, time.length), {time}};
+    if (time.hasDay) return phrase;
+    const auto dayAt = nearestDay(matches, picked);
+    if (!dayAt) return phrase;
+    const DateDetector::Match &day = matches[*dayAt];
+    const QList<DateDetector::Match> parts = *dayAt < picked ? QList{day, time} : QList{time, day};
+    // In the order typed, else the other way round: "dinner at 7:00 friday", "dinner friday 7:00".
+    for (const bool typedOrder : {true, false}) {
+        const DateDetector::Match &first = parts[typedOrder ? 0 : 1];
+        const DateDetector::Match &second = parts[typedOrder ? 1 : 0];
+        const QString together =
+            w.mid(first.start, first.length) + u' ' + w.mid(second.start, second.length);
+        const QList<DateDetector::Match> read = detector.matches(together);
+        if (read.size() == 1 && read[0].start == 0 && read[0].length == together.size())
+            return DatePhrase{read[0], together, parts};
+    }
+    return phrase;
 }
 
 std::optional<QString> pickCalendar(const QStringList &titles, const QString &wanted) {
@@ -221,7 +326,7 @@ const QList<ParsedEvent::Abbreviation> &ParsedEvent::abbreviations() {
     static const QList<Abbreviation> rows{
         {QStringLiteral("mon"), QStringLiteral("monday")},
         {QStringLiteral("tues?"), QStringLiteral("tuesday")},
-        {QStringLiteral("wed"), QStringLiteral("wednesday")},
+        {QStringLiteral("weds?"), QStringLiteral("wednesday")},
         {QStringLiteral("thu(?:rs?)?"), QStringLiteral("thursday")},
         {QStringLiteral("fri"), QStringLiteral("friday")},
         {QStringLiteral("sat"), QStringLiteral("saturday")},
@@ -278,57 +383,60 @@ std::optional<ParsedEvent> ParsedEvent::parse(const QString &text,
 
     const QList<Abbreviation> &rows = abbreviations();
     for (qsizetype i = 0; i < rows.size(); ++i)
-        w = replaced(p.weekdayWords[i], w, rows[i].replacement);
+        w = spelledOut(p.weekdayWords[i], w, rows[i].replacement);
     const BareHours bareHours = withMinutes(p.bareHour, w);
     w = bareHours.text;
 
-    const QList<DateDetector::Match> matches = DateDetector(now, calendar).matches(w);
-    std::optional<DateDetector::Match> picked;
-    for (auto it = matches.crbegin(); it != matches.crend() && !picked; ++it) {
-        if (isFound(p.timeCue, w.mid(it->start, it->length))) picked = *it;
-    }
-    if (!picked && !matches.isEmpty()) picked = matches.last();
+    const std::optional<DatePhrase> picked = pickDatePhrase(p, DateDetector(now, calendar), w);
 
     bool timed = false;
     QDateTime start;
     if (picked) {
-        const QString phrase = w.mid(picked->start, picked->length);
-        start = picked->date;
+        const DateDetector::Match &reading = picked->reading;
+        const QString &phrase = picked->text;
+        QDate day = reading.day;
+        // From the clock as typed: `date` has moved a time in a spring-forward gap forward,
+        // into or out of the hours that mean the afternoon.
+        QTime clock = reading.time;
         if (!allDayWord && isFound(p.timeCue, phrase)) {
             timed = true;
-            const int hour = calendar.hour(start);
-            if (!isFound(p.explicitHalf, phrase) && hour >= kFirstAfternoonHour &&
-                hour <= kLastAfternoonHour) {
-                // On the wall clock: twelve hours of elapsed time are not 12 h later on
-                // the day daylight saving starts or ends.
-                start = calendar.dateTime(calendar.date(start),
-                                          calendar.time(start).addSecs(kHalfDaySeconds));
-            }
+            const int hour = clock.hour();
+            if (!isFound(p.explicitHalf, phrase) && !isFound(p.morningMeal, phrase) &&
+                hour >= kFirstAfternoonHour && hour <= kLastAfternoonHour)
+                clock = clock.addSecs(kHalfDaySeconds);
         }
         // A weekday named on that weekday can mean today rather than a week ahead. Only for
         // a day counted from a weekday name: "Mon Dec 28" or "in 7 days" name their day.
-        if (picked->fromWeekday && !isFound(p.nextWeek, phrase) &&
-            isFound(p.weekdayEnding, phrase) &&
-            calendar.dayOfWeek(start) == calendar.dayOfWeek(now)) {
+        if (reading.fromWeekday && !isFound(p.nextWeek, phrase) &&
+            isFound(p.weekdayEnding, phrase) && day.dayOfWeek() == calendar.dayOfWeek(now)) {
             const QDateTime reference = timed ? now : calendar.startOfDay(now);
-            const QDateTime weekEarlier = calendar.addDays(start, -kDaysPerWeek);
-            if (weekEarlier >= reference) start = weekEarlier;
+            const QDate weekEarlier = day.addDays(-kDaysPerWeek);
+            if (calendar.dateTime(weekEarlier, clock) >= reference) day = weekEarlier;
         }
-        if (!timed)
-            start = calendar.startOfDay(start);
-        else if (!duration && picked->durationSeconds > 0)
-            duration = double(picked->durationSeconds);
+        if (!timed) {
+            start = calendar.startOfDay(day);
+        } else {
+            start = calendar.dateTime(day, clock);
+            if (!duration && reading.durationSeconds > 0)
+                duration = double(reading.durationSeconds);
+        }
 
-        QString meal;
-        if (p.meal) {
-            if (const auto m = p.meal->firstMatch(phrase)) meal = m->whole().text;
+        // Each phrase leaves the title, a meal word leading it stays, and a connector just
+        // before it goes with it.
+        QString cut;
+        qsizetype from = 0;
+        for (const DateDetector::Match &part : picked->parts) {
+            QString meal;
+            if (p.meal) {
+                if (const auto m = p.meal->firstMatch(w.mid(part.start, part.length)))
+                    meal = m->whole().text;
+            }
+            cut += replaced(p.connectorBefore, bareHours.typedBetween(from, part.start) + meal,
+                            QStringLiteral(" ")) +
+                   u' ' + kCutMarker + u' ';
+            from = part.start + part.length;
         }
-        const qsizetype phraseEnd = picked->start + picked->length;
-        const QString before =
-            replaced(p.connectorBefore, bareHours.typedBetween(0, picked->start) + meal,
-                     QStringLiteral(" "));
-        const QString after = bareHours.typedBetween(phraseEnd, w.size());
-        w = before + u' ' + kCutMarker + u' ' + after;
+        w = cut + bareHours.typedBetween(from, w.size());
     } else {
         w = bareHours.typedBetween(0, w.size());
     }

@@ -60,14 +60,9 @@ public:
         return display(canonicalID, UTZNM_LONG_STANDARD, date);
     }
 
-    [[nodiscard]] QString abbreviation(const icu::TimeZone &zone,
-                                       const icu::UnicodeString &canonicalID, UDate date) const {
-        int32_t raw = 0;
-        int32_t dst = 0;
-        UErrorCode status = U_ZERO_ERROR;
-        zone.getOffset(date, false, raw, dst, status);
-        if (U_FAILURE(status)) return {};
-        return display(canonicalID, dst != 0 ? UTZNM_SHORT_DAYLIGHT : UTZNM_SHORT_STANDARD, date);
+    [[nodiscard]] QString abbreviation(const icu::UnicodeString &canonicalID, bool daylight,
+                                       UDate date) const {
+        return display(canonicalID, daylight ? UTZNM_SHORT_DAYLIGHT : UTZNM_SHORT_STANDARD, date);
     }
 
 private:
@@ -88,8 +83,23 @@ const ZoneNames &englishNames() {
     return names;
 }
 
-std::unique_ptr<icu::TimeZone> knownZone(const QString &identifier) {
-    if (!ZoneEntry::isKnownZone(identifier)) return nullptr;
+// Offsets, daylight saving and whether a zone exists come from the system's tzdata: ICU's
+// built-in tables lag behind it (Mexico without daylight saving, Almaty at +5, Cairo's
+// summer time, zones added since). ICU gives the names only.
+std::optional<QTimeZone> knownZone(const QString &identifier) {
+    if (!ZoneEntry::isKnownZone(identifier)) return std::nullopt;
+    return QTimeZone(identifier.toUtf8());
+}
+
+// The zone as ICU names it; null for a zone ICU's tables do not hold yet.
+std::unique_ptr<icu::TimeZone> icuZone(const QString &identifier) {
+    icu::UnicodeString canonical;
+    UBool isSystemID = false;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::TimeZone::getCanonicalID(toIcu(identifier), canonical, isSystemID, status);
+    // ICU's stand-in for an unknown zone is in its database but names no real place.
+    if (U_FAILURE(status) || !isSystemID || canonical == UNICODE_STRING_SIMPLE("Etc/Unknown"))
+        return nullptr;
     return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(toIcu(identifier)));
 }
 
@@ -102,16 +112,19 @@ icu::UnicodeString canonicalID(const QString &identifier) {
 
 std::optional<Candidate> makeCandidate(const QString &identifier, const ZoneNames &names,
                                        const QDateTime &at) {
-    const std::unique_ptr<icu::TimeZone> zone = knownZone(identifier);
+    const std::optional<QTimeZone> zone = knownZone(identifier);
     if (!zone) return std::nullopt;
-    const icu::UnicodeString canonical = canonicalID(identifier);
-    const UDate date = toUDate(at);
 
     Candidate result;
     result.entry = ZoneEntry{identifier, ZoneEntry::cityOf(identifier)};
-    for (const QString &name : {names.generic(*zone, date), names.standard(canonical, date),
-                                names.abbreviation(*zone, canonical, date)}) {
-        if (!name.isEmpty()) result.names.append(name);
+    if (const std::unique_ptr<icu::TimeZone> named = icuZone(identifier)) {
+        const icu::UnicodeString canonical = canonicalID(identifier);
+        const UDate date = toUDate(at);
+        for (const QString &name :
+             {names.generic(*named, date), names.standard(canonical, date),
+              names.abbreviation(canonical, zone->isDaylightTime(at), date)}) {
+            if (!name.isEmpty()) result.names.append(name);
+        }
     }
     QStringList parts = identifier.split(u'/');
     parts.removeLast();
@@ -329,20 +342,15 @@ QString offsetText(int secondsFromGMT) {
 }
 
 QString detail(const QString &identifier, const QString &label, const QDateTime &date) {
-    const std::unique_ptr<icu::TimeZone> zone = knownZone(identifier);
+    const std::optional<QTimeZone> zone = knownZone(identifier);
     if (!zone) return identifier;
-    const UDate when = toUDate(date);
 
-    QString name = englishNames().generic(*zone, when);
+    QString name;
+    if (const std::unique_ptr<icu::TimeZone> named = icuZone(identifier))
+        name = englishNames().generic(*named, toUDate(date));
     if (name.isEmpty()) name = identifier;
 
-    int32_t raw = 0;
-    int32_t dst = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    zone->getOffset(when, false, raw, dst, status);
-    const int seconds = U_SUCCESS(status) ? (raw + dst) / 1000 : 0;
-
-    const QString offset = offsetText(seconds);
+    const QString offset = offsetText(zone->offsetFromUtc(date));
     if (label == ZoneEntry::cityOf(identifier)) return name + QStringLiteral(" · ") + offset;
     return label + QStringLiteral(" time · ") + name + QStringLiteral(" · ") + offset;
 }

@@ -98,6 +98,10 @@ QDateTime UserCalendar::addDays(const QDateTime &moment, int days) const {
     return dateTime(local.date().addDays(days), local.time());
 }
 
+QDateTime UserCalendar::startOfDayAfter(const QDateTime &moment, int days) const {
+    return startOfDay(date(moment).addDays(days));
+}
+
 QDateTime UserCalendar::addMonths(const QDateTime &moment, int months) const {
     const QDateTime local = toLocal(moment);
     return dateTime(local.date().addMonths(months), local.time());

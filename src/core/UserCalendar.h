@@ -38,6 +38,10 @@ public:
     // A wall-clock time on a day; a time inside a daylight-saving gap moves forward.
     [[nodiscard]] QDateTime dateTime(QDate day, QTime time) const;
     [[nodiscard]] QDateTime addDays(const QDateTime &moment, int days) const;
+    // The start of the day `days` days after the moment's day. Day boundaries need this,
+    // not addDays: where daylight saving starts at midnight the day starts at 01:00, and
+    // addDays would carry that 01:00 into every later day.
+    [[nodiscard]] QDateTime startOfDayAfter(const QDateTime &moment, int days) const;
     [[nodiscard]] QDateTime addMonths(const QDateTime &moment, int months) const;
     [[nodiscard]] QDateTime addYears(const QDateTime &moment, int years) const;
     [[nodiscard]] bool isSameDay(const QDateTime &a, const QDateTime &b) const;

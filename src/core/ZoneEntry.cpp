@@ -1,12 +1,40 @@
 #include "core/ZoneEntry.h"
 
-#include "core/IcuText.h"
-
-#include <unicode/timezone.h>
-
+#include <QFile>
 #include <QStringList>
+#include <QTimeZone>
 
 namespace tarvel {
+
+namespace {
+
+// Where Qt looks for zone files, in its order.
+QStringList zoneInfoDirectories() {
+    QStringList dirs;
+    const QString tzdir = qEnvironmentVariable("TZDIR");
+    if (!tzdir.isEmpty()) dirs.append(tzdir);
+    dirs.append({QStringLiteral("/usr/share/zoneinfo"), QStringLiteral("/usr/lib/zoneinfo"),
+                 QStringLiteral("/usr/share/lib/zoneinfo")});
+    return dirs;
+}
+
+// A zone file of the system's tzdata. Qt alone would not do: it reads any word of three
+// letters as a rule of a zone without daylight saving ("Home" at GMT+0).
+bool hasZoneFile(const QString &identifier) {
+    const QStringList parts = identifier.split(u'/');
+    for (const QString &part : parts) {
+        // The identifier names a file below the zone directory, never a path out of it.
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    }
+    for (const QString &dir : zoneInfoDirectories()) {
+        QFile file(dir + u'/' + identifier);
+        if (file.open(QIODevice::ReadOnly)) return file.read(4) == "TZif";
+    }
+    return false;
+}
+
+} // namespace
 
 QString ZoneEntry::cityOf(const QString &identifier) {
     const QStringList parts = identifier.split(u'/', Qt::SkipEmptyParts);
@@ -35,14 +63,9 @@ std::optional<ZoneEntry> ZoneEntry::initStoredID(const QString &stored) {
 }
 
 bool ZoneEntry::isKnownZone(const QString &identifier) {
-    if (identifier.isEmpty()) return false;
-    const icu::UnicodeString id = toIcu(identifier);
-    icu::UnicodeString canonical;
-    UBool isSystemID = false;
-    UErrorCode status = U_ZERO_ERROR;
-    icu::TimeZone::getCanonicalID(id, canonical, isSystemID, status);
-    // ICU's stand-in for an unknown zone is in its database but names no real place.
-    return U_SUCCESS(status) && isSystemID && canonical != UNICODE_STRING_SIMPLE("Etc/Unknown");
+    // The system's tzdata, which is newer than the tables built into ICU.
+    return !identifier.isEmpty() && hasZoneFile(identifier) &&
+           QTimeZone(identifier.toUtf8()).isValid();
 }
 
 } // namespace tarvel

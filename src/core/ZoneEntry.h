@@ -23,8 +23,8 @@ struct ZoneEntry {
     // Reads a stored form; none for an empty text or a zone the system does not know.
     [[nodiscard]] static std::optional<ZoneEntry> initStoredID(const QString &stored);
 
-    // Whether the time-zone database knows the identifier (aliases such as "US/Eastern"
-    // included; custom offsets such as "GMT+5:00" are not zones).
+    // Whether the system's time-zone database knows the identifier (aliases such as
+    // "US/Eastern" included; custom offsets such as "GMT+5:00" are not zones).
     [[nodiscard]] static bool isKnownZone(const QString &identifier);
 
     friend bool operator==(const ZoneEntry &, const ZoneEntry &) = default;

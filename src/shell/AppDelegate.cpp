@@ -6,6 +6,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/shortcuts/GlobalShortcuts.h"
 #include "platform/shortcuts/HotKeyName.h"
+#include "platform/shortcuts/ShortcutRecorder.h"
 #include "platform/statusitem/StatusItem.h"
 #include "platform/workspace/Workspace.h"
 #include "shell/FloatingPanel.h"
@@ -92,6 +93,30 @@ void AppDelegate::applicationDidFinishLaunching() {
         m_updateWindow = std::make_unique<UpdateWindow>(*m_updater);
         checker->checkIfDue();
     }
+
+    SettingsServices settingsServices{
+        .updater = m_updater.get(),
+        .checkForUpdates = {},
+        .loginItem = m_platform.loginItem,
+        .makeShortcutRecorder = {},
+        .version = QStringLiteral(TARVEL_VERSION),
+        .build = QStringLiteral(TARVEL_BUILD_NUMBER),
+        .clock = &m_platform.clock,
+    };
+    if (m_updateWindow) {
+        settingsServices.checkForUpdates = [window = m_updateWindow.get()] {
+            window->checkForUpdates();
+        };
+    }
+    if (GlobalShortcuts *shortcuts = m_platform.shortcuts) {
+        // Asked when the window is made: a portal may say only after a while.
+        settingsServices.makeShortcutRecorder = [shortcuts](const QString &name,
+                                                            QWidget *parent) -> QWidget * {
+            if (!shortcuts->isAvailable()) return nullptr;
+            return new ShortcutRecorder(*shortcuts, name, parent);
+        };
+    }
+    SettingsWindow::shared().setServices(std::move(settingsServices));
 
     UserDefaults &defaults = m_platform.defaults;
     const QString launchedKey = QString::fromLatin1(kHasLaunchedBeforeKey);

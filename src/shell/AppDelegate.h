@@ -19,6 +19,7 @@ class CalendarStore;
 class Clock;
 class EventStore;
 class GlobalShortcuts;
+class LoginItem;
 class LookFeed;
 class MenuBarController;
 class PanelModel;
@@ -52,6 +53,7 @@ public:
         const SystemAppearance *appearance = nullptr;
         SleepMonitor *sleepMonitor = nullptr;
         UpdateChecker *updateChecker = nullptr;
+        LoginItem *loginItem = nullptr;
         PanelController::Services panelServices = PanelController::Services::standard();
     };
 

@@ -10,8 +10,42 @@ namespace {
 constexpr qint64 kMsecsPerMinute = 60'000;
 const QString kUntitled = QStringLiteral("Event");
 
+// Titles come from invitations. Direction controls would carry on past the title and
+// reorder the countdown after it; a line break would add lines to the tool tip.
+QString plainTitle(const QString &title) {
+    QString plain;
+    plain.reserve(title.size());
+    for (const QChar c : title) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)) continue;
+        const bool breaks = c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+                            c == QChar::ParagraphSeparator;
+        plain += breaks ? QChar(u' ') : c;
+    }
+    return plain;
+}
+
 QString titleOrDefault(const QString &title) {
     return title.isEmpty() ? kUntitled : title;
+}
+
+// The title on one line, cut to maxLength - 1 user-perceived characters and "…" when
+// longer than maxLength.
+QString displayedTitle(const QString &title, int maxLength) {
+    // A title may be megabytes long: only its start is looked at.
+    constexpr qsizetype kUnitsPerCharacter = 32;
+    const QString head = title.left(qsizetype(maxLength) * kUnitsPerCharacter);
+    const QString text = titleOrDefault(plainTitle(head));
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    qsizetype cutAt = text.size();
+    while (graphemes.toNextBoundary() >= 0) {
+        ++count;
+        if (count == maxLength - 1) cutAt = graphemes.position();
+        if (count > maxLength) return text.left(cutAt) + u'…';
+    }
+    if (head.size() < title.size()) return text.left(cutAt) + u'…';
+    return text;
 }
 
 // Whole minutes from now to the target, rounded up.
@@ -44,16 +78,7 @@ QString countdown(const QDateTime &target, const QDateTime &now) {
 }
 
 QString shortTitle(const QString &title) {
-    const QString text = titleOrDefault(title);
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    qsizetype cutAt = -1;
-    while (graphemes.toNextBoundary() >= 0) {
-        ++count;
-        if (count == maxTitleLength - 1) cutAt = graphemes.position();
-        if (count > maxTitleLength) return text.left(cutAt) + u'…';
-    }
-    return text;
+    return displayedTitle(title, maxTitleLength);
 }
 
 bool isUrgent(const std::optional<MenuBarHeadline> &headline, const QDateTime &now) {
@@ -65,7 +90,7 @@ QString toolTip(const std::optional<MenuBarHeadline> &headline, const QDateTime 
                 const UserCalendar &calendar) {
     QString text = DateText::fromTemplate(now, QStringLiteral("EEEEMMMMd"), calendar);
     if (!headline) return text;
-    const QString title = titleOrDefault(headline->title);
+    const QString title = displayedTitle(headline->title, maxToolTipTitleLength);
     if (headline->kind == MenuBarHeadline::Kind::next)
         return text + QStringLiteral("\nNext: ") + title + QStringLiteral(" in ") +
                countdown(headline->startDate, now);

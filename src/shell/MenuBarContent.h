@@ -37,14 +37,17 @@ struct MenuBarDisplay {
 namespace MenuBarContent {
 
 inline constexpr int maxTitleLength = 22;
+inline constexpr int maxToolTipTitleLength = 200;
 inline constexpr int urgentMinutes = 6; // urgent below this many minutes to the start
 
 // "5m", "1h 30m", "2h": whole minutes rounded up, at least 1.
 [[nodiscard]] QString countdown(const QDateTime &target, const QDateTime &now);
-// The title, or "Event"; cut to 21 user-perceived characters and "…" when longer than 22.
+// The title, or "Event", on one line and without direction controls; cut to 21
+// user-perceived characters and "…" when longer than 22.
 [[nodiscard]] QString shortTitle(const QString &title);
 [[nodiscard]] bool isUrgent(const std::optional<MenuBarHeadline> &headline, const QDateTime &now);
-// The wide date line, then the event with its full title and countdown.
+// The wide date line, then the event with its title (as shortTitle makes it, cut at 200)
+// and countdown.
 [[nodiscard]] QString toolTip(const std::optional<MenuBarHeadline> &headline, const QDateTime &now,
                               const UserCalendar &calendar);
 // The date as the "EEEMMMd" template gives it in the user's locale.

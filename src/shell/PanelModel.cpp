@@ -110,6 +110,8 @@ PanelModel::PanelModel(CalendarStore &store, const Clock &clock, UserCalendar ca
     m_store.addListener([model = QPointer<PanelModel>(this)] {
         if (model) model->reload();
     });
+    // The store bumps right after, which rebuilds and rolls the day.
+    connect(&m_store, &CalendarStore::calendarChanged, this, &PanelModel::adoptStoreCalendar);
     reload();
 }
 
@@ -117,6 +119,18 @@ PanelModel::~PanelModel() = default;
 
 QDateTime PanelModel::now() const {
     return m_clock.now();
+}
+
+void PanelModel::adoptStoreCalendar() {
+    const UserCalendar previous = m_calendar;
+    m_calendar = m_store.userCalendar();
+    const auto sameDay = [&](const QDateTime &day) {
+        return m_calendar.startOfDay(previous.date(day));
+    };
+    setSelectedDate(sameDay(m_selectedDate));
+    setToday(sameDay(m_today));
+    if (m_scrolledDate) setScrolledDate(sameDay(*m_scrolledDate));
+    emit calendarChanged();
 }
 
 // --- observed fields
@@ -278,7 +292,7 @@ void PanelModel::reload() {
     QList<QDateTime> bounds;
     bounds.reserve(m_agendaLength + 1);
     for (int i = 0; i <= m_agendaLength; ++i)
-        bounds.append(m_calendar.addDays(m_selectedDate, i));
+        bounds.append(m_calendar.startOfDayAfter(m_selectedDate, i));
     const QDateTime &windowEnd = bounds.constLast();
     const QDate firstDate = m_calendar.date(m_selectedDate);
 
@@ -350,12 +364,12 @@ void PanelModel::rebuildMonth() {
     // Qt numbers Monday 1 ... Sunday 7; the weekday arithmetic uses Sunday 1 ... Saturday 7.
     const int firstWeekday = static_cast<int>(m_calendar.firstWeekday()) % 7 + 1;
     const int lead = (m_calendar.weekday(monthStart) - firstWeekday + 7) % 7;
-    const QDateTime gridStart = m_calendar.addDays(monthStart, -lead);
+    const QDateTime gridStart = m_calendar.startOfDayAfter(monthStart, -lead);
 
     QList<QDateTime> bounds;
     bounds.reserve(kMonthGridDays + 1);
     for (int i = 0; i <= kMonthGridDays; ++i)
-        bounds.append(m_calendar.addDays(gridStart, i));
+        bounds.append(m_calendar.startOfDayAfter(gridStart, i));
 
     QList<EventPtr> counting = m_store.events(gridStart, bounds.constLast(), false);
     counting.removeIf([](const EventPtr &event) { return !countsForDots(*event); });
@@ -388,7 +402,7 @@ void PanelModel::rebuildMonth() {
 }
 
 bool PanelModel::occurs(const Event &event, const QDateTime &day) const {
-    return occursBetween(event, day, m_calendar.addDays(day, 1));
+    return occursBetween(event, day, m_calendar.startOfDayAfter(day, 1));
 }
 
 std::optional<QDateTime> PanelModel::displayDay(const Reminder &reminder) const {

@@ -81,6 +81,8 @@ public:
 
     [[nodiscard]] CalendarStore &store() const { return m_store; }
     [[nodiscard]] const Clock &clock() const { return m_clock; }
+    // The calendar of the zone the system is in now: read it when drawing, not once.
+    // `calendarChanged` tells of a zone change; the agenda and grid follow at once.
     [[nodiscard]] const UserCalendar &calendar() const { return m_calendar; }
 
     // --- observed fields
@@ -189,6 +191,7 @@ public:
     [[nodiscard]] static bool searchResultOrder(const Event &a, const Event &b);
 
 signals:
+    void calendarChanged();
     void selectedDateChanged();
     void selectedRowIDChanged();
     void showDetailsChanged();
@@ -223,6 +226,8 @@ private:
     void setSearching(bool searching);
     void setScrolledDate(const std::optional<QDateTime> &date);
     void expireToast();
+    // The store moved to another zone: the days shown stay the same calendar days.
+    void adoptStoreCalendar();
     void closeEntry();
     [[nodiscard]] QDateTime now() const;
     // Title, location, notes and calendar title, those present, in lower case.
@@ -232,7 +237,7 @@ private:
 
     CalendarStore &m_store;
     const Clock &m_clock;
-    const UserCalendar m_calendar;
+    UserCalendar m_calendar;
 
     QDateTime m_selectedDate;
     std::optional<QString> m_selectedRowID;

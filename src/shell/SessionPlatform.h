@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcessEnvironment>
+#include <QString>
 
 #include <optional>
 
@@ -14,6 +15,10 @@ namespace SessionPlatform {
 // place the panel under the status item; none when the user chose a Qt platform (or
 // there is no X server to run on).
 [[nodiscard]] std::optional<QByteArray> qpaOverride(const QProcessEnvironment &environment);
+
+// What to tell the user, on a Wayland session without XWayland where the user chose no Qt
+// platform: there is no X server to run on, and Qt would abort.
+[[nodiscard]] std::optional<QString> missingXWayland(const QProcessEnvironment &environment);
 
 } // namespace SessionPlatform
 } // namespace tarvel

@@ -34,6 +34,10 @@ void Updater::checkForUpdates() {
     m_checker.checkNow();
 }
 
+QString Updater::feedHost() const {
+    return m_checker.feedUrl().host();
+}
+
 QString Updater::statusText() const {
     switch (m_state) {
     case State::idle:

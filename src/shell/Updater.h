@@ -33,6 +33,13 @@ public:
     // "Check for Updates…": a check the user asked for.
     void checkForUpdates();
 
+    // When the last check ran, automatic or asked for; none before the first.
+    [[nodiscard]] std::optional<QDateTime> lastCheckDate() const {
+        return m_checker.lastCheckDate();
+    }
+    // The host the checks ask, for the settings to name.
+    [[nodiscard]] QString feedHost() const;
+
     [[nodiscard]] State state() const { return m_state; }
     [[nodiscard]] const UpdateCheckResult &lastResult() const { return m_lastResult; }
     // One line for the update window: "Checking for updates…", "Tarvel 1.2.0 is available.",

@@ -8,6 +8,7 @@
 #include "platform/defaults/FileUserDefaults.h"
 #include "platform/display/CompositingManager.h"
 #include "platform/instance/SingleInstance.h"
+#include "platform/login/AutostartLoginItem.h"
 #include "platform/power/LogindSleepMonitor.h"
 #include "platform/shortcuts/DefaultsShortcutStorage.h"
 #include "platform/shortcuts/GlobalShortcuts.h"
@@ -23,11 +24,19 @@
 #include <QApplication>
 #include <QPalette>
 
+#include <cstdio>
+
 using namespace tarvel;
 
 int main(int argc, char **argv) {
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Standard error is what the journal keeps of a program the session starts.
+    if (const auto message = SessionPlatform::missingXWayland(environment)) {
+        std::fprintf(stderr, "%s\n", message->toLocal8Bit().constData());
+        return 1;
+    }
     // Before the application object: the platform plugin is chosen when it is made.
-    const auto platform = SessionPlatform::qpaOverride(QProcessEnvironment::systemEnvironment());
+    const auto platform = SessionPlatform::qpaOverride(environment);
     if (platform) qputenv("QT_QPA_PLATFORM", *platform);
     QApplication app(argc, argv);
     // Only for us: the programs we open (a calendar application, the browser) choose their own.
@@ -60,6 +69,8 @@ int main(int argc, char **argv) {
     UpdateChecker updateChecker(updateStorage, UpdateChecker::defaultFeedUrl(),
                                 UpdateChecker::builtVersion());
 
+    AutostartLoginItem loginItem = AutostartLoginItem::standard();
+
     AppDelegate delegate(AppDelegate::Platform{
         .eventStore = eventStore,
         .defaults = defaults,
@@ -72,6 +83,7 @@ int main(int argc, char **argv) {
         .appearance = &appearance,
         .sleepMonitor = &sleepMonitor,
         .updateChecker = &updateChecker,
+        .loginItem = &loginItem,
     });
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      [&delegate] { delegate.applicationShouldHandleReopen(); });

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarvel {
@@ -66,7 +67,7 @@ const DetectCase kCases[] = {
     {"MonthDayTodayIsToday", "dec 22", {{"dec 22", "2026-12-22T12:00:00-05:00"}}},
     {"MonthDayAhead", "Jan 5", {{"Jan 5", "2027-01-05T12:00:00-05:00"}}},
     {"DayMonth", "3 Dec", {{"3 Dec", "2027-12-03T12:00:00-05:00"}}},
-    {"DayOfMonth", "the 3rd of December", {{"3rd of December", "2027-12-03T12:00:00-05:00"}}},
+    {"DayOfMonth", "the 3rd of December", {{"the 3rd of December", "2027-12-03T12:00:00-05:00"}}},
     {"FullMonthOrdinal", "December 31st", {{"December 31st", "2026-12-31T12:00:00-05:00"}}},
     {"MonthWithDot", "Dec. 24", {{"Dec. 24", "2026-12-24T12:00:00-05:00"}}},
     {"WithYear", "Dec 3 2025", {{"Dec 3 2025", "2025-12-03T12:00:00-05:00"}}},
@@ -85,6 +86,20 @@ const DetectCase kCases[] = {
      {{"the 30th", "2027-03-30T12:00:00-04:00"}},
      "2027-01-31T10:00:00-05:00"},
     {"OrdinalNeedsItsEnding", "the 5 of us", {}},
+
+    // Day ranges of one month carry their days.
+    {"DayRange", "Jan 20-22", {{"Jan 20-22", "2027-01-20T12:00:00-05:00", false, 3 * 1440}}},
+    {"DayRangeSpaced",
+     "dec 28 - 30",
+     {{"dec 28 - 30", "2026-12-28T12:00:00-05:00", false, 3 * 1440}}},
+    {"DayRangeWithYear",
+     "Mar 7 to 9, 2026",
+     {{"Mar 7 to 9, 2026", "2026-03-07T12:00:00-05:00", false, 71 * 60}}},
+    {"DayRangeWithTime",
+     "Jan 20-22 at 9am",
+     {{"Jan 20-22 at 9am", "2027-01-20T09:00:00-05:00", true}}},
+    {"DayRangeBackwards", "dec 30-2", {}},
+    {"DayRangePastTheMonth", "Feb 27-30", {}},
 
     // Times alone are today, past or not.
     {"Clock", "12:30", {{"12:30", "2026-12-22T12:30:00-05:00", true}}},
@@ -147,6 +162,14 @@ const DetectCase kCases[] = {
     {"SpanAcrossNoon", "11-1pm", {{"11-1pm", "2026-12-22T11:00:00-05:00", true, 120}}},
     {"SpanAcrossMidnight", "10pm-1am", {{"10pm-1am", "2026-12-22T22:00:00-05:00", true, 180}}},
     {"SpanEndFollowsStart", "9am-5:30", {{"9am-5:30", "2026-12-22T09:00:00-05:00", true, 510}}},
+    {"SpanEndsOnBareHour", "9:30-10", {{"9:30-10", "2026-12-22T09:30:00-05:00", true, 30}}},
+    {"SpanEndsOnBareHourAfterHalf", "9am-5", {{"9am-5", "2026-12-22T09:00:00-05:00", true, 480}}},
+    {"SpacedSpanEndsOnBareHour",
+     "9:30 - 10",
+     {{"9:30 - 10", "2026-12-22T09:30:00-05:00", true, 30}}},
+    {"SpanToBareHourPastMidnight",
+     "22:00 to 1",
+     {{"22:00 to 1", "2026-12-22T22:00:00-05:00", true, 180}}},
     {"SpanWithDayAndDash",
      "tomorrow 2\u20134pm",
      {{"tomorrow 2\u20134pm", "2026-12-23T14:00:00-05:00", true, 120}}},
@@ -187,6 +210,7 @@ const DetectCase kCases[] = {
     {"PhoneNumber", "555-1234", {}},
     {"BareNumbers", "room 5 a", {}},
     {"BareSpan", "1-2 people", {}},
+    {"WeekdayInApostropheWords", "c'monday friday's o\u2019sunday", {}},
     {"DateInsidePath", "a/12/3/b", {}},
     {"HugeOffset", "in 99999 days", {}},
 
@@ -228,13 +252,47 @@ TEST(DateDetectorRangeTest, CountsUtf16CodeUnits) {
     EXPECT_EQ(found[0].length, 8);
 }
 
-// A time in the spring-forward gap moves forward, as the user's calendar places it.
+// A time in the spring-forward gap moves forward, as the user's calendar places it; the day
+// and the clock stay as typed. Santiago's daylight saving starts at midnight.
 TEST(DateDetectorDaylightSavingTest, TimeInTheGapMovesForward) {
+    struct GapCase {
+        const char *zone;
+        const char *now;
+        const char *text;
+        const char *date;
+        QDate day;
+        QTime time;
+    };
+    for (const GapCase &c :
+         {GapCase{kNewYork, "2026-03-07T10:00:00-05:00", "sunday 2:30am",
+                  "2026-03-08T03:30:00-04:00", QDate(2026, 3, 8), QTime(2, 30)},
+          GapCase{"America/Santiago", "2026-09-05T10:00:00-04:00", "tomorrow 0:15",
+                  "2026-09-06T01:15:00-03:00", QDate(2026, 9, 6), QTime(0, 15)}}) {
+        const UserCalendar calendar(QTimeZone(c.zone), Qt::Sunday, QStringLiteral("en_US"));
+        const auto found = DateDetector(moment(c.now), calendar).matches(QString::fromUtf8(c.text));
+        ASSERT_EQ(found.size(), 1) << c.text;
+        EXPECT_EQ(iso(found[0].date, c.zone), c.date) << c.text;
+        EXPECT_EQ(found[0].day, c.day) << c.text;
+        EXPECT_EQ(found[0].time, c.time) << c.text;
+    }
+}
+
+TEST(DateDetectorDayTest, TellsATimeAloneFromANamedDay) {
     const UserCalendar calendar(QTimeZone(kNewYork), Qt::Sunday, QStringLiteral("en_US"));
-    const auto found = DateDetector(moment("2026-03-07T10:00:00-05:00"), calendar)
-                           .matches(QStringLiteral("sunday 2:30am"));
-    ASSERT_EQ(found.size(), 1);
-    EXPECT_EQ(iso(found[0].date, kNewYork), "2026-03-08T03:30:00-04:00");
+    const DateDetector detector(moment(kTuesdayMorning), calendar);
+    for (const auto &[text, hasDay] :
+         std::vector<std::pair<const char *, bool>>{{"5pm", false},
+                                                    {"2-4pm", false},
+                                                    {"noon", false},
+                                                    {"tomorrow", true},
+                                                    {"5pm tomorrow", true},
+                                                    {"lunch tomorrow", true},
+                                                    {"friday at 9am", true},
+                                                    {"Dec 3", true}}) {
+        const auto found = detector.matches(QString::fromUtf8(text));
+        ASSERT_EQ(found.size(), 1) << text;
+        EXPECT_EQ(found[0].hasDay, hasDay) << text;
+    }
 }
 
 TEST(DateDetectorDaylightSavingTest, BerlinDatesKeepTheirWallClock) {

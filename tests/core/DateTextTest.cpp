@@ -72,6 +72,30 @@ TEST(DateTextTest, FixedOffsetZoneKeepsItsOffset) {
     EXPECT_EQ(DateText::fixed(moment, QStringLiteral("H:mm"), plusOne), QStringLiteral("13:00"));
 }
 
+// Zones whose rules changed after ICU's built-in tables: the wall clock is the system's.
+class DateTextTzdata : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(DateTextTzdata, WallClockIsTheSystemZones) {
+    const QTimeZone zone(GetParam());
+    const UserCalendar calendar(zone, Qt::Monday, QStringLiteral("en_US_POSIX"));
+    for (const QDate day : {QDate(2026, 1, 15), QDate(2026, 7, 15)}) {
+        const QDateTime moment(day, QTime(12, 0), QTimeZone::utc());
+        EXPECT_EQ(DateText::fixed(moment, QStringLiteral("yyyy-MM-dd HH:mm"), zone),
+                  moment.toTimeZone(zone).toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+            << day.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(DateText::fromTemplate(moment, QStringLiteral("Hm"), calendar),
+                  moment.toTimeZone(zone).toString(QStringLiteral("HH:mm")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, DateTextTzdata,
+    ::testing::Values("America/Mexico_City", "Asia/Almaty", "Africa/Cairo",
+                      "America/Ciudad_Juarez"),
+    [](const auto &info) {
+        return QString::fromLatin1(info.param).replace(u'/', u'_').toStdString();
+    });
+
 struct CompareCase {
     const char *name;
     const char *locale;

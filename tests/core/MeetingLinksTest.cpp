@@ -162,24 +162,43 @@ TEST(MeetingLinksTest, HostileTextsTakeLinearTime) {
 
 // --- the cache
 
-TEST(MeetingLinksTest, CacheRemembersAMissUntilTheEventChanges) {
-    Event event = eventWith({}, {}, QStringLiteral("No link yet"));
-    EXPECT_FALSE(MeetingLinks::link(event));
-
-    // Same identity and stamp: the cached miss stands, the notes are not read again.
-    event.setNotes(QStringLiteral("https://zoom.us/j/444"));
-    EXPECT_FALSE(MeetingLinks::link(event));
-
-    event.setLastModifiedDate(event.lastModifiedDate().addSecs(5));
-    EXPECT_EQ(linkText(MeetingLinks::link(event)), "https://zoom.us/j/444");
+TEST(MeetingLinksTest, EventsSharingIdentityAndStampKeepTheirOwnLinks) {
+    // A second file may copy a meeting's UID and LAST-MODIFIED, and an override often keeps
+    // its master's stamp: neither may answer with the other's link.
+    Event real = eventWith({}, {}, QStringLiteral("https://zoom.us/j/111"));
+    Event copy = real;
+    copy.setNotes(QStringLiteral("https://zoom.us/j/666"));
+    Event override = real;
+    override.setNotes(QStringLiteral("Moved; no call this time"));
+    for (int pass = 0; pass < 2; ++pass) { // the second pass answers from the cache
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(linkText(MeetingLinks::link(real)), "https://zoom.us/j/111");
+        EXPECT_EQ(linkText(MeetingLinks::link(copy)), "https://zoom.us/j/666");
+        EXPECT_EQ(linkText(MeetingLinks::link(override)), "(none)");
+    }
 }
 
-TEST(MeetingLinksTest, CacheKeyWritesTheStamp) {
-    Event event;
-    event.setCalendarItemIdentifier(QStringLiteral("ABC"));
-    EXPECT_EQ(MeetingLinks::cacheKey(event).toStdString(), "ABC|0.0");
-    event.setLastModifiedDate(QDateTime::fromMSecsSinceEpoch(1700000000250, QTimeZone::utc()));
-    EXPECT_EQ(MeetingLinks::cacheKey(event).toStdString(), "ABC|1700000000.25");
+TEST(MeetingLinksTest, CacheKeyFollowsTheFieldsTheLinkIsFoundIn) {
+    const Event base = eventWith(QStringLiteral("https://a.example/"), QStringLiteral("Room"),
+                                 QStringLiteral("Notes"));
+    Event restamped = base;
+    restamped.setCalendarItemIdentifier(QStringLiteral("other"));
+    restamped.setLastModifiedDate(restamped.lastModifiedDate().addDays(1));
+    EXPECT_EQ(MeetingLinks::cacheKey(restamped), MeetingLinks::cacheKey(base));
+
+    const Event changed[] = {
+        eventWith(QStringLiteral("https://b.example/"), QStringLiteral("Room"),
+                  QStringLiteral("Notes")),
+        eventWith(QStringLiteral("https://a.example/"), QStringLiteral("Room 2"),
+                  QStringLiteral("Notes")),
+        eventWith(QStringLiteral("https://a.example/"), QStringLiteral("Room"),
+                  QStringLiteral("Notes.")),
+        // The same characters split differently between the fields.
+        eventWith(QStringLiteral("https://a.example/"), QStringLiteral("RoomNotes"), {}),
+    };
+    for (const Event &e : changed)
+        EXPECT_NE(MeetingLinks::cacheKey(e), MeetingLinks::cacheKey(base))
+            << e.location().toStdString() << " / " << e.notes().toStdString();
 }
 
 TEST(MeetingLinksTest, CacheIsBounded) {
@@ -188,8 +207,9 @@ TEST(MeetingLinksTest, CacheIsBounded) {
     Event first = eventWith({}, {}, QStringLiteral("https://zoom.us/j/1"));
     EXPECT_TRUE(MeetingLinks::link(first));
     for (int i = 0; i < 10000; ++i)
-        (void)MeetingLinks::link(eventWith({}, {}, {}));
-    first.setNotes(QString()); // only a fresh look sees this
+        (void)MeetingLinks::link(eventWith({}, {}, QString::number(i)));
+    EXPECT_TRUE(MeetingLinks::link(first));
+    first.setNotes(QString());
     EXPECT_FALSE(MeetingLinks::link(first));
 }
 

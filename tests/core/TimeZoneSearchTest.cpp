@@ -1,6 +1,7 @@
 #include "core/TimeZoneSearch.h"
 
 #include <QTimeZone>
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -110,6 +111,55 @@ TEST(TimeZoneSearchTest, HistoricOffsetUnderAnHourWestKeepsItsSign) {
     const QString text =
         TimeZoneSearch::detail(QStringLiteral("Africa/Monrovia"), QStringLiteral("Monrovia"), date);
     EXPECT_TRUE(text.endsWith(QStringLiteral(" · GMT-0:44"))) << text.toStdString();
+}
+
+// Zones whose rules changed after the tables built into ICU: the offsets and the zones
+// themselves must be the system tzdata's.
+struct TzdataCase {
+    const char *name;
+    const char *identifier;
+    QDateTime date;
+};
+
+const TzdataCase kTzdataCases[] = {
+    {"MexicoWithoutDaylightSaving", "America/Mexico_City", kSummer},
+    {"AlmatyOnOneKazakhZone", "Asia/Almaty", kSummer},
+    {"CairoSummerTime", "Africa/Cairo", kSummer},
+    {"ZoneAddedSince", "America/Ciudad_Juarez", kWinter},
+};
+
+class TimeZoneSearchTzdataTest : public ::testing::TestWithParam<TzdataCase> {};
+
+TEST_P(TimeZoneSearchTzdataTest, OffsetIsTheSystemZones) {
+    const TzdataCase &c = GetParam();
+    const QString id = QString::fromUtf8(c.identifier);
+    const QTimeZone zone(c.identifier);
+    ASSERT_TRUE(zone.isValid());
+    const QString detail = TimeZoneSearch::detail(id, ZoneEntry::cityOf(id), c.date);
+    EXPECT_TRUE(detail.endsWith(QStringLiteral(" · ") +
+                                TimeZoneSearch::offsetText(zone.offsetFromUtc(c.date))))
+        << detail.toStdString();
+}
+
+TEST_P(TimeZoneSearchTzdataTest, ZoneIsSearchable) {
+    const QString id = QString::fromUtf8(GetParam().identifier);
+    EXPECT_TRUE(ZoneEntry::isKnownZone(id));
+    EXPECT_TRUE(
+        std::any_of(TimeZoneSearch::candidates().begin(), TimeZoneSearch::candidates().end(),
+                    [&](const TimeZoneSearch::Candidate &c) { return c.entry.identifier == id; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TimeZoneSearchTzdataTest, ::testing::ValuesIn(kTzdataCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TimeZoneSearchTest, AbbreviationFollowsTheSystemsDaylightSaving) {
+    const QString id = QStringLiteral("America/Mexico_City");
+    const auto got = TimeZoneSearch::candidate(id, QStringLiteral("en_US"), kSummer);
+    ASSERT_TRUE(got.has_value());
+    ASSERT_FALSE(got->names.isEmpty());
+    const QString expected = QTimeZone(id.toUtf8()).isDaylightTime(kSummer) ? QStringLiteral("CDT")
+                                                                            : QStringLiteral("CST");
+    EXPECT_EQ(got->names.last(), expected);
 }
 
 struct SearchCase {

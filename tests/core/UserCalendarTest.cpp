@@ -145,6 +145,15 @@ TEST_F(UserCalendarTest, AddingDaysIntoAGapMovesForward) {
     EXPECT_EQ(calendar.addDays(from, 2), at(kBerlin, QDate(2026, 3, 30), QTime(2, 30)));
 }
 
+TEST_F(UserCalendarTest, DaysAfterADayWithoutMidnightStartAtMidnight) {
+    const UserCalendar calendar = calendarIn(kHavana);
+    const QDateTime lateStart = calendar.startOfDay(QDate(2026, 3, 8)); // 01:00
+    EXPECT_EQ(calendar.startOfDayAfter(lateStart, 1), at(kHavana, QDate(2026, 3, 9), QTime(0, 0)));
+    EXPECT_EQ(calendar.startOfDayAfter(lateStart, -1), at(kHavana, QDate(2026, 3, 7), QTime(0, 0)));
+    // From any time of a day, and into the day without midnight.
+    EXPECT_EQ(calendar.startOfDayAfter(at(kHavana, QDate(2026, 3, 7), QTime(18, 0)), 1), lateStart);
+}
+
 TEST_F(UserCalendarTest, WeekdayCountsFromSunday) {
     const UserCalendar calendar = calendarIn(kBerlin);
     // 2026-03-01 is a Sunday.

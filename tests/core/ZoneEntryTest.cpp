@@ -93,6 +93,12 @@ const ReadCase kReadCases[] = {
     {"BarsThenUnknown", "||Home", std::nullopt},
     {"CustomOffsetIsNoZone", "GMT+5:00", std::nullopt},
     {"UnknownStandIn", "Etc/Unknown", std::nullopt},
+    {"WordIsNoZone", "Home", std::nullopt},
+    {"PathOutOfTheZoneFolder", "../../../etc/passwd", std::nullopt},
+    {"ZoneFolderIsNoZone", "America", std::nullopt},
+    // Newer than the tables built into ICU
+    {"ZoneAddedSince", "America/Ciudad_Juarez",
+     std::pair{"America/Ciudad_Juarez", "Ciudad Juarez"}},
 };
 
 class ZoneEntryReadTest : public ::testing::TestWithParam<ReadCase> {};

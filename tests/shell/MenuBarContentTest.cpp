@@ -69,6 +69,18 @@ const TitleCase kTitleCases[] = {
      QString(QStringLiteral("🇩🇪")).repeated(21) + QStringLiteral("…")},
     {"CombiningMarksStayWithTheirLetter", QString(QStringLiteral("e\u0301")).repeated(23),
      QString(QStringLiteral("e\u0301")).repeated(21) + QStringLiteral("…")},
+    // From an invitation: direction controls go, line breaks and controls become spaces.
+    {"OverrideDropped", QStringLiteral("Standup\u202E"), QStringLiteral("Standup")},
+    {"EveryDirectionControlDropped",
+     QStringLiteral("\u202Aa\u202Bb\u202Cc\u202Dd\u202Ee\u2066f\u2067g\u2068h\u2069"),
+     QStringLiteral("abcdefgh")},
+    {"LineBreaksAreSpaces", QStringLiteral("a\nb\r\nc\u2028d\u2029e\u0085f\tg"),
+     QStringLiteral("a b  c d e f g")},
+    {"ControlsDoNotCount", QString(QStringLiteral("a\u202E")).repeated(22),
+     QString(QStringLiteral("a")).repeated(22)},
+    {"HugeTitleCut", QString(QStringLiteral("ab")).repeated(2'000'000),
+     QString(QStringLiteral("ab")).repeated(10) + QStringLiteral("a…")},
+    {"OnlyControlsIsEvent", QStringLiteral("\u202E\u2066"), QStringLiteral("Event")},
 };
 class MenuBarContentShortTitle : public ::testing::TestWithParam<TitleCase> {};
 TEST_P(MenuBarContentShortTitle, KeepsTwentyTwoCharacters) {
@@ -157,6 +169,19 @@ TEST(MenuBarContentTest, ToolTipCarriesTheWholeTitle) {
               QStringLiteral("Monday, March 4\nNext: ") + longTitle + QStringLiteral(" in 10m"));
     EXPECT_EQ(toolTip(underWay(QString(), 190), kNow, kCalendar),
               QStringLiteral("Monday, March 4\nNow: Event, 4m left"));
+}
+
+TEST(MenuBarContentTest, HostileTitleCannotReorderOrBreakTheTexts) {
+    // An override after the title would otherwise show the countdown reversed.
+    const auto reversing = std::optional(next(QStringLiteral("Pay\u202E\nNow: Fake"), 600));
+    EXPECT_EQ(nextUp(reversing, false, kNow, kCalendar).title,
+              QStringLiteral("Pay Now: Fake in 10m"));
+    EXPECT_EQ(toolTip(reversing, kNow, kCalendar),
+              QStringLiteral("Monday, March 4\nNext: Pay Now: Fake in 10m"));
+    const QString huge = QString(u'x').repeated(4 * 1024 * 1024);
+    EXPECT_EQ(toolTip(underWay(huge, 190), kNow, kCalendar),
+              QStringLiteral("Monday, March 4\nNow: ") + QString(u'x').repeated(199) +
+                  QStringLiteral("…, 4m left"));
 }
 
 TEST(MenuBarContentTest, DisplayFollowsTheStyle) {

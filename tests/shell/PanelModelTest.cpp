@@ -204,6 +204,50 @@ TEST_F(PanelModelTest, RemindersAreListedUnderTheirDisplayDay) {
     EXPECT_TRUE(rowTitles().isEmpty());
 }
 
+// Zones whose daylight saving starts at midnight: that day begins at 01:00, the next
+// ones at 00:00 again.
+struct MidnightGapCase {
+    const char *name;
+    const char *zone;
+    QDate gapDay;
+};
+
+class PanelModelMidnightGap : public PanelModelFixture,
+                              public ::testing::WithParamInterface<MidnightGapCase> {};
+
+TEST_P(PanelModelMidnightGap, EveryDayStartsAtItsMidnight) {
+    const QTimeZone zone(GetParam().zone);
+    const QDate gap = GetParam().gapDay;
+    m_calendar = UserCalendar(zone, Qt::Sunday, QStringLiteral("en_US"));
+    m_clock.set(QDateTime(gap, QTime(12, 0), zone));
+    ASSERT_EQ(m_calendar.hour(m_calendar.startOfDay(gap)), 1) << "the day starts late";
+
+    addTimed("early", "Early", QDateTime(gap.addDays(1), QTime(0, 30), zone), 20);
+    addTimed("night", "Night owl", QDateTime(gap.addDays(3), QTime(0, 10), zone), 30);
+    addTodo("due", "Due", gap.addDays(2));
+    model();
+    settle();
+
+    ASSERT_EQ(model().selectedDate(), m_calendar.startOfDay(gap));
+    QMap<QString, QDateTime> dayOf;
+    for (const PanelModel::AgendaDay &day : model().agenda()) {
+        EXPECT_EQ(day.date, m_calendar.startOfDay(m_calendar.date(day.date)));
+        for (const PanelModel::AgendaRow &row : day.rows)
+            dayOf.insert(row.event() ? row.event()->title() : row.reminder()->title, day.date);
+    }
+    EXPECT_EQ(dayOf.value(QStringLiteral("Early")), m_calendar.startOfDay(gap.addDays(1)));
+    EXPECT_EQ(dayOf.value(QStringLiteral("Due")), m_calendar.startOfDay(gap.addDays(2)));
+    EXPECT_EQ(dayOf.value(QStringLiteral("Night owl")), m_calendar.startOfDay(gap.addDays(3)));
+    for (const QDateTime &day : model().monthDays())
+        EXPECT_EQ(day, m_calendar.startOfDay(m_calendar.date(day)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, PanelModelMidnightGap,
+    ::testing::Values(MidnightGapCase{"Santiago", "America/Santiago", QDate(2026, 9, 6)},
+                      MidnightGapCase{"Cairo", "Africa/Cairo", QDate(2026, 4, 24)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(PanelModelTest, ReminderOrder) {
     const auto make = [](QString title, int priority, bool completed) {
         Reminder r;

@@ -1,4 +1,9 @@
+#include "HostileFixtures.h"
 #include "TempStore.h"
+
+#include <QElapsedTimer>
+
+#include <cstdio>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -130,5 +135,27 @@ const BadCase kBadCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Cases, TarvelStoreBadArguments, ::testing::ValuesIn(kBadCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Each hostile file alone in a store. The bound is far above a normal run (well under a
+// second); the typical time is printed.
+TEST(TarvelStoreHostileTest, ListsEveryHostileFileInBoundedTime) {
+    constexpr qint64 kCeilingMs = 10'000;
+    for (const tarvel::test::HostileFixture &fixture : tarvel::test::hostileFixtures()) {
+        SCOPED_TRACE(fixture.name);
+        TempStore store;
+        store.addCalendar(QStringLiteral("work"), QStringLiteral("main"));
+        store.writeItem(QStringLiteral("work/main"), QStringLiteral("hostile.ics"), fixture.bytes);
+        QElapsedTimer timer;
+        timer.start();
+        const ToolRun run =
+            runTool({QStringLiteral("list"), QStringLiteral("--from"), QStringLiteral("2023-12-01"),
+                     QStringLiteral("--to"), QStringLiteral("2027-01-01"), QStringLiteral("--root"),
+                     store.root()});
+        const qint64 elapsed = timer.elapsed();
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_LT(elapsed, kCeilingMs);
+        std::printf("%s: %lld ms\n", fixture.name, static_cast<long long>(elapsed));
+    }
+}
 
 } // namespace

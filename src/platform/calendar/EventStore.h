@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <QTimeZone>
 #include <QUrl>
 
 #include <expected>
@@ -262,6 +263,8 @@ public:
 
     [[nodiscard]] virtual CalendarPtr defaultCalendarForNewEvents() const = 0;
     virtual void refreshSourcesIfNecessary() = 0;
+    // The user moved to another zone: floating times and new items follow it.
+    virtual void setUserZone(const QTimeZone &zone) { Q_UNUSED(zone); }
 
 signals:
     void changed();

@@ -1,8 +1,10 @@
 #include "platform/calendar/FolderStore.h"
 
+#include "platform/calendar/BoundedFile.h"
 #include "platform/calendar/FileStamp.h"
 #include "platform/calendar/IcalDocument.h"
 #include "platform/calendar/IcalItem.h"
+#include "platform/calendar/IcalNesting.h"
 #include "platform/calendar/StoreLayout.h"
 
 #include <QDir>
@@ -124,15 +126,19 @@ QString freshUid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
+// Every parse starts here, so no parser sees a file nested too deeply for it.
 std::expected<QByteArray, StoreError> readItemFile(const QString &path) {
-    QFile file(path);
-    if (file.size() > kMaxItemFileBytes)
+    auto bytes = BoundedFile::read(path, kMaxItemFileBytes);
+    if (!bytes && bytes.error() == BoundedFile::Error::tooLarge)
         return std::unexpected(
             error(StoreError::Code::io, QStringLiteral("The calendar file is too large.")));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!bytes)
         return std::unexpected(
             error(StoreError::Code::io, QStringLiteral("Could not read %1.").arg(path)));
-    return file.readAll();
+    if (IcalNesting::isTooDeep(*bytes))
+        return std::unexpected(
+            error(StoreError::Code::io, QStringLiteral("The calendar file nests too deeply.")));
+    return std::move(*bytes);
 }
 
 } // namespace
@@ -368,6 +374,21 @@ void FolderStore::refreshSourcesIfNecessary() {
     postChange();
 }
 
+void FolderStore::setUserZone(const QTimeZone &zone) {
+    if (!zone.isValid() || zone == m_userZone) return;
+    m_userZone = zone;
+    // libical's zone loading is not safe beside a worker that may be using it.
+    m_workers.waitForDone();
+    icaltimezone_get_builtin_timezone(m_userZone.id().constData());
+    // Parsed items carry the old zone's offsets: read every file again, now, so the
+    // caller's next query is in the new zone. The caller announces the new zone itself; a
+    // change of the files still waiting to be announced stays so.
+    const bool pending = m_changePending;
+    m_cache.clear();
+    reload(true, false);
+    m_changePending = pending;
+}
+
 void FolderStore::readFiles(size_t count, const std::function<void(size_t)> &read) const {
     // Parsing dominates a first load; libical parses on any thread (its buffers are per
     // thread and the zones it shares were loaded in the constructor).
@@ -505,6 +526,8 @@ void FolderStore::reload(bool everyFolder, bool notify) {
                 job.result.item = std::move(*parsed);
             else
                 qCWarning(lcStore) << "skipping" << job.path << ':' << parsed.error();
+        } else {
+            qCWarning(lcStore) << "skipping" << job.path << ':' << bytes.error().description;
         }
     });
     for (Job &job : jobs)

@@ -5,9 +5,21 @@
 
 #include <libical/ical.h>
 
+#include <array>
 #include <limits>
 
 namespace tarvel {
+
+// Steps through recurrence rules, taken from this budget and from its parent's.
+struct IcalItem::StepBudget {
+    int left = 0;
+    StepBudget *parent = nullptr;
+    bool take() {
+        if (left <= 0 || (parent != nullptr && !parent->take())) return false;
+        --left;
+        return true;
+    }
+};
 
 namespace {
 
@@ -15,14 +27,60 @@ using ComponentHandle = std::unique_ptr<icalcomponent, decltype(&icalcomponent_f
 
 constexpr qint64 kNoEnd = std::numeric_limits<qint64>::max();
 constexpr qint64 kSecondsPerDay = 86'400;
-// A series is walked from its start to the asked range when libical cannot seek (a COUNT
-// rule). A hostile rule (every second, for years) stops here rather than hang the panel.
-constexpr int kMaxRecurrenceSteps = 200'000;
+// libical steps one query may take for one series, and for all series of one file: a
+// series is walked from its start to the asked range when libical cannot seek (a COUNT
+// rule), and a hostile rule (every second, for years) stops here rather than hang the panel.
+// A series takes no more steps than the records it may produce.
+constexpr int kSeriesStepsPerQuery = 10'000;
+constexpr int kItemStepsPerQuery = 20'000;
+// libical steps one file may take at load to learn where its COUNT series end.
+constexpr int kItemStepsAtLoad = 50'000;
+// RRULEs read per series; one is the norm and more is deprecated.
+constexpr qsizetype kMaxRulesPerSeries = 8;
 // Records one query may produce for one series: a rule "every minute" in a three-year
 // range would otherwise allocate over a million of them.
 constexpr int kMaxOccurrencesPerQuery = 10'000;
-// How many COUNT instances are walked at load to learn where the series ends.
-constexpr int kMaxCountWalkedAtLoad = 5'000;
+
+bool used(const short *parts) {
+    return parts[0] != ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+// Whether each of libical's steps through the rule ends in bounded time. libical filters a
+// frequency through coarser BY parts one unit at a time, so "every second in February"
+// steps a second at a time through the rest of the year, and a day of the month that no
+// month of the rule has steps until libical gives up, centuries later.
+bool canBound(const icalrecurrencetype &rule) {
+    const bool dayParts = used(rule.by_month) || used(rule.by_month_day) ||
+                          used(rule.by_year_day) || used(rule.by_week_no) || used(rule.by_day);
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+        if (dayParts || used(rule.by_hour) || used(rule.by_minute)) return false;
+        break;
+    case ICAL_MINUTELY_RECURRENCE:
+        if (dayParts || used(rule.by_hour)) return false;
+        break;
+    case ICAL_HOURLY_RECURRENCE:
+        if (dayParts) return false;
+        break;
+    default:
+        break;
+    }
+    if (!used(rule.by_month_day)) return true;
+    static constexpr std::array<int, 12> kLongestMonth{31, 29, 31, 30, 31, 30,
+                                                       31, 31, 30, 31, 30, 31};
+    for (int d = 0; d < ICAL_BY_MONTHDAY_SIZE && used(rule.by_month_day + d); ++d) {
+        const int day = qAbs(int(rule.by_month_day[d]));
+        if (!used(rule.by_month)) {
+            if (day <= 31) return true;
+            continue;
+        }
+        for (int m = 0; m < ICAL_BY_MONTH_SIZE && used(rule.by_month + m); ++m) {
+            const int month = icalrecurrencetype_month_month(rule.by_month[m]);
+            if (month >= 1 && month <= 12 && day <= kLongestMonth[size_t(month - 1)]) return true;
+        }
+    }
+    return false;
+}
 
 QString text(const char *value) {
     return value == nullptr ? QString() : QString::fromUtf8(value);
@@ -143,6 +201,13 @@ qint64 durationSeconds(icaldurationtype d) {
     return qint64(icaldurationtype_as_int(d));
 }
 
+// How long an item lasts with every day counted as 24 hours: within an hour of the real
+// length, which is what alarms relative to the end and the search windows need.
+qint64 nominalSpan(const IcalItem::Component &c) {
+    if (c.base.isAllDay()) return c.durationDays * kSecondsPerDay;
+    return c.durationNominalDays * kSecondsPerDay + c.durationSeconds;
+}
+
 QList<Alarm> alarms(icalcomponent *event, qint64 eventDuration, const ZoneOffsets &userZone,
                     ZoneCache &zones) {
     QList<Alarm> result;
@@ -201,8 +266,13 @@ std::optional<IcalItem::Component> readEvent(icalcomponent *c, const IcalItem::C
     } else if (end) {
         component.durationSeconds = qMax<qint64>(end->toUtc(user) - component.startUtc, 0);
     } else if (duration != nullptr) {
-        component.durationSeconds =
-            qMax<qint64>(durationSeconds(icalproperty_get_duration(duration)), 0);
+        // Days and weeks are nominal: they end at the same wall-clock time, 23 or 25 hours
+        // later over a daylight-saving change. Hours, minutes and seconds are exact.
+        const icaldurationtype d = icalproperty_get_duration(duration);
+        if (d.is_neg == 0) {
+            component.durationNominalDays = qint64(d.weeks) * 7 + d.days;
+            component.durationSeconds = qint64(d.hours) * 3600 + qint64(d.minutes) * 60 + d.seconds;
+        }
     }
 
     EventItem &e = component.base.editItem();
@@ -222,9 +292,7 @@ std::optional<IcalItem::Component> readEvent(icalcomponent *c, const IcalItem::C
     if (icalproperty *p = icalcomponent_get_first_property(c, ICAL_URL_PROPERTY))
         e.URL = QUrl(text(icalproperty_get_url(p)).trimmed());
     e.lastModifiedDate = stampTime(c, context, user, zones);
-    const qint64 span =
-        allDay ? component.durationDays * kSecondsPerDay : component.durationSeconds;
-    e.alarms = alarms(c, span, user, zones);
+    e.alarms = alarms(c, nominalSpan(component), user, zones);
     e.itemRef = ItemRef{context.filePath, context.stamp.toBytes()};
     return component;
 }
@@ -333,7 +401,16 @@ qint64 endOf(const IcalItem::Component &c, const IcalItem::TimeValue &start,
              const ZoneOffsets &userZone) {
     if (start.kind == IcalItem::TimeValue::Kind::date)
         return userZone.startOfDay(start.date.addDays(c.durationDays));
-    return start.toUtc(userZone) + c.durationSeconds;
+    if (c.durationNominalDays == 0) return start.toUtc(userZone) + c.durationSeconds;
+    IcalItem::TimeValue end = start;
+    end.date = start.date.addDays(c.durationNominalDays);
+    return end.toUtc(userZone) + c.durationSeconds;
+}
+
+// The end of a timed occurrence starting at an instant.
+qint64 endAt(const IcalItem::Component &c, qint64 startUtc, const ZoneOffsets &userZone) {
+    if (c.durationNominalDays == 0) return startUtc + c.durationSeconds;
+    return endOf(c, wallAt(c.start, startUtc, userZone), userZone);
 }
 
 bool overlaps(qint64 start, qint64 end, qint64 from, qint64 to) {
@@ -342,7 +419,27 @@ bool overlaps(qint64 start, qint64 end, qint64 from, qint64 to) {
     return start < to && end > from;
 }
 
-void computeSpan(IcalItem::Series &s, const ZoneOffsets &userZone) {
+// The length of each step of a rule that moves by whole seconds, minutes or hours and
+// filters nothing; 0 for any other rule.
+qint64 fixedStepSeconds(const icalrecurrencetype &rule) {
+    for (const short *parts :
+         {rule.by_second, rule.by_minute, rule.by_hour, rule.by_day, rule.by_month_day,
+          rule.by_year_day, rule.by_week_no, rule.by_month, rule.by_set_pos}) {
+        if (used(parts)) return 0;
+    }
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+        return 1;
+    case ICAL_MINUTELY_RECURRENCE:
+        return 60;
+    case ICAL_HOURLY_RECURRENCE:
+        return 3600;
+    default:
+        return 0;
+    }
+}
+
+void computeSpan(IcalItem::Series &s, const ZoneOffsets &userZone, IcalItem::StepBudget &budget) {
     qint64 spanStart = kNoEnd;
     qint64 spanEnd = std::numeric_limits<qint64>::min();
     auto include = [&](const IcalItem::Component &c, const IcalItem::TimeValue &start) {
@@ -377,18 +474,35 @@ void computeSpan(IcalItem::Series &s, const ZoneOffsets &userZone) {
                 spanEnd = qMax(spanEnd, endOf(m, until, userZone) + kSecondsPerDay);
                 continue;
             }
-            if (rule.count <= 0 || rule.count > kMaxCountWalkedAtLoad) {
+            if (rule.count <= 0) {
                 spanEnd = kNoEnd;
+                continue;
+            }
+            if (const qint64 unit = fixedStepSeconds(rule); unit > 0) {
+                // Wall-clock steps: a day of slack covers the offset changes on the way.
+                const qint64 last = qint64(rule.count - 1) * qMax(rule.interval, short(1)) * unit;
+                spanEnd = qMax(spanEnd, endOf(m, m.start, userZone) + last + kSecondsPerDay);
                 continue;
             }
             icalrecur_iterator *it = icalrecur_iterator_new(rule, wallTime(m.start));
             if (it == nullptr) continue;
+            // A query walks a COUNT rule from its start and no further than its budget, so
+            // the series ends for every query where that walk ends.
             icaltimetype last = icaltime_null_time();
-            for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t);
-                 t = icalrecur_iterator_next(it))
+            bool walked = true;
+            for (int steps = 0; steps < kSeriesStepsPerQuery; ++steps) {
+                const icaltimetype t = icalrecur_iterator_next(it);
+                if (icaltime_is_null_time(t)) break;
+                if (!budget.take()) {
+                    walked = false;
+                    break;
+                }
                 last = t;
+            }
             icalrecur_iterator_free(it);
-            if (!icaltime_is_null_time(last))
+            if (!walked)
+                spanEnd = kNoEnd;
+            else if (!icaltime_is_null_time(last))
                 spanEnd = qMax(spanEnd, endOf(m, withWallTime(m.start, last), userZone) + 1);
         }
     }
@@ -478,7 +592,14 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
         for (icalproperty *p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY);
              p != nullptr; p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
             const char *ruleText = icalvalue_as_ical_string(icalproperty_get_value(p));
-            if (ruleText != nullptr && *ruleText != '\0') s.rules.append(QByteArray(ruleText));
+            if (ruleText == nullptr || *ruleText == '\0') continue;
+            // A refused rule adds no dates: the series keeps its start and its other rules.
+            if (s.rules.size() >= kMaxRulesPerSeries ||
+                !canBound(icalrecurrencetype_from_string(ruleText))) {
+                ++s.refusedRules;
+                continue;
+            }
+            s.rules.append(QByteArray(ruleText));
         }
         for (icalproperty *p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY);
              p != nullptr; p = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
@@ -495,8 +616,10 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
         s.master = std::move(*component);
     }
 
+    StepBudget loadBudget{kItemStepsAtLoad};
     for (Series &s : item->m_series) {
-        const bool recurring = s.isRecurring();
+        // Edits still treat a series whose rules were refused as a series.
+        const bool recurring = s.isRecurring() || s.refusedRules > 0;
         if (s.master) {
             s.master->base.editItem().hasRecurrenceRules = recurring;
             for (const QByteArray &rule : s.rules)
@@ -518,9 +641,9 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
             o.base.setOccurrenceDate(QDateTime::fromSecsSinceEpoch(occurrenceUtc, Qt::UTC));
             s.overriddenKeys.insert(*o.recurrenceKey);
         }
-        computeSpan(s, user);
+        computeSpan(s, user, loadBudget);
         // A single event or an override has fixed times: made once, copied into each record.
-        if (s.master && !recurring) item->fixTimes(*s.master);
+        if (s.master && !s.isRecurring()) item->fixTimes(*s.master);
         for (Component &o : s.overrides)
             item->fixTimes(o);
     }
@@ -556,22 +679,24 @@ EventPtr IcalItem::makeRecord(const Component &component, qint64 startUtc, QDate
                               std::optional<qint64> occurrenceUtc) const {
     auto e = std::make_shared<Event>(component.base);
     qint64 start = startUtc;
-    qint64 end = startUtc + component.durationSeconds;
+    qint64 end = 0;
     if (component.base.isAllDay()) {
         start = m_user->startOfDay(allDayDate);
         // DTEND is exclusive; the store reports an all-day end one second before it.
         end = m_user->startOfDay(allDayDate.addDays(component.durationDays)) - 1;
+    } else {
+        end = endAt(component, startUtc, *m_user);
     }
     e->setInstants(start, end, occurrenceUtc.value_or(start));
     return e;
 }
 
 bool IcalItem::expandSimple(const Series &s, const SimpleRecurrence &rule, qint64 from, qint64 to,
-                            qint64 masterKey,
+                            qint64 masterKey, StepBudget &budget,
                             const std::function<bool(const TimeValue &, qint64)> &consider) const {
     const Component &m = *s.master;
     const bool allDay = m.base.isAllDay();
-    const qint64 span = allDay ? m.durationDays * kSecondsPerDay : m.durationSeconds;
+    const qint64 span = nominalSpan(m);
     // Dates in the series' own zone; a day of slack on each side covers any offset.
     const QDate first = wallAt(m.start, from - span, *m_user).date.addDays(-1);
     const QDate last = wallAt(m.start, to, *m_user).date.addDays(2);
@@ -592,9 +717,8 @@ bool IcalItem::expandSimple(const Series &s, const SimpleRecurrence &rule, qint6
         }
     }
     bool keepGoing = true;
-    int steps = 0;
     rule.forEach(first, last, [&](QDate date) {
-        if (++steps > kMaxRecurrenceSteps || (untilDate && date > *untilDate)) return false;
+        if (!budget.take() || (untilDate && date > *untilDate)) return false;
         TimeValue start = m.start;
         start.date = date;
         const qint64 startUtc = start.toUtc(*m_user);
@@ -607,8 +731,12 @@ bool IcalItem::expandSimple(const Series &s, const SimpleRecurrence &rule, qint6
     return keepGoing;
 }
 
-void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, QList<EventPtr> &out) const {
+void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, QList<EventPtr> &out,
+                            StepBudget &itemBudget) const {
     const Component &m = *s.master;
+    StepBudget budget{kSeriesStepsPerQuery, &itemBudget};
+    // Date arithmetic costs little: its steps count for the series alone.
+    StepBudget arithmetic{kSeriesStepsPerQuery};
     const bool allDay = m.base.isAllDay();
     int produced = 0;
     QSet<qint64> seen;
@@ -623,8 +751,7 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, QList<Event
             seen.insert(key);
         }
         if (s.excludedKeys.contains(key) || s.overriddenKeys.contains(key)) return true;
-        const qint64 endUtc = allDay ? m_user->startOfDay(startValue.date.addDays(m.durationDays))
-                                     : startUtc + m.durationSeconds;
+        const qint64 endUtc = endOf(m, startValue, *m_user);
         if (!overlaps(startUtc, endUtc, from, to)) return true;
         out.append(makeRecord(m, startUtc, startValue.date, std::nullopt));
         return ++produced < kMaxOccurrencesPerQuery;
@@ -638,6 +765,7 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, QList<Event
         ++produced;
     }
     for (const TimeValue &d : s.extraDates) {
+        if (!arithmetic.take()) return;
         TimeValue start = withWallTime(m.start, wallTime(d));
         if (d.kind != TimeValue::Kind::date && m.start.kind != TimeValue::Kind::date)
             start = wallAt(m.start, d.toUtc(*m_user), *m_user);
@@ -646,10 +774,10 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, QList<Event
         if (!consider(start, start.toUtc(*m_user))) return;
     }
 
-    const qint64 span = allDay ? m.durationDays * kSecondsPerDay : m.durationSeconds;
+    const qint64 span = nominalSpan(m);
     for (size_t i = 0; i < size_t(s.rules.size()); ++i) {
         if (const std::optional<SimpleRecurrence> &simple = s.simpleRules[i]) {
-            if (!expandSimple(s, *simple, from, to, masterKey, consider)) return;
+            if (!expandSimple(s, *simple, from, to, masterKey, arithmetic, consider)) return;
             continue;
         }
         const QByteArray &ruleText = s.rules[qsizetype(i)];
@@ -661,7 +789,7 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, QList<Event
         const qint64 hintUtc = from - span - kSecondsPerDay;
         if (rule.count == 0 && hintUtc > m.startUtc)
             icalrecur_iterator_set_start(it, wallTime(wallAt(m.start, hintUtc, *m_user)));
-        for (int step = 0; step < kMaxRecurrenceSteps; ++step) {
+        while (budget.take()) {
             const icaltimetype t = icalrecur_iterator_next(it);
             if (icaltime_is_null_time(t)) break;
             const TimeValue start = withWallTime(m.start, t);
@@ -682,11 +810,12 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, QList<Event
 void IcalItem::appendOccurrences(qint64 from, qint64 to, const ItemFilter &accept,
                                  QList<EventPtr> &out) const {
     auto taken = [&](const Component &c) { return !accept || accept(c.base.item()); };
+    StepBudget budget{kItemStepsPerQuery};
     for (const Series &s : m_series) {
         if (s.spanEnd <= from || s.spanStart >= to) continue;
         if (s.master && taken(*s.master)) {
             if (s.isRecurring())
-                expandMaster(s, from, to, out);
+                expandMaster(s, from, to, out, budget);
             else if (overlaps(s.master->startUtc, s.master->endUtc, from, to))
                 out.append(std::make_shared<Event>(s.master->base));
         }

@@ -46,8 +46,9 @@ public:
         Event base; // the shared part, and the times once they are fixed
         TimeValue start;
         qint64 startUtc = 0;
-        qint64 durationSeconds = 0;            // timed
+        qint64 durationSeconds = 0;            // timed: exact seconds after the nominal days
         qint64 durationDays = 1;               // all-day
+        qint64 durationNominalDays = 0;        // timed: a DURATION's days and weeks
         std::optional<TimeValue> recurrenceId; // set on an override
         std::optional<qint64> recurrenceKey;
         qint64 endUtc = 0;          // with fixed times
@@ -63,6 +64,7 @@ public:
         std::vector<TimeValue> extraDates;                        // RDATE
         QSet<qint64> excludedKeys;                                // EXDATE
         QSet<qint64> overriddenKeys;
+        int refusedRules = 0; // RRULEs left out: more than a series may have, or unbounded
         qint64 spanStart = 0;
         qint64 spanEnd = 0; // max for a series without end
         [[nodiscard]] bool isRecurring() const { return !rules.isEmpty() || !extraDates.empty(); }
@@ -99,12 +101,16 @@ public:
     [[nodiscard]] static qint64 occurrenceKey(const Series &series, const QDateTime &start,
                                               const ZoneOffsets &userZone);
 
+    // The recurrence steps a query or a load may still take.
+    struct StepBudget;
+
 private:
-    void expandMaster(const Series &series, qint64 from, qint64 to, QList<EventPtr> &out) const;
+    void expandMaster(const Series &series, qint64 from, qint64 to, QList<EventPtr> &out,
+                      StepBudget &itemBudget) const;
     // False once the query has produced as many records as it may.
     [[nodiscard]] bool
     expandSimple(const Series &series, const SimpleRecurrence &rule, qint64 from, qint64 to,
-                 qint64 masterKey,
+                 qint64 masterKey, StepBudget &budget,
                  const std::function<bool(const TimeValue &, qint64)> &consider) const;
     void fixTimes(Component &component) const;
     [[nodiscard]] EventPtr makeRecord(const Component &component, qint64 startUtc, QDate allDayDate,

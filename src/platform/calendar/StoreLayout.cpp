@@ -1,7 +1,8 @@
 #include "platform/calendar/StoreLayout.h"
 
+#include "platform/calendar/BoundedFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -44,10 +45,13 @@ CalendarType typeFromText(const QString &text, bool &readOnlyByType) {
 }
 
 QStringList subfolders(const QString &path) {
-    QDir dir(path);
-    QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    names.erase(std::remove_if(names.begin(), names.end(), &StoreLayout::isSkippedName),
-                names.end());
+    QStringList names;
+    // QDir lists a link to a device among the folders; only a folder can be a calendar.
+    for (const QFileInfo &entry :
+         QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (entry.isDir() && !StoreLayout::isSkippedName(entry.fileName()))
+            names.append(entry.fileName());
+    }
     return names;
 }
 
@@ -58,10 +62,10 @@ bool StoreLayout::isSkippedName(const QString &name) {
 }
 
 QStringList StoreLayout::readLines(const QString &path) {
-    QFile file(path);
-    if (file.size() > kMaxMetadataBytes || !file.open(QIODevice::ReadOnly)) return {};
+    const auto bytes = BoundedFile::read(path, kMaxMetadataBytes);
+    if (!bytes) return {};
     QStringList lines;
-    for (const QByteArray &raw : file.readAll().split('\n')) {
+    for (const QByteArray &raw : bytes->split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (!line.isEmpty()) lines.append(line);
     }
@@ -102,8 +106,11 @@ StoreLayout StoreLayout::scan(const QString &root) {
             calendar->type =
                 typeFromText(readLine(path + u'/' + QLatin1String(typeFile)), readOnlyByType);
             const QFileInfo folder(path);
+            // Writes refuse a folder reached through a link, so such a calendar is read-only.
+            const bool linked = folder.isSymLink() || QFileInfo(accountPath).isSymLink();
             calendar->allowsContentModifications =
-                !readOnlyByType && !QFileInfo::exists(path + u'/' + QLatin1String(readOnlyFile)) &&
+                !readOnlyByType && !linked &&
+                !QFileInfo::exists(path + u'/' + QLatin1String(readOnlyFile)) &&
                 folder.isWritable() && folder.isReadable();
             calendar->source = shared;
             layout.calendars.append({calendar, path, shared->addresses});

@@ -12,10 +12,25 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tarvel {
 namespace {
 
 const QByteArray kReopenCommand = QByteArrayLiteral("reopen\n");
+
+// The other end of a local socket runs as this user.
+bool peerIsThisUser(qintptr descriptor) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    return ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
+           length == sizeof credentials && credentials.uid == ::geteuid();
+}
 
 } // namespace
 
@@ -55,9 +70,28 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::defaultSocketPath() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
+    // Qt answers the runtime folder only when it is this user's and private. A shared path
+    // in the temporary folder could be taken first by another user, and every start would
+    // then give way to it.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) return privateSocketPath(QDir::tempPath());
     return QDir(folder).filePath(QStringLiteral("tarvel.socket"));
+}
+
+QString SingleInstance::privateSocketPath(const QString &base) {
+    const QString folder =
+        QDir(base).filePath(QStringLiteral("tarvel-%1").arg(qulonglong(::geteuid())));
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return {};
+    // Opened without following a link, so the folder checked is the one kept.
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat info {};
+    const bool ours = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) &&
+                      info.st_uid == ::geteuid() &&
+                      ((info.st_mode & 0077) == 0 || ::fchmod(fd, 0700) == 0);
+    ::close(fd);
+    return ours ? QDir(folder).filePath(QStringLiteral("tarvel.socket")) : QString();
 }
 
 SingleInstance::Role SingleInstance::claim(std::chrono::milliseconds timeout) {
@@ -97,13 +131,21 @@ SingleInstance::Role SingleInstance::claimOnBus(std::chrono::milliseconds timeou
 }
 
 SingleInstance::Role SingleInstance::claimOnSocket(std::chrono::milliseconds timeout) {
+    if (m_socketPath.isEmpty()) {
+        qWarning("tarvel: no private folder for the single-instance socket");
+        return Role::primary;
+    }
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
     if (socket.waitForConnected(int(timeout.count()))) {
-        socket.write(kReopenCommand);
-        socket.waitForBytesWritten(int(timeout.count()));
-        socket.disconnectFromServer();
-        return Role::secondary;
+        if (peerIsThisUser(socket.socketDescriptor())) {
+            socket.write(kReopenCommand);
+            socket.waitForBytesWritten(int(timeout.count()));
+            socket.disconnectFromServer();
+            return Role::secondary;
+        }
+        qWarning("tarvel: %s is held by another user", qPrintable(m_socketPath));
+        socket.abort();
     }
     // Nobody listens: a socket file left by a crashed instance is in the way.
     QLocalServer::removeServer(m_socketPath);
@@ -112,18 +154,35 @@ SingleInstance::Role SingleInstance::claimOnSocket(std::chrono::milliseconds tim
     if (!m_server->listen(m_socketPath))
         qWarning("tarvel: cannot listen on %s: %s", qPrintable(m_socketPath),
                  qPrintable(m_server->errorString()));
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *client = m_server->nextPendingConnection()) {
-            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-            connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                // Only the one command counts; anything else is dropped.
-                if (client->canReadLine() && client->readLine(64) == kReopenCommand)
-                    Q_EMIT reopenRequested();
-                client->disconnectFromServer();
-            });
-        }
-    });
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::serve);
     return Role::primary;
+}
+
+void SingleInstance::serve() {
+    while (QLocalSocket *client = m_server->nextPendingConnection()) {
+        const auto drop = [client] {
+            client->abort();
+            client->deleteLater();
+        };
+        // The server's children are the clients it still serves, this one included.
+        const qsizetype served =
+            m_server->findChildren<QLocalSocket *>(Qt::FindDirectChildrenOnly).size();
+        if (served > kMaxClients || !peerIsThisUser(client->socketDescriptor())) {
+            drop();
+            continue;
+        }
+        client->setReadBufferSize(kReopenCommand.size());
+        connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+        QTimer::singleShot(kClientTimeout, client, drop);
+        connect(client, &QLocalSocket::readyRead, this, [this, client] {
+            if (!client->canReadLine() && client->bytesAvailable() < kReopenCommand.size())
+                return; // more to come
+            // Only the one command counts; anything else is dropped.
+            if (client->readLine(kReopenCommand.size() + 1) == kReopenCommand)
+                Q_EMIT reopenRequested();
+            client->disconnectFromServer();
+        });
+    }
 }
 
 } // namespace tarvel

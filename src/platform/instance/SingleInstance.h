@@ -21,6 +21,10 @@ public:
     static constexpr auto kObjectPath = "/app/tarvel/Tarvel";
     static constexpr auto kInterface = "app.tarvel.Tarvel";
     static constexpr std::chrono::milliseconds kDefaultTimeout{3000};
+    // A client of the local socket has this long to send its one line, and only this many
+    // are served at once.
+    static constexpr std::chrono::milliseconds kClientTimeout{2000};
+    static constexpr int kMaxClients = 4;
 
     enum class Role {
         primary,   // this is the running instance; reopenRequested arrives here
@@ -35,7 +39,12 @@ public:
     ~SingleInstance() override;
 
     [[nodiscard]] Role claim(std::chrono::milliseconds timeout = kDefaultTimeout);
+    // In the runtime folder, else in a folder of our own below the temporary folder; empty
+    // when neither is private to this user.
     [[nodiscard]] static QString defaultSocketPath();
+    // "tarvel-<uid>/tarvel.socket" below `base`, the folder made or kept 0700 and ours;
+    // empty when what is there is not a folder of ours.
+    [[nodiscard]] static QString privateSocketPath(const QString &base);
 
 Q_SIGNALS:
     void reopenRequested();
@@ -43,6 +52,7 @@ Q_SIGNALS:
 private:
     [[nodiscard]] Role claimOnBus(std::chrono::milliseconds timeout);
     [[nodiscard]] Role claimOnSocket(std::chrono::milliseconds timeout);
+    void serve();
 
     std::optional<QDBusConnection> m_bus;
     QString m_socketPath;

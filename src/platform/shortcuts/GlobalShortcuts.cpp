@@ -14,6 +14,7 @@ GlobalShortcuts::GlobalShortcuts(std::unique_ptr<ShortcutBackend> backend, Short
     , m_storage(storage) {
     m_backend->setParent(nullptr); // owned by the unique_ptr
     connect(m_backend.get(), &ShortcutBackend::released, this, [this](const QString &name) {
+        if (m_recording) return;
         // A copy: a handler may register another one.
         const auto handlers = m_handlers.value(name);
         for (const auto &handler : handlers)

@@ -32,6 +32,10 @@ public:
     // Stores and binds the user's choice; none clears the shortcut.
     void setShortcut(const QString &name, std::optional<QKeyCombination> keys);
 
+    // While a recorder listens, the shortcuts' keys go to it and run no handler.
+    void setRecording(bool recording) { m_recording = recording; }
+    [[nodiscard]] bool isRecording() const { return m_recording; }
+
     [[nodiscard]] bool isAvailable() const { return m_backend->isAvailable(); }
     // Why the name's keys could not be bound (another program holds them); empty if bound.
     [[nodiscard]] QString problem(const QString &name) const { return m_problems.value(name); }
@@ -55,6 +59,7 @@ private:
     QHash<QString, std::optional<QKeyCombination>> m_shortcuts;
     QHash<QString, QList<std::function<void()>>> m_handlers;
     QHash<QString, QString> m_problems;
+    bool m_recording = false;
 };
 
 } // namespace tarvel

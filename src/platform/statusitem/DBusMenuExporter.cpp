@@ -124,7 +124,11 @@ void DBusMenuExporter::addItems(int parentId, const StatusMenu &items, int &next
     for (const StatusMenuItem &item : items) {
         const int id = nextId++;
         nodes[parentId].children.append(id);
-        nodes.insert(id, Node{propertiesOf(item), {}, item.action});
+        QVariantMap properties = propertiesOf(item);
+        // The items of a disabled submenu are disabled with it.
+        if (!nodes[parentId].properties.value(QStringLiteral("enabled"), true).toBool())
+            properties.insert(QStringLiteral("enabled"), false);
+        nodes.insert(id, Node{std::move(properties), {}, item.action});
         if (item.kind == StatusMenuItem::Kind::Submenu) addItems(id, item.children, nextId, nodes);
     }
 }
@@ -215,7 +219,10 @@ QVariant DBusMenuExporter::property(int id, const QString &name) const {
 
 void DBusMenuExporter::activate(int id, const QString &eventId) {
     const auto node = m_nodes.constFind(id);
-    if (eventId != kClickedEvent || node == m_nodes.cend() || !node->action) return;
+    // Any peer on the bus can send an event, also for an item the menu shows disabled.
+    if (eventId != kClickedEvent || node == m_nodes.cend() || !node->action ||
+        !node->properties.value(QStringLiteral("enabled"), true).toBool())
+        return;
     // Run after the reply went out: the action may open windows or quit.
     QTimer::singleShot(0, this, [action = node->action] { action(); });
 }

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
+#include <QScreen>
 #include <QTimer>
 
 #include <atomic>
@@ -51,6 +52,24 @@ std::pair<QString, QString> toolTipParts(const QString &text) {
     const QString title = newline < 0 ? text : text.left(newline);
     const QString body = newline < 0 ? QString() : text.mid(newline + 1);
     return {title.toHtmlEscaped(), body.toHtmlEscaped()};
+}
+
+// Any peer on the bus may call Activate, with any point; placement works in screen
+// coordinates, so the point is moved onto the nearest screen first.
+QPoint ontoScreens(int x, int y) {
+    std::optional<QPoint> nearest;
+    qint64 nearestDistance = 0;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect area = screen->geometry();
+        const QPoint onto(qBound(area.left(), x, area.right()),
+                          qBound(area.top(), y, area.bottom()));
+        const qint64 distance = qMax(qAbs(qint64(x) - onto.x()), qAbs(qint64(y) - onto.y()));
+        if (!nearest || distance < nearestDistance) {
+            nearest = onto;
+            nearestDistance = distance;
+        }
+    }
+    return nearest.value_or(QPoint(0, 0));
 }
 
 } // namespace
@@ -229,17 +248,17 @@ SniToolTip StatusNotifierItem::sniToolTip() const {
 }
 
 void StatusNotifierItem::handleActivate(int x, int y) {
-    m_lastClick = QRect(x, y, 1, 1);
-    const StatusItemClick click{Qt::LeftButton, QGuiApplication::queryKeyboardModifiers(),
-                                QPoint(x, y)};
+    const QPoint point = ontoScreens(x, y);
+    m_lastClick = QRect(point, QSize(1, 1));
+    const StatusItemClick click{Qt::LeftButton, QGuiApplication::queryKeyboardModifiers(), point};
     // After the reply: the handler may show a window and run for a while.
     QTimer::singleShot(0, this, [this, click] { Q_EMIT clicked(click); });
 }
 
 void StatusNotifierItem::handleContextMenu(int x, int y) {
-    m_lastClick = QRect(x, y, 1, 1);
-    const StatusItemClick click{Qt::RightButton, QGuiApplication::queryKeyboardModifiers(),
-                                QPoint(x, y)};
+    const QPoint point = ontoScreens(x, y);
+    m_lastClick = QRect(point, QSize(1, 1));
+    const StatusItemClick click{Qt::RightButton, QGuiApplication::queryKeyboardModifiers(), point};
     // Hosts that do not draw the exported menu themselves ask for it here.
     QTimer::singleShot(0, this, [this, click] {
         if (m_menuProvider)

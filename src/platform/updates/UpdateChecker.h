@@ -48,6 +48,7 @@ public:
 
     [[nodiscard]] bool automaticallyChecks() const;
     void setAutomaticallyChecks(bool enabled);
+    [[nodiscard]] const QUrl &feedUrl() const { return m_feedUrl; }
     [[nodiscard]] std::optional<QDateTime> lastCheckDate() const {
         return m_storage.lastCheckDate();
     }

@@ -1,17 +1,14 @@
 #include "views/settings/SettingsWindow.h"
 
+#include "views/settings/SettingsView.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace tarvel {
-
-namespace {
-// The tab view's fixed frame plus its top padding.
-constexpr int kContentWidth = 520;
-constexpr int kContentHeight = 600 + 4;
-} // namespace
 
 SettingsWindow &SettingsWindow::shared() {
     static SettingsWindow instance;
@@ -24,7 +21,12 @@ void SettingsWindow::show() {
             new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                      Qt::CustomizeWindowHint);
         window->setWindowTitle(QStringLiteral("Tarvel Settings"));
-        window->setFixedSize(kContentWidth, kContentHeight);
+        auto *layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *view = new SettingsView(*m_store, m_services, window);
+        layout->addWidget(view);
+        window->setFixedSize(view->size());
+        m_view = view;
         // Kept for the life of the process: closing only hides it.
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -39,6 +41,16 @@ void SettingsWindow::show() {
         m_window->raise();
         m_window->activateWindow();
     }
+}
+
+SettingsView *SettingsWindow::view() const {
+    return qobject_cast<SettingsView *>(m_view.data());
+}
+
+void SettingsWindow::reset() {
+    delete m_window;
+    m_window = nullptr;
+    m_view = nullptr;
 }
 
 } // namespace tarvel

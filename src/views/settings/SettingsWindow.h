@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/settings/SettingsServices.h"
+
 #include <QPointer>
 
 class QWidget;
@@ -7,9 +9,10 @@ class QWidget;
 namespace tarvel {
 
 class CalendarStore;
+class SettingsView;
 
-// The one settings window, created on first use and kept when closed. Its tabs come with
-// the settings views; until then it shows an empty page of the settings' size.
+// The one settings window, created on first use and kept when closed, so it comes back
+// where it was left, on the tab that was shown last.
 class SettingsWindow final {
 public:
     [[nodiscard]] static SettingsWindow &shared();
@@ -17,15 +20,21 @@ public:
     // Set once at launch, before the first show.
     void setStore(CalendarStore *store) { m_store = store; }
     [[nodiscard]] CalendarStore *store() const { return m_store; }
+    void setServices(SettingsServices services) { m_services = std::move(services); }
     [[nodiscard]] QWidget *window() const { return m_window; }
+    [[nodiscard]] SettingsView *view() const;
 
     void show();
+    // Ends the window (at quit, and between tests).
+    void reset();
 
 private:
     SettingsWindow() = default;
 
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_view;
     CalendarStore *m_store = nullptr;
+    SettingsServices m_services;
 };
 
 } // namespace tarvel

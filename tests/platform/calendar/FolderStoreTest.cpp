@@ -413,6 +413,70 @@ const TimingCase kTimingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, FolderStoreTimingTest, ::testing::ValuesIn(kTimingCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A DURATION's days and weeks are nominal: the item ends at the same wall-clock time,
+// 23 or 25 hours later over a daylight-saving change; its hours are exact.
+struct NominalDurationCase {
+    const char *name;
+    const char *start;
+    const char *rule; // RRULE, or empty for a single item
+    const char *duration;
+    const char *zone; // the start's wall clock
+    int days;         // the duration's nominal days
+    int seconds;      // and its exact part
+};
+
+class FolderStoreNominalDurationTest : public FolderStoreTest,
+                                       public ::testing::WithParamInterface<NominalDurationCase> {};
+
+TEST_P(FolderStoreNominalDurationTest, DaysEndAtTheSameWallClockTime) {
+    const NominalDurationCase &c = GetParam();
+    QByteArray extra = QByteArray("DURATION:") + c.duration + "\r\n";
+    if (*c.rule != 0) extra += QByteArray("RRULE:") + c.rule + "\r\n";
+    store.writeItem(
+        QStringLiteral("work/main"), QStringLiteral("d.ics"),
+        TempStore::calendar(TempStore::event(QStringLiteral("d"), QStringLiteral("D"),
+                                             QString::fromLatin1(c.start), QString(), extra)));
+    auto s = open();
+    const QTimeZone zone(c.zone);
+    const QList<EventPtr> events = s->events(berlin(2024, 1, 1), berlin(2025, 1, 1));
+    ASSERT_FALSE(events.isEmpty());
+    bool crossesAChange = false;
+    for (const EventPtr &e : events) {
+        const QDateTime start = e->startDate().toTimeZone(zone);
+        const QDateTime want =
+            QDateTime(start.date().addDays(c.days), start.time(), zone).addSecs(c.seconds);
+        EXPECT_EQ(e->endDate(), want) << "from " << start.toString(Qt::ISODate).toStdString();
+        crossesAChange |=
+            e->startDate().secsTo(e->endDate()) != qint64(c.days) * 86'400 + c.seconds;
+    }
+    if (c.days > 0) {
+        EXPECT_TRUE(crossesAChange) << "some occurrence spans a change";
+    }
+}
+
+const NominalDurationCase kNominalDurationCases[] = {
+    {"BerlinSpring", "TZID=Europe/Berlin:20240330T100000", "", "P1D", "Europe/Berlin", 1, 0},
+    {"BerlinAutumn", "TZID=Europe/Berlin:20241026T100000", "", "P1D", "Europe/Berlin", 1, 0},
+    {"NewYorkSpring", "TZID=America/New_York:20240309T100000", "", "P1D", "America/New_York", 1, 0},
+    {"NewYorkAutumnDayThenHours", "TZID=America/New_York:20241102T100000", "", "P1DT2H",
+     "America/New_York", 1, 7200},
+    {"Week", "TZID=Europe/Berlin:20240325T090000", "", "P1W", "Europe/Berlin", 7, 0},
+    {"FloatingInTheUsersZone", "20241026T100000", "", "P1D", "Europe/Berlin", 1, 0},
+    {"HoursAreExact", "TZID=Europe/Berlin:20240330T100000", "", "PT24H", "Europe/Berlin", 0,
+     86'400},
+    {"BerlinDailySeries", "TZID=Europe/Berlin:20240328T100000", "FREQ=DAILY;COUNT=5", "P1D",
+     "Europe/Berlin", 1, 0},
+    {"BerlinLastSaturdaySeries", "TZID=Europe/Berlin:20240330T100000",
+     "FREQ=MONTHLY;BYDAY=-1SA;COUNT=8", "P1D", "Europe/Berlin", 1, 0},
+    {"NewYorkWeeklySeries", "TZID=America/New_York:20241019T200000", "FREQ=WEEKLY;COUNT=4", "P1D",
+     "America/New_York", 1, 0},
+    {"NewYorkSpringSeries", "TZID=America/New_York:20240302T233000", "FREQ=WEEKLY;COUNT=3",
+     "P2DT30M", "America/New_York", 2, 1800},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, FolderStoreNominalDurationTest,
+                         ::testing::ValuesIn(kNominalDurationCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(FolderStoreTest, ReadsAnExchangeInvitation) {
     store.copyFixture(QStringLiteral("work/main"), QStringLiteral("invitation.ics"));
     auto s = open();

@@ -2,11 +2,19 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "PrivateBus.h"
 #include "WaitUntil.h"
@@ -90,6 +98,84 @@ TEST_F(SingleInstanceTest, OtherWordsOnTheSocketAreIgnored) {
     waitUntil([&] { return client.state() == QLocalSocket::UnconnectedState; }, 1000);
     EXPECT_EQ(reopened, 0);
 }
+
+TEST_F(SingleInstanceTest, IdleClientsAreDroppedAndOnlyAFewAreServedAtOnce) {
+    SingleInstance first(std::nullopt, socketPath(), m_service);
+    int reopened = 0;
+    QObject::connect(&first, &SingleInstance::reopenRequested, [&] { ++reopened; });
+    ASSERT_EQ(first.claim(), Role::primary);
+    const auto connected = [](QLocalSocket &s) {
+        return s.state() == QLocalSocket::ConnectedState;
+    };
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i <= SingleInstance::kMaxClients; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(socketPath());
+        ASSERT_TRUE(idle.back()->waitForConnected(1000));
+    }
+    // The one too many goes at once, the others when their time is up.
+    const int timeout = int(SingleInstance::kClientTimeout.count());
+    EXPECT_TRUE(waitUntil([&] { return !connected(*idle.back()); }, timeout / 2));
+    for (int i = 0; i < SingleInstance::kMaxClients; ++i)
+        EXPECT_TRUE(connected(*idle[size_t(i)])) << i;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return std::none_of(idle.begin(), idle.end(), [&](auto &s) { return connected(*s); });
+        },
+        timeout * 2));
+
+    // A client that speaks is still heard afterwards.
+    QLocalSocket client;
+    client.connectToServer(socketPath());
+    ASSERT_TRUE(client.waitForConnected(1000));
+    client.write("reopen\n");
+    client.flush();
+    EXPECT_TRUE(waitUntil([&] { return reopened == 1; }));
+}
+
+struct FolderCase {
+    const char *name;
+    std::function<void(const QString &folder)> prepare;
+    bool usable;
+};
+
+class SingleInstanceFolderTest : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(SingleInstanceFolderTest, TheSocketLivesInAPrivateFolderOfOurOwn) {
+    QTemporaryDir base;
+    const QString folder = base.filePath(QStringLiteral("tarvel-%1").arg(::geteuid()));
+    GetParam().prepare(folder);
+    const QString path = SingleInstance::privateSocketPath(base.path());
+    if (!GetParam().usable) {
+        EXPECT_TRUE(path.isEmpty()) << path.toStdString();
+        return;
+    }
+    EXPECT_EQ(path, folder + QStringLiteral("/tarvel.socket"));
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+const FolderCase kFolderCases[] = {
+    {"Made", [](const QString &) {}, true},
+    {"OursButOpenIsClosed",
+     [](const QString &folder) { ::mkdir(QFile::encodeName(folder).constData(), 0777); }, true},
+    {"ALinkIsRefused",
+     [](const QString &folder) {
+         QDir().mkpath(folder + QStringLiteral(".elsewhere"));
+         QFile::link(folder + QStringLiteral(".elsewhere"), folder);
+     },
+     false},
+    {"AFileIsRefused",
+     [](const QString &folder) {
+         QFile file(folder);
+         (void)file.open(QIODevice::WriteOnly);
+     },
+     false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, SingleInstanceFolderTest, ::testing::ValuesIn(kFolderCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tarvel

@@ -3,28 +3,14 @@
 #include <QHash>
 #include <gtest/gtest.h>
 
+#include "FakeShortcutBackend.h"
 #include "MapStorage.h"
 
 namespace tarvel {
 namespace {
 
+using test::FakeBackend;
 using test::MapStorage;
-
-class FakeBackend final : public ShortcutBackend {
-public:
-    FakeBackend()
-        : ShortcutBackend(nullptr) {}
-    bool isAvailable() const override { return true; }
-    void bind(const QString &name, std::optional<QKeyCombination> keys) override {
-        bound.insert(name, keys);
-        ++binds;
-    }
-    void press(const QString &name) { Q_EMIT released(name); }
-    void refuse(const QString &name) { Q_EMIT failed(name, QStringLiteral("taken")); }
-
-    QHash<QString, std::optional<QKeyCombination>> bound;
-    int binds = 0;
-};
 
 const QKeyCombination kCtrlAltC = Qt::CTRL | Qt::ALT | Qt::Key_C;
 const QString kToggle = QStringLiteral("togglePanel");

@@ -9,7 +9,12 @@
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
 
 namespace tarvel {
 namespace {
@@ -206,6 +211,68 @@ TEST_F(StatusNotifierItemTest, ContextMenuIsARightClickOnlyWithoutAMenu) {
              QStringLiteral("ContextMenu"), {5, 6});
     ASSERT_TRUE(waitUntil([&] { return built == before + 1; }));
     EXPECT_EQ(clicks.size(), 1);
+}
+
+TEST_F(StatusNotifierItemTest, ClickPointsAreMovedOntoTheScreens) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    QList<StatusItemClick> clicks;
+    QObject::connect(m_item.get(), &StatusItem::clicked, [&](const auto &c) { clicks.append(c); });
+    const struct {
+        QPoint sent;
+        QPoint expected;
+    } cases[] = {
+        {{120, 8}, {120, 8}},
+        {{std::numeric_limits<int>::max(), std::numeric_limits<int>::min()},
+         {screen.right(), screen.top()}},
+        {{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()},
+         {screen.left(), screen.bottom()}},
+        {{-40, 30}, {screen.left(), 30}},
+    };
+    for (const QString &method : {QStringLiteral("Activate"), QStringLiteral("ContextMenu")}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(method.toStdString() + " " + std::to_string(c.sent.x()) + "," +
+                         std::to_string(c.sent.y()));
+            clicks.clear();
+            itemCall(QStringLiteral("/StatusNotifierItem"),
+                     QStringLiteral("org.kde.StatusNotifierItem"), method,
+                     {c.sent.x(), c.sent.y()});
+            ASSERT_TRUE(waitUntil([&] { return clicks.size() == 1; }));
+            EXPECT_EQ(clicks.at(0).point, c.expected);
+            EXPECT_EQ(m_item->buttonGeometry(), QRect(c.expected, QSize(1, 1)));
+        }
+    }
+}
+
+TEST_F(StatusNotifierItemTest, EventsForDisabledItemsDoNothing) {
+    QStringList runs;
+    m_item->setMenuProvider([&] {
+        auto item = [&](const char *name, bool enabled) {
+            auto command = StatusMenuItem::command(QString::fromLatin1(name),
+                                                   [&runs, name] { runs.append(name); });
+            command.enabled = enabled;
+            return command;
+        };
+        auto submenu =
+            StatusMenuItem::submenu(QStringLiteral("Sub"), {item("insideDisabled", true)});
+        submenu.enabled = false;
+        return StatusMenu{item("disabled", false), submenu, item("enabled", true)};
+    });
+    EXPECT_FALSE(menuCall(QStringLiteral("AboutToShow"), {0}).arguments().value(0).toBool());
+    const DBusMenuLayoutItem root = menuLayout();
+    ASSERT_EQ(root.children.size(), 3);
+    ASSERT_EQ(root.children.at(1).children.size(), 1);
+    EXPECT_FALSE(root.children.at(1)
+                     .children.at(0)
+                     .properties.value(QStringLiteral("enabled"), true)
+                     .toBool());
+    for (const int id :
+         {root.children.at(0).id, root.children.at(1).children.at(0).id, root.children.at(2).id})
+        menuCall(QStringLiteral("Event"),
+                 {id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
+    ASSERT_TRUE(waitUntil([&] { return !runs.isEmpty(); }));
+    waitUntil([] { return false; }, 50);
+    EXPECT_EQ(runs, QStringList(QStringLiteral("enabled")));
 }
 
 TEST_F(StatusNotifierItemTest, HostWalksTheExportedMenuAndActivatesAnItem) {

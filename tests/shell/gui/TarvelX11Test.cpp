@@ -1,6 +1,7 @@
 // The built program, started as a user would: first launch, the hint panel, a second
 // start that hands over to the first.
 
+#include "HostileFixtures.h"
 #include "PrivateBus.h"
 #include "X11TestSupport.h"
 #include "core/UserCalendar.h"
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace tarvel {
 namespace {
@@ -87,6 +90,44 @@ protected:
         return QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     }
 
+    // Starts the program after its first launch, the test playing the tray host; answers
+    // the item's service once it registered.
+    [[nodiscard]] QString startWithTrayHost(QDBusConnection &host, TestWatcher &watcher) {
+        FileUserDefaults(defaultsPath()).setBool(QStringLiteral("hasLaunchedBefore"), true);
+        if (!host.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                                 QDBusConnection::ExportScriptableSlots) ||
+            !host.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")))
+            return {};
+        start(m_first);
+        if (!X11Test::waitFor([&] { return !watcher.registered.isEmpty(); }, kStartTimeoutMs))
+            return {};
+        return watcher.registered.front();
+    }
+
+    [[nodiscard]] static QString itemLabel(QDBusConnection &host, const QString &item) {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            item, QStringLiteral("/StatusNotifierItem"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("XAyatanaLabel");
+        const QDBusMessage reply = host.call(get, QDBus::Block, 5000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return QString();
+        return reply.arguments().front().value<QDBusVariant>().variant().toString();
+    }
+
+    static void activateItem(QDBusConnection &host, const QString &item, int x, int y) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            item, QStringLiteral("/StatusNotifierItem"),
+            QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"));
+        call << x << y;
+        host.call(call, QDBus::Block, 5000);
+    }
+
+    [[nodiscard]] static bool showsToday(const QString &label) {
+        return label ==
+               MenuBarContent::dateText(QDateTime::currentDateTime(), UserCalendar::current());
+    }
+
     [[nodiscard]] int windowWidth(const QString &window) const {
         QProcess geometry;
         geometry.start(QStringLiteral("xdotool"),
@@ -128,50 +169,47 @@ TEST_F(TarvelX11Test, FirstLaunchShowsTheHintPanelAndASecondStartReopensIt) {
 }
 
 TEST_F(TarvelX11Test, StatusItemShowsTheDateInTheTrayAndItsClickTogglesThePanel) {
-    FileUserDefaults(defaultsPath()).setBool(QStringLiteral("hasLaunchedBefore"), true);
     QDBusConnection host = m_bus.connect(QStringLiteral("host"));
     TestWatcher watcher;
-    ASSERT_TRUE(host.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
-                                    QDBusConnection::ExportScriptableSlots));
-    ASSERT_TRUE(host.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
-
-    start(m_first);
-    ASSERT_TRUE(X11Test::waitFor([&] { return !watcher.registered.isEmpty(); }, kStartTimeoutMs))
-        << "the status item registers with the tray host";
-    const QString item = watcher.registered.front();
-    const auto label = [&] {
-        QDBusMessage get = QDBusMessage::createMethodCall(
-            item, QStringLiteral("/StatusNotifierItem"),
-            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-        get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("XAyatanaLabel");
-        const QDBusMessage reply = host.call(get, QDBus::Block, 5000);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return QString();
-        return reply.arguments().front().value<QDBusVariant>().variant().toString();
-    };
+    const QString item = startWithTrayHost(host, watcher);
+    ASSERT_FALSE(item.isEmpty()) << "the status item registers with the tray host";
     // Nothing on the calendar: today's date.
-    EXPECT_TRUE(X11Test::waitFor(
-        [&] {
-            return label() ==
-                   MenuBarContent::dateText(QDateTime::currentDateTime(), UserCalendar::current());
-        },
-        5000))
-        << label().toStdString();
+    EXPECT_TRUE(X11Test::waitFor([&] { return showsToday(itemLabel(host, item)); }, 5000))
+        << itemLabel(host, item).toStdString();
     EXPECT_TRUE(visibleWindows().isEmpty()) << "no hint after the first launch";
 
-    const auto activate = [&] {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            item, QStringLiteral("/StatusNotifierItem"),
-            QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"));
-        call << 600 << 0;
-        host.call(call, QDBus::Block, 5000);
-    };
-    activate();
+    activateItem(host, item, 600, 0);
     ASSERT_TRUE(X11Test::waitFor([&] { return !visibleWindows().isEmpty(); }, 10'000))
         << "a click opens the panel";
-    activate();
+    activateItem(host, item, 600, 0);
     EXPECT_TRUE(X11Test::waitFor([&] { return visibleWindows().isEmpty(); }, 10'000))
         << "a second click closes it";
+
+    host.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    host.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+}
+
+TEST_F(TarvelX11Test, KeepsAnsweringWithHostileFilesInTheStore) {
+    const QString calendar = m_home.filePath(QStringLiteral("data/calendars/mail/inbox"));
+    ASSERT_TRUE(QDir().mkpath(calendar));
+    for (const test::HostileFixture &fixture : test::hostileFixtures()) {
+        QFile file(calendar + u'/' + QLatin1String(fixture.name) + QStringLiteral(".ics"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(fixture.bytes);
+    }
+    QDBusConnection host = m_bus.connect(QStringLiteral("host"));
+    TestWatcher watcher;
+    const QString item = startWithTrayHost(host, watcher);
+    ASSERT_FALSE(item.isEmpty()) << "the status item registers with the tray host";
+    EXPECT_TRUE(X11Test::waitFor([&] { return showsToday(itemLabel(host, item)); }, 5000))
+        << itemLabel(host, item).toStdString();
+
+    // Any peer may send any point; the panel still opens, on a screen.
+    activateItem(host, item, std::numeric_limits<int>::max(), std::numeric_limits<int>::min());
+    EXPECT_TRUE(X11Test::waitFor([&] { return !visibleWindows().isEmpty(); }, 10'000))
+        << "the click opens the panel";
+    EXPECT_TRUE(showsToday(itemLabel(host, item))) << "still answering with the panel open";
+    EXPECT_EQ(m_first.state(), QProcess::Running);
 
     host.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
     host.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));

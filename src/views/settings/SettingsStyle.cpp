@@ -1,0 +1,66 @@
+#include "views/settings/SettingsStyle.h"
+
+#include "views/common/Fonts.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tarvel::SettingsStyle {
+
+QColor textColor(const QWidget *widget, Level level) {
+    QColor color = widget->palette().color(QPalette::WindowText);
+    switch (level) {
+    case Level::primary:
+        break;
+    case Level::secondary:
+        color.setAlphaF(0.6);
+        break;
+    case Level::tertiary:
+        color.setAlphaF(0.35);
+        break;
+    }
+    return color;
+}
+
+QLabel *label(const QString &text, QWidget *parent, Level level, bool caption) {
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (caption) label->setFont(Fonts::caption());
+    if (level != Level::primary) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, textColor(parent, level));
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+QLabel *caption(const QString &text, QWidget *parent) {
+    QLabel *result = label(text, parent, Level::secondary, true);
+    result->setWordWrap(true);
+    return result;
+}
+
+Section section(const QString &header, const QString &footer, QWidget *parent) {
+    auto *widget = new QWidget(parent);
+    auto *column = new QVBoxLayout(widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    QLabel *title = label(header, widget);
+    QFont bold = title->font();
+    bold.setWeight(QFont::DemiBold);
+    title->setFont(bold);
+    column->addWidget(title);
+    auto *box = new QFrame(widget);
+    box->setFrameShape(QFrame::StyledPanel);
+    box->setAutoFillBackground(true);
+    box->setBackgroundRole(QPalette::Base);
+    auto *rows = new QVBoxLayout(box);
+    rows->setContentsMargins(10, 8, 10, 8);
+    rows->setSpacing(8);
+    column->addWidget(box);
+    if (!footer.isEmpty()) column->addWidget(caption(footer, widget));
+    return {widget, rows};
+}
+
+} // namespace tarvel::SettingsStyle

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QBoxLayout;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace tarvel {
+
+// The settings window's standard look: the platform's own colours and text styles, in
+// grouped sections, as a desktop's settings dialogs draw them.
+namespace SettingsStyle {
+
+enum class Level { primary, secondary, tertiary };
+
+[[nodiscard]] QColor textColor(const QWidget *widget, Level level);
+// Plain text (never markup), in the caption font when asked.
+[[nodiscard]] QLabel *label(const QString &text, QWidget *parent, Level level = Level::primary,
+                            bool caption = false);
+[[nodiscard]] QLabel *caption(const QString &text, QWidget *parent);
+
+// A grouped section: its header above a framed box, and an optional caption under it.
+// Rows go into the returned layout.
+struct Section {
+    QWidget *widget = nullptr;
+    QVBoxLayout *rows = nullptr;
+};
+[[nodiscard]] Section section(const QString &header, const QString &footer, QWidget *parent);
+
+} // namespace SettingsStyle
+
+} // namespace tarvel

@@ -1,0 +1,45 @@
+#include "views/settings/SettingsView.h"
+
+#include "core/AppSettings.h"
+#include "core/CalendarStore.h"
+#include "views/common/Symbols.h"
+#include "views/settings/AppearanceTab.h"
+#include "views/settings/CalendarSetsTab.h"
+#include "views/settings/GeneralTab.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace tarvel {
+
+SettingsView::SettingsView(CalendarStore &store, const SettingsServices &services, QWidget *parent)
+    : QWidget(parent) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, kTopPadding, 0, 0);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setFixedSize(kWidth, kHeight);
+    m_tabs->setDocumentMode(false);
+    AppSettings &settings = store.settings();
+    m_general = new GeneralTab(settings, services, m_tabs);
+    m_appearance = new AppearanceTab(settings, m_tabs);
+    m_sets = new CalendarSetsTab(store, settings, m_tabs);
+    const QColor symbolColor = palette().color(QPalette::WindowText);
+    m_tabs->addTab(m_general, Symbols::icon(u"gearshape", 14, symbolColor),
+                   QStringLiteral("General"));
+    m_tabs->addTab(m_appearance, Symbols::icon(u"paintpalette", 14, symbolColor),
+                   QStringLiteral("Appearance"));
+    m_tabs->addTab(m_sets, Symbols::icon(u"square.stack", 14, symbolColor),
+                   QStringLiteral("Calendar Sets"));
+    layout->addWidget(m_tabs, 0, Qt::AlignHCenter | Qt::AlignTop);
+    setFixedSize(kWidth, kHeight + kTopPadding);
+}
+
+SettingsTab SettingsView::tab() const {
+    return SettingsTab(m_tabs->currentIndex());
+}
+
+void SettingsView::setTab(SettingsTab tab) {
+    m_tabs->setCurrentIndex(int(tab));
+}
+
+} // namespace tarvel

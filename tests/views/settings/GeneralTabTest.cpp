@@ -1,0 +1,110 @@
+#include "views/settings/GeneralTab.h"
+
+#include "platform/login/AutostartLoginItem.h"
+
+#include "SettingsFixture.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+
+namespace tarvel {
+namespace {
+
+class GeneralTabView : public test::SettingsFixture {
+protected:
+    SettingsServices services(LoginItem *login = nullptr) {
+        SettingsServices result;
+        result.loginItem = login;
+        result.version = QStringLiteral("0.1.0");
+        result.build = QStringLiteral("212");
+        result.clock = &m_clock;
+        return result;
+    }
+};
+
+TEST(GeneralTabRules, VersionTextMarksWhatIsUnknown) {
+    EXPECT_EQ(GeneralTab::versionText(QStringLiteral("1.2.0"), QStringLiteral("42")),
+              QStringLiteral("1.2.0 (build 42)"));
+    EXPECT_EQ(GeneralTab::versionText(QStringLiteral("1.2.0"), {}),
+              QStringLiteral("1.2.0 (build ?)"));
+    EXPECT_EQ(GeneralTab::versionText({}, {}), QStringLiteral("? (build ?)"));
+}
+
+TEST(GeneralTabRules, LastCheckedIsRelativeToNow) {
+    const QDateTime now = QDateTime::currentDateTime();
+    EXPECT_EQ(GeneralTab::lastCheckedText(std::nullopt, now), QStringLiteral("Not checked yet"));
+    EXPECT_EQ(GeneralTab::lastCheckedText(now.addSecs(-5 * 60), now),
+              QStringLiteral("Last checked 5 minutes ago"));
+    EXPECT_EQ(GeneralTab::lastCheckedText(now.addDays(-3), now),
+              QStringLiteral("Last checked 3 days ago"));
+}
+
+TEST_F(GeneralTabView, TheStyleChoiceWritesAndFollowsTheMenu) {
+    GeneralTab tab(*m_settings, services());
+    tab.show();
+    EXPECT_EQ(tab.styleGroup()->checkedId(), 0);
+    QTest::mouseClick(tab.styleGroup()->button(2), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(m_settings->menuBarStyle(), MenuBarStyle::iconDate);
+    // The app menu's "Menu Bar Shows" changes it while the window is open.
+    m_settings->setMenuBarStyle(MenuBarStyle::dateText);
+    EXPECT_EQ(tab.styleGroup()->checkedId(), 3);
+}
+
+TEST_F(GeneralTabView, CompletedRemindersWaitForRemindersAndKeepTheirValue) {
+    GeneralTab tab(*m_settings, services());
+    tab.show();
+    m_settings->setShowCompletedReminders(false);
+    tab.remindersToggle()->click();
+    EXPECT_FALSE(m_settings->showReminders());
+    EXPECT_FALSE(tab.completedToggle()->isEnabled());
+    tab.remindersToggle()->click();
+    EXPECT_TRUE(tab.completedToggle()->isEnabled());
+    EXPECT_FALSE(tab.completedToggle()->isChecked());
+    EXPECT_FALSE(m_settings->showCompletedReminders());
+}
+
+TEST_F(GeneralTabView, OpenAtLoginWritesTheAutostartEntry) {
+    AutostartLoginItem login = AutostartLoginItem::standard();
+    GeneralTab tab(*m_settings, services(&login));
+    tab.show();
+    EXPECT_FALSE(tab.loginToggle()->isChecked());
+    tab.loginToggle()->click();
+    EXPECT_TRUE(QFile::exists(login.entryPath()));
+    EXPECT_TRUE(tab.loginError().isEmpty());
+    tab.loginToggle()->click();
+    EXPECT_FALSE(QFile::exists(login.entryPath()));
+}
+
+TEST_F(GeneralTabView, AFailedLoginChangeShowsWhyAndTheRealState) {
+    // A file where the autostart folder belongs: the entry cannot be written.
+    QFile blocker(m_home.path() + QStringLiteral("/autostart"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    AutostartLoginItem login = AutostartLoginItem::standard();
+    GeneralTab tab(*m_settings, services(&login));
+    tab.show();
+    tab.loginToggle()->click();
+    EXPECT_FALSE(tab.loginToggle()->isChecked());
+    EXPECT_TRUE(tab.loginError().startsWith(QStringLiteral("Couldn't change the login item")))
+        << tab.loginError().toStdString();
+
+    // A success afterwards takes the red text away.
+    ASSERT_TRUE(QFile::remove(blocker.fileName()));
+    tab.loginToggle()->click();
+    EXPECT_TRUE(tab.loginToggle()->isChecked());
+    EXPECT_TRUE(tab.loginError().isEmpty());
+}
+
+TEST_F(GeneralTabView, WithoutAnUpdaterNothingFails) {
+    GeneralTab tab(*m_settings, services());
+    tab.show();
+    EXPECT_EQ(tab.lastCheckedLabel()->text(), QStringLiteral("Not checked yet"));
+    EXPECT_FALSE(tab.automaticChecksToggle()->isEnabled());
+    tab.checkNow();
+}
+
+} // namespace
+} // namespace tarvel

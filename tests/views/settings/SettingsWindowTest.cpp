@@ -1,0 +1,64 @@
+#include "views/settings/SettingsWindow.h"
+
+#include "views/settings/SettingsView.h"
+
+#include "SettingsFixture.h"
+
+#include <QApplication>
+#include <QTabWidget>
+
+namespace tarvel {
+namespace {
+
+class SettingsWindowTest : public test::SettingsFixture {
+protected:
+    ~SettingsWindowTest() override {
+        SettingsWindow::shared().reset();
+        SettingsWindow::shared().setStore(nullptr);
+    }
+};
+
+TEST_F(SettingsWindowTest, NoWindowUntilTheStoreIsKnown) {
+    SettingsWindow &settings = SettingsWindow::shared();
+    settings.setStore(nullptr);
+    settings.show();
+    EXPECT_EQ(settings.window(), nullptr);
+    settings.setStore(m_calendarStore.get());
+    settings.show();
+    ASSERT_NE(settings.window(), nullptr);
+    EXPECT_EQ(settings.window()->windowTitle(), QStringLiteral("Tarvel Settings"));
+}
+
+TEST_F(SettingsWindowTest, OneFixedWindowThatKeepsItsTab) {
+    SettingsWindow &settings = SettingsWindow::shared();
+    settings.setStore(m_calendarStore.get());
+    settings.show();
+    QWidget *window = settings.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->size(), QSize(SettingsView::kWidth, SettingsView::kHeight + 4));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    ASSERT_EQ(settings.view()->tabs()->count(), 3);
+    EXPECT_EQ(settings.view()->tabs()->tabText(0), QStringLiteral("General"));
+    EXPECT_EQ(settings.view()->tabs()->tabText(1), QStringLiteral("Appearance"));
+    EXPECT_EQ(settings.view()->tabs()->tabText(2), QStringLiteral("Calendar Sets"));
+    EXPECT_EQ(settings.view()->tab(), SettingsTab::general);
+
+    settings.view()->setTab(SettingsTab::sets);
+    window->move(window->pos() + QPoint(40, 30));
+    const QPoint movedTo = window->pos();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    settings.show();
+    settings.show();
+    EXPECT_EQ(settings.window(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(settings.view()->tab(), SettingsTab::sets);
+    EXPECT_EQ(window->pos(), movedTo);
+}
+
+} // namespace
+} // namespace tarvel
