@@ -392,8 +392,13 @@ void FolderStore::setUserZone(const QTimeZone &zone) {
 void FolderStore::readFiles(size_t count, const std::function<void(size_t)> &read) const {
     // Parsing dominates a first load; libical parses on any thread (its buffers are per
     // thread and the zones it shares were loaded in the constructor).
+    inParallel(count, kParallelReadThreshold, read);
+}
+
+void FolderStore::inParallel(size_t count, size_t threshold,
+                             const std::function<void(size_t)> &read) {
     const size_t threads =
-        count < kParallelReadThreshold
+        count < threshold
             ? 1
             : std::min<size_t>(size_t(qMax(1, QThread::idealThreadCount())), kMaxReadThreads);
     if (threads <= 1) {
@@ -468,18 +473,29 @@ void FolderStore::reload(bool everyFolder, bool notify) {
         CachedFile result;
     };
     std::vector<Job> jobs;
-    for (const auto &folder : next->layout.calendars) {
+    // A folder is listed with a stat a file: the folders at once, each on its own thread.
+    const auto &folders = next->layout.calendars;
+    std::vector<std::optional<QList<std::pair<QString, FileStamp>>>> listings(
+        size_t(folders.size()));
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const auto *known = previous->layout.find(folders[i].calendar->calendarIdentifier);
+        const bool unchanged = !everyFolder && known != nullptr && known->path == folders[i].path &&
+                               known->addresses == folders[i].addresses &&
+                               !m_dirtyFolders.contains(folders[i].path);
+        if (!unchanged) listings[size_t(i)].emplace();
+    }
+    inParallel(listings.size(), 2, [&](size_t i) {
+        if (listings[i]) *listings[i] = FileStamp::filesIn(folders[qsizetype(i)].path, kItemSuffix);
+    });
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const auto &folder = folders[i];
         const QString calendarIdentifier = folder.calendar->calendarIdentifier;
         const QString prefix = folder.path + u'/';
         keptPrefixes.insert(prefix);
-        const auto *known = previous->layout.find(calendarIdentifier);
-        const bool unchanged = !everyFolder && known != nullptr && known->path == folder.path &&
-                               known->addresses == folder.addresses &&
-                               !m_dirtyFolders.contains(folder.path);
-        if (unchanged) continue;
+        if (!listings[size_t(i)]) continue;
         relisted.insert(folder.path);
         QSet<QString> present;
-        for (const auto &[name, fileStamp] : FileStamp::filesIn(folder.path, kItemSuffix)) {
+        for (const auto &[name, fileStamp] : *listings[size_t(i)]) {
             const QString path = prefix + name;
             const std::optional<FileStamp> stamp = fileStamp;
             present.insert(path);

@@ -78,6 +78,8 @@ private:
                                                        const ItemFilter &accept);
     void reload(bool everyFolder, bool notify = true);
     void readFiles(size_t count, const std::function<void(size_t)> &read) const;
+    // Runs `read` for 0 ... count - 1 on several threads once there are `threshold` of them.
+    static void inParallel(size_t count, size_t threshold, const std::function<void(size_t)> &read);
     void scheduleReload();
     void watchFolders();
     void postChange();
