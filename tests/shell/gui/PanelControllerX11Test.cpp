@@ -113,6 +113,23 @@ const ClickCase kClickCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, PanelControllerClickX11Test, ::testing::ValuesIn(kClickCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(PanelControllerX11Test, AClickFasterThanAnySamplingIsSeen) {
+    QWidget dock(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint |
+                              Qt::WindowDoesNotAcceptFocus);
+    dock.setAttribute(Qt::WA_ShowWithoutActivating);
+    dock.setGeometry(0, 950, 1600, 50);
+    dock.show();
+    ASSERT_TRUE(X11Test::waitFor([&] { return dock.windowHandle()->isExposed(); }));
+
+    showPanel();
+    X11Test::movePointer(QPoint(40, 970));
+    X11Test::wait(60);
+    // Press and release reach the server back to back: the button is never seen down.
+    X11Test::pressButton(kLeftButton);
+    X11Test::releaseButton(kLeftButton);
+    EXPECT_TRUE(X11Test::waitFor([&] { return !controller.isShown(); }));
+}
+
 TEST_F(PanelControllerX11Test, ClickInsideThePanelLeavesItOpen) {
     showPanel();
     X11Test::movePointer(controller.panel()->geometry().center());
