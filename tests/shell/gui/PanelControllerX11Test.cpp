@@ -36,7 +36,17 @@ protected:
         ASSERT_TRUE(X11Test::waitFor([&] { return other.isActiveWindow(); }));
     }
 
+    // Like a dock or a tray bar at the bottom of the screen: a click there moves no focus.
+    void showDock() {
+        dock.setAttribute(Qt::WA_ShowWithoutActivating);
+        dock.setGeometry(0, 950, 1600, 50);
+        dock.show();
+        ASSERT_TRUE(X11Test::waitFor([&] { return dock.windowHandle()->isExposed(); }));
+    }
+
     test::PanelHarness h;
+    QWidget dock{nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint |
+                              Qt::WindowDoesNotAcceptFocus};
     PanelModel &model = *h.model;
     PanelController &controller = *h.controller;
 };
@@ -86,12 +96,7 @@ class PanelControllerClickX11Test : public PanelControllerX11Test,
 TEST_P(PanelControllerClickX11Test, ClickInAWindowThatTakesNoFocusClosesUnlessPinned) {
     // Like a dock or a tray bar: the click moves no keyboard focus, so only the pointer
     // watch can see it.
-    QWidget dock(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint |
-                              Qt::WindowDoesNotAcceptFocus);
-    dock.setAttribute(Qt::WA_ShowWithoutActivating);
-    dock.setGeometry(0, 950, 1600, 50);
-    dock.show();
-    ASSERT_TRUE(X11Test::waitFor([&] { return dock.windowHandle()->isExposed(); }));
+    showDock();
 
     showPanel();
     controller.setPinned(true);
@@ -114,12 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PanelControllerClickX11Test, ::testing::ValuesIn
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PanelControllerX11Test, AClickFasterThanAnySamplingIsSeen) {
-    QWidget dock(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint |
-                              Qt::WindowDoesNotAcceptFocus);
-    dock.setAttribute(Qt::WA_ShowWithoutActivating);
-    dock.setGeometry(0, 950, 1600, 50);
-    dock.show();
-    ASSERT_TRUE(X11Test::waitFor([&] { return dock.windowHandle()->isExposed(); }));
+    showDock();
 
     showPanel();
     X11Test::movePointer(QPoint(40, 970));
