@@ -475,15 +475,18 @@ void FolderStore::reload(bool everyFolder, bool notify) {
     const auto &folders = next->layout.calendars;
     std::vector<std::optional<QList<std::pair<QString, FileStamp>>>> listings(
         size_t(folders.size()));
+    std::vector<size_t> toList;
     for (qsizetype i = 0; i < folders.size(); ++i) {
         const auto *known = previous->layout.find(folders[i].calendar->calendarIdentifier);
         const bool unchanged = !everyFolder && known != nullptr && known->path == folders[i].path &&
                                known->addresses == folders[i].addresses &&
                                !m_dirtyFolders.contains(folders[i].path);
-        if (!unchanged) listings[size_t(i)].emplace();
+        if (unchanged) continue;
+        listings[size_t(i)].emplace();
+        toList.push_back(size_t(i));
     }
-    inParallel(listings.size(), 2, [&](size_t i) {
-        if (listings[i]) *listings[i] = FileStamp::filesIn(folders[qsizetype(i)].path, kItemSuffix);
+    inParallel(toList.size(), 2, [&](size_t k) {
+        *listings[toList[k]] = FileStamp::filesIn(folders[qsizetype(toList[k])].path, kItemSuffix);
     });
     for (qsizetype i = 0; i < folders.size(); ++i) {
         const auto &folder = folders[i];
