@@ -11,6 +11,7 @@
 #include "shell/FloatingPanel.h"
 #include "shell/OutsideClickWatch.h"
 #include "shell/PanelModel.h"
+#include "views/event/EventViews.h"
 #include "views/panel/PanelView.h"
 #include "views/settings/SettingsWindow.h"
 
@@ -97,11 +98,16 @@ void PanelController::hostView() {
                 // A child of the panel: the panel stays open while its menu has the keyboard.
                 if (self && !menu.isEmpty()) makeStatusMenuWidget(menu, self->m_panel)->popup(at);
             },
+        .openLink =
+            [self](const QUrl &link) {
+                if (self) MeetingLinks::open(link, self->m_workspace);
+            },
         // The sheet names the default keys, as shipped, whatever the user chose since.
         .togglePanelKeys = GlobalShortcuts::displayText(HotKeyName::togglePanelDefault),
         .joinNextCallKeys = GlobalShortcuts::displayText(HotKeyName::joinNextCallDefault),
     };
     m_view = new PanelView(m_model, std::move(actions));
+    EventViews::install(*m_view);
     m_panel->setContent(m_view);
     m_view->setCutsCorners(m_panel->isTranslucent());
     connect(m_panel, &FloatingPanel::translucencyChanged, this,

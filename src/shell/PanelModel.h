@@ -183,6 +183,9 @@ public:
     void beginSearch();
     void endSearch();
     [[nodiscard]] QList<CalendarPtr> searchCalendars() const;
+    // The search calendar while the store still has it; a calendar that went away (deleted,
+    // its account removed) limits nothing, as the scope menu then reads "All calendars".
+    [[nodiscard]] std::optional<QString> searchScope() const;
     [[nodiscard]] QList<EventPtr> searchResults() const;
     [[nodiscard]] EventPtr defaultSearchResult(const QList<EventPtr> &results) const;
     [[nodiscard]] EventPtr selectedSearchResult() const;
@@ -237,8 +240,9 @@ private:
     [[nodiscard]] QDateTime now() const;
     // Title, location, notes and calendar title, those present, in lower case.
     [[nodiscard]] static QString searchableText(const Event &event);
-    [[nodiscard]] bool matchesSearch(const Event &event, const QString &text,
-                                     const QStringList &words) const;
+    [[nodiscard]] static bool matchesSearch(const Event &event, const QString &text,
+                                            const QStringList &words,
+                                            const std::optional<QString> &scope);
 
     CalendarStore &m_store;
     const Clock &m_clock;
@@ -284,7 +288,8 @@ private:
         std::vector<qint64> ends;          // and its end
     };
     // The items matching the words and the calendar filter, by index.
-    [[nodiscard]] std::vector<char> matchingItems(const QStringList &words) const;
+    [[nodiscard]] std::vector<char> matchingItems(const QStringList &words,
+                                                  const std::optional<QString> &scope) const;
     void expandSearch(const std::vector<char> &matched) const;
     mutable SearchPool m_search;
     std::optional<QDateTime> m_scrolledDate;

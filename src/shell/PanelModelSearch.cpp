@@ -102,18 +102,26 @@ QList<CalendarPtr> PanelModel::searchCalendars() const {
     return calendars;
 }
 
+std::optional<QString> PanelModel::searchScope() const {
+    if (!m_searchCalendarID) return std::nullopt;
+    const QList<CalendarPtr> calendars = m_store.eventStore().calendars(EntityType::event);
+    const bool exists = std::any_of(calendars.begin(), calendars.end(), [&](const CalendarPtr &c) {
+        return c->calendarIdentifier == *m_searchCalendarID;
+    });
+    return exists ? m_searchCalendarID : std::nullopt;
+}
+
 QString PanelModel::searchableText(const Event &event) {
     return joinedFields(event.item()).toLower();
 }
 
 bool PanelModel::matchesSearch(const Event &event, const QStringList &words) const {
-    return matchesSearch(event, searchableText(event), words);
+    return matchesSearch(event, searchableText(event), words, searchScope());
 }
 
-bool PanelModel::matchesSearch(const Event &event, const QString &text,
-                               const QStringList &words) const {
-    if (m_searchCalendarID &&
-        (!event.calendar() || event.calendar()->calendarIdentifier != *m_searchCalendarID))
+bool PanelModel::matchesSearch(const Event &event, const QString &text, const QStringList &words,
+                               const std::optional<QString> &scope) {
+    if (scope && (!event.calendar() || event.calendar()->calendarIdentifier != *scope))
         return false;
     return std::all_of(words.begin(), words.end(),
                        [&](const QString &word) { return text.contains(word); });
@@ -123,13 +131,12 @@ bool PanelModel::searchResultOrder(const Event &a, const Event &b) {
     return a.startDate() < b.startDate();
 }
 
-std::vector<char> PanelModel::matchingItems(const QStringList &words) const {
+std::vector<char> PanelModel::matchingItems(const QStringList &words,
+                                            const std::optional<QString> &scope) const {
     std::vector<char> matched(m_search.items.size(), 0);
     for (size_t i = 0; i < matched.size(); ++i) {
         const EventItem &item = *m_search.items[i];
-        if (m_searchCalendarID &&
-            (!item.calendar || item.calendar->calendarIdentifier != *m_searchCalendarID))
-            continue;
+        if (scope && (!item.calendar || item.calendar->calendarIdentifier != *scope)) continue;
         const QString &text = m_search.texts[i];
         matched[i] = std::all_of(words.begin(), words.end(),
                                  [&](const QString &word) { return text.contains(word); });
@@ -184,9 +191,10 @@ void PanelModel::expandSearch(const std::vector<char> &matched) const {
 
 QList<EventPtr> PanelModel::searchResults() const {
     const QStringList words = m_searchText.toLower().split(u' ', Qt::SkipEmptyParts);
-    if (words.isEmpty() && !m_searchCalendarID) return {};
+    const std::optional<QString> scope = searchScope();
+    if (words.isEmpty() && !scope) return {};
     if (!m_search.snapshot) return {};
-    const std::vector<char> matched = matchingItems(words);
+    const std::vector<char> matched = matchingItems(words, scope);
     expandSearch(matched);
     const QDateTime moment = now();
     // The pool is in start order, so matches come out sorted. Past events start before
