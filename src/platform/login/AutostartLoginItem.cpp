@@ -11,7 +11,7 @@ namespace tarvel {
 
 namespace {
 
-// Characters that make the specification ask for a quoted argument.
+// Characters that the desktop entry format says must be quoted.
 constexpr QStringView kReserved = u" \t\n\"'\\><~|&;$*?#()`";
 
 // A key's value as the entry holds it: "Hidden=true" switches an entry off without

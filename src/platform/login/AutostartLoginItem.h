@@ -7,7 +7,7 @@
 namespace tarvel {
 
 // The login item as an XDG autostart entry, $XDG_CONFIG_HOME/autostart/tarvel.desktop,
-// which every desktop that follows the autostart specification starts at login.
+// which every desktop that follows the XDG autostart standard starts at login.
 class AutostartLoginItem final : public LoginItem {
 public:
     // `program` is the executable the entry starts.
@@ -20,7 +20,7 @@ public:
     [[nodiscard]] std::expected<void, QString> setEnabled(bool enabled) override;
 
     // The program as one argument of an entry's Exec key: quoted and escaped as the
-    // desktop entry specification asks, so spaces or "$" in a path cannot split it.
+    // desktop entry format asks, so spaces or "$" in a path cannot split it.
     [[nodiscard]] static QString execArgument(const QString &program);
     [[nodiscard]] QString entryText() const;
 
