@@ -10,7 +10,8 @@ EventDraft EventDraft::init(const Event &event) {
     // One second back, so the end falls inside the last day and not on the next midnight.
     draft.end = event.isAllDay ? event.endDate.addSecs(-1) : event.endDate;
     draft.location = event.location;
-    draft.url = event.URL.isEmpty() ? QString() : event.URL.toString();
+    // Fully encoded, so "%20" and "%2F" read back as the same link when the draft is saved.
+    draft.url = event.URL.isEmpty() ? QString() : event.URL.toString(QUrl::FullyEncoded);
     draft.notes = event.notes;
     draft.calendar = event.calendar;
     return draft;

@@ -25,12 +25,26 @@ constexpr double kStrongFaintTowardBackground = 0.1;
 
 } // namespace
 
+RGB LookColors::seeThroughGrey(bool dark) {
+    return dark ? kTranslucentGreyDark : kTranslucentGreyLight;
+}
+
+std::array<LookColors::Target, 6> LookColors::targets() const {
+    return {{
+        {"text", text, ContrastTargets::text},
+        {"text2", text2, ContrastTargets::text2},
+        {"text3", text3, ContrastTargets::text3},
+        {"faint", faint, ContrastTargets::faint},
+        {"accent", accent, ContrastTargets::accent},
+        {"warning", warning, ContrastTargets::warning},
+    }};
+}
+
 QList<RGB> LookColors::surfacesOf(const Look &look, bool dark) {
     const RGB opaque = Palette::of(look.theme, dark).background;
     const double seeThrough = 1 - Theme::panelBackgroundOpacity(look);
     const double shade = Theme::shadeAlpha(dark);
-    const RGB translucent =
-        opaque.mixed(dark ? kTranslucentGreyDark : kTranslucentGreyLight, seeThrough);
+    const RGB translucent = opaque.mixed(seeThroughGrey(dark), seeThrough);
     return {opaque, translucent, opaque.mixed(RGB::black(), shade),
             translucent.mixed(RGB::black(), shade)};
 }

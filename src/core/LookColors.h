@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <array>
+
 namespace tarvel {
 
 // What a look resolves to for one appearance.
@@ -25,6 +27,16 @@ struct LookColors {
     [[nodiscard]] static LookColors resolve(const Look &look, bool dark);
     // resolve(look, dark).surfaces, without adjusting any colour.
     [[nodiscard]] static QList<RGB> surfacesOf(const Look &look, bool dark);
+    // What the translucent surface assumes lies under the panel's background colour.
+    [[nodiscard]] static RGB seeThroughGrey(bool dark);
+
+    // Each colour made readable, with the contrast ratio it keeps.
+    struct Target {
+        const char *name;
+        RGB color;
+        double ratio;
+    };
+    [[nodiscard]] std::array<Target, 6> targets() const;
 
     friend bool operator==(const LookColors &, const LookColors &) = default;
 };

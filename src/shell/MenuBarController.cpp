@@ -25,18 +25,18 @@ std::optional<MenuBarHeadline> headlineOf(const std::optional<CalendarStore::Hea
                            h->event->title, h->event->startDate, h->event->endDate};
 }
 
-QImage imageOf(const MenuBarDisplay &display) {
+StatusIcon iconOf(const MenuBarDisplay &display) {
     switch (display.image) {
     case MenuBarDisplay::Image::none:
         // Most trays (Plasma, waybar, XEmbed) show no label: an item without an image
         // would be an empty slot there, so the calendar symbol stands in.
-        return MenuBarIcon::calendarSymbolImage().value_or(QImage());
+        return MenuBarIcon::calendarSymbol().value_or(StatusIcon());
     case MenuBarDisplay::Image::videoCall:
-        return MenuBarIcon::videoCallImage().value_or(QImage());
+        return MenuBarIcon::videoCall().value_or(StatusIcon());
     case MenuBarDisplay::Image::calendarSymbol:
-        return MenuBarIcon::calendarSymbolImage().value_or(QImage());
+        return MenuBarIcon::calendarSymbol().value_or(StatusIcon());
     case MenuBarDisplay::Image::dateIcon:
-        return MenuBarIcon::dateIconImage(display.day);
+        return MenuBarIcon::dateIcon(display.day);
     }
     return {};
 }
@@ -106,7 +106,7 @@ void MenuBarController::update() {
         display.urgent ? std::optional(QtColors::toQColor(Theme::urgentTint(isDark())))
                        : std::nullopt;
     m_item->setToolTip(display.toolTip);
-    m_item->setImage(imageOf(display), tint);
+    m_item->setImage(iconOf(display), tint);
     m_item->setTitle(display.title, display.imageOnly ? std::nullopt : tint);
     armTimer(now);
 }

@@ -1,38 +1,34 @@
 #include "shell/MenuBarIcon.h"
 
+#include "views/common/Fonts.h"
 #include "views/common/Symbols.h"
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QGuiApplication>
-#include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QTransform>
 
 namespace tarvel::MenuBarIcon {
 namespace {
 
-// The text key Qt keeps with an image; the status item hands it on as the description.
-const QString kDescriptionKey = QStringLiteral("Description");
+constexpr qreal kUnionScale = 64;
 
-namespace DateMetrics {
-constexpr qreal InsetX = 1.5, InsetTop = 1.5, InsetBottom = 1.0;
-constexpr qreal CornerRadius = 3.5, LineWidth = 1.3, Band = 4.0, TextRaise = 0.5;
-} // namespace DateMetrics
-
-QImage blankImage(QSizeF points, qreal scale) {
-    QImage image((points * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-// A glyph of the icon font, in black: a template image like the drawn one.
-std::optional<QImage> symbolImage(const QString &name, const QString &description, qreal scale) {
-    if (!Symbols::glyph(name)) return std::nullopt;
-    QImage image = Symbols::pixmap(name, symbolSize, Qt::black, scale).toImage();
-    if (image.isNull()) return std::nullopt;
-    image.setText(kDescriptionKey, description);
-    return image;
+// A glyph of the icon font, centred in its square as the views draw it.
+std::optional<StatusIcon> symbol(const QString &symbolName, const QString &iconName,
+                                 const QString &description) {
+    const std::optional<QChar> glyph = Symbols::glyph(symbolName);
+    if (!glyph) return std::nullopt;
+    const QFont font = Symbols::font(symbolSize);
+    const QFontMetricsF metrics(font);
+    const qreal side = Symbols::extent(symbolSize);
+    const QString text(*glyph);
+    QPainterPath shape;
+    shape.addText(QPointF((side - metrics.horizontalAdvance(text)) / 2,
+                          (side - metrics.height()) / 2 + metrics.ascent()),
+                  font, text);
+    if (shape.isEmpty()) return std::nullopt;
+    return StatusIcon(iconName, QSizeF(side, side), shape, description);
 }
 
 } // namespace
@@ -41,52 +37,65 @@ qreal dayFontPointSize(int day) {
     return day < 10 ? 9.5 : 9.0;
 }
 
-bool drawDateIcon(QPainter &painter, int day, const QRectF &rect) {
+QRectF datePage(const QRectF &rect) {
     using namespace DateMetrics;
-    const QRectF page(rect.x() + InsetX, rect.y() + InsetTop, rect.width() - 2 * InsetX,
-                      rect.height() - InsetTop - InsetBottom);
+    return QRectF(rect.x() + InsetX, rect.y() + InsetTop, rect.width() - 2 * InsetX,
+                  rect.height() - InsetTop - InsetBottom);
+}
+
+QPainterPath dayNumberShape(int day, const QRectF &rect) {
+    using namespace DateMetrics;
+    // A path at the font helper's one pixel per point: the tray draws the icon at its own
+    // size, and an image's own resolution would make a point a third more pixels.
+    const QFont font = Fonts::system(dayFontPointSize(day), QFont::Bold);
+    const QString text = QString::number(day);
+    const QFontMetricsF metrics(font);
+    const QSizeF textSize(metrics.horizontalAdvance(text), metrics.height());
+    const QRectF page = datePage(rect);
+    const QRectF area(page.left(), page.top() + Band, page.width(), page.height() - Band);
+    const QPointF baseline(area.center().x() - textSize.width() / 2,
+                           area.center().y() - textSize.height() / 2 - TextRaise +
+                               metrics.ascent());
+    QPainterPath shape;
+    shape.addText(baseline, font, text);
+    return shape;
+}
+
+QPainterPath dateIconShape(int day, const QRectF &rect) {
+    using namespace DateMetrics;
+    const QRectF page = datePage(rect);
     QPainterPath outline;
     outline.addRoundedRect(page, CornerRadius, CornerRadius);
-
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, LineWidth));
-    painter.drawPath(outline);
-    painter.setClipPath(outline);
-    painter.fillRect(QRectF(page.left(), page.top(), page.width(), Band), Qt::black);
-    painter.setClipping(false);
-
-    QFont font = QGuiApplication::font();
-    font.setBold(true);
-    font.setPointSizeF(dayFontPointSize(day));
-    painter.setFont(font);
-    const QString text = QString::number(day);
-    const QFontMetricsF metrics(font, painter.device());
-    const QSizeF textSize(metrics.horizontalAdvance(text), metrics.height());
-    const QRectF area(page.left(), page.top() + Band, page.width(), page.height() - Band);
-    const QRectF textRect(area.center().x() - textSize.width() / 2,
-                          area.center().y() - textSize.height() / 2 - TextRaise, textSize.width(),
-                          textSize.height());
-    painter.drawText(textRect, Qt::AlignCenter, text);
-    painter.restore();
-    return true;
+    QPainterPathStroker stroker;
+    stroker.setWidth(LineWidth);
+    QPainterPath band;
+    band.addRect(QRectF(page.left(), page.top(), page.width(), Band));
+    // Boolean operations flatten curves to within half a unit: done at a larger scale, the
+    // page's corners stay round at every size the tray draws them.
+    const QTransform up = QTransform::fromScale(kUnionScale, kUnionScale);
+    const QPainterPath scaled =
+        up.map(stroker.createStroke(outline)).united(up.map(band).intersected(up.map(outline)));
+    QPainterPath shape = up.inverted().map(scaled);
+    shape.setFillRule(Qt::OddEvenFill);
+    // The number lies clear of the outline and the band, so its own contours need no union.
+    shape.addPath(dayNumberShape(day, rect));
+    return shape;
 }
 
-QImage dateIconImage(int day, qreal scale) {
-    QImage image = blankImage(dateIconSize, scale);
-    QPainter painter(&image);
-    drawDateIcon(painter, day, QRectF(QPointF(0, 0), dateIconSize));
-    painter.end();
-    image.setText(kDescriptionKey, QStringLiteral("Calendar, day ") + QString::number(day));
-    return image;
+StatusIcon dateIcon(int day) {
+    return StatusIcon(QStringLiteral("tarvel-day-%1").arg(day), dateIconSize,
+                      dateIconShape(day, QRectF(QPointF(0, 0), dateIconSize)),
+                      QStringLiteral("Calendar, day ") + QString::number(day));
 }
 
-std::optional<QImage> calendarSymbolImage(qreal scale) {
-    return symbolImage(QStringLiteral("calendar"), QStringLiteral("Calendar"), scale);
+std::optional<StatusIcon> calendarSymbol() {
+    return symbol(QStringLiteral("calendar"), QStringLiteral("tarvel-calendar"),
+                  QStringLiteral("Calendar"));
 }
 
-std::optional<QImage> videoCallImage(qreal scale) {
-    return symbolImage(QStringLiteral("video.fill"), QStringLiteral("Video call"), scale);
+std::optional<StatusIcon> videoCall() {
+    return symbol(QStringLiteral("video.fill"), QStringLiteral("tarvel-video-call"),
+                  QStringLiteral("Video call"));
 }
 
 } // namespace tarvel::MenuBarIcon

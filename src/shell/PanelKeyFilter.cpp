@@ -54,20 +54,20 @@ bool PanelKeyFilter::belongsToWindow(QObject *watched) const {
     return false;
 }
 
-bool PanelKeyFilter::isPressOfAsked(const QKeyEvent &press) const {
-    if (!m_asked) return false;
-    if (m_asked->press) return m_asked->press == &press;
-    return press.key() == m_asked->key && press.modifiers() == m_asked->modifiers &&
-           press.nativeScanCode() == m_asked->scanCode && press.timestamp() == m_asked->timestamp;
+PanelKeyFilter::KeyDown PanelKeyFilter::KeyDown::of(const QKeyEvent &event) {
+    return KeyDown{
+        event.key(),       event.modifiers(),   event.nativeScanCode(), event.nativeVirtualKey(),
+        event.timestamp(), event.isAutoRepeat()};
 }
 
-PanelKeyFilter::Asked PanelKeyFilter::askFresh(const QKeyEvent &event, const QEvent *override,
-                                               const QEvent *press) {
-    Asked asked{override,          press, event.key(), event.modifiers(), event.nativeScanCode(),
-                event.timestamp(), false};
-    // Built before the handler runs: the handler may spin an event loop that resets m_asked.
-    asked.consumed = m_handler && m_handler(keyOf(event));
-    return asked;
+bool PanelKeyFilter::ask(const QKeyEvent &event) {
+    const KeyDown keyDown = KeyDown::of(event);
+    if (m_asked && m_asked->keyDown == keyDown) return m_asked->consumed;
+    const bool consumed = m_handler && m_handler(keyOf(event));
+    // Recorded after the handler: one that spins an event loop may have seen other keys,
+    // but the next stages to come are this key-down's.
+    m_asked = Asked{keyDown, consumed};
+    return consumed;
 }
 
 bool PanelKeyFilter::eventFilter(QObject *watched, QEvent *event) {
@@ -79,26 +79,15 @@ bool PanelKeyFilter::eventFilter(QObject *watched, QEvent *event) {
     if (isModifierKey(key->key())) return false;
 
     if (type == QEvent::KeyRelease) {
+        // Two presses sent straight to a widget may carry equal data; a release between
+        // them keeps them apart.
         m_asked.reset();
         return false;
     }
-
-    if (type == QEvent::ShortcutOverride) {
-        // The same override travels up from the focus widget to its parents.
-        if (!m_asked || m_asked->override != event) m_asked = askFresh(*key, event, nullptr);
-        if (!m_asked->consumed) return false;
-        // Accepting the override keeps shortcuts away; the press that follows is swallowed.
-        key->accept();
-        return true;
-    }
-
-    if (isPressOfAsked(*key)) {
-        m_asked->press = event;
-    } else {
-        // A press without an override before it (sent straight to a widget).
-        m_asked = askFresh(*key, nullptr, event);
-    }
-    if (!m_asked->consumed) return false;
+    // The override travels up from the focus widget, the press from the window to the
+    // focus widget and its parents: each stage of one key-down gets the first answer.
+    if (!ask(*key)) return false;
+    // Accepting the override keeps shortcuts away; the press that follows is swallowed.
     key->accept();
     return true;
 }

@@ -36,20 +36,28 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // One key-down asked about, and the stages of it already seen.
-    struct Asked {
-        const QEvent *override = nullptr;
-        const QEvent *press = nullptr;
+    // What tells one key-down from another. Qt builds the override and the press of
+    // consecutive keys at the same stack address, so an address names no key-down; the
+    // event's own data does, down to the server's timestamp.
+    struct KeyDown {
         int key = 0;
         Qt::KeyboardModifiers modifiers;
         quint32 scanCode = 0;
+        quint32 virtualKey = 0;
         quint64 timestamp = 0;
+        bool autoRepeat = false;
+        [[nodiscard]] static KeyDown of(const QKeyEvent &event);
+        friend bool operator==(const KeyDown &, const KeyDown &) = default;
+    };
+    struct Asked {
+        KeyDown keyDown;
         bool consumed = false;
     };
 
     [[nodiscard]] bool belongsToWindow(QObject *watched) const;
-    [[nodiscard]] bool isPressOfAsked(const QKeyEvent &press) const;
-    Asked askFresh(const QKeyEvent &event, const QEvent *override, const QEvent *press);
+    // The handler's answer for the event's key-down: asked at its first stage, remembered
+    // for the later ones.
+    bool ask(const QKeyEvent &event);
 
     QPointer<QWidget> m_window;
     Handler m_handler;

@@ -54,10 +54,13 @@ std::optional<Result> place(QSize size, const std::optional<QRect> &item,
     const int h = size.height();
 
     if (!item || item->isEmpty()) {
-        const QRect &v = screens[primary].workArea;
+        // Centred on the whole screen, so a side dock does not push the panel off centre.
+        const Screen &screen = screens[primary];
+        const QRect &v = screen.workArea;
         const int top = v.top() + kItemGap;
-        return Result{
-            QPoint(rightEdge(v) - w - kScreenMargin, top), {Anchor::Edge::top, top}, Side::below};
+        const QRect &g = screen.geometry;
+        const int x = clampHighWins(g.x() + g.width() / 2 - w / 2, w, v.left(), rightEdge(v));
+        return Result{QPoint(x, top), {Anchor::Edge::top, top}, Side::below};
     }
 
     const QRect &r = *item;

@@ -46,7 +46,8 @@ struct Result {
 // Places a panel of `size` by the status item (its frame, or a one-pixel rectangle at the
 // click point): under it, centred, kept inside the work area; above it when there is no
 // room below and more room above; beside it when the item sits in a tray at the left or
-// right of the screen. Without an item: the top right of the primary screen's work area.
+// right of the screen. Without an item: centred under the top of the primary screen's
+// work area.
 // None when there is no screen at all (the panel keeps its last position).
 [[nodiscard]] std::optional<Result> place(QSize size, const std::optional<QRect> &item,
                                           const QList<Screen> &screens, qsizetype primary);

@@ -7,6 +7,7 @@
 #include "QtTestPrinters.h"
 #include "TempConfigHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,7 +103,9 @@ protected:
     void store(const QList<UserDefaults::Change> &changes) {
         FileUserDefaults(m_home.defaultsFile()).write(changes);
     }
+    // The file as a restart would read it, once the event loop has written what is pending.
     [[nodiscard]] FileUserDefaults reread() const {
+        QCoreApplication::processEvents();
         return FileUserDefaults(m_home.defaultsFile());
     }
     [[nodiscard]] bool fileExists() const { return QFileInfo::exists(m_home.defaultsFile()); }
@@ -495,12 +498,17 @@ TEST_F(AppSettingsTest, CallbackRunsAfterItsGroupIsWritten) {
     AppSettings settings(defaults);
     std::optional<QString> seenStyle;
     std::optional<QString> seenTheme;
-    settings.setOnChange([&] { seenStyle = reread().stringValue(QStringLiteral("menuBarStyle")); });
-    settings.setOnLookChange([&] { seenTheme = reread().stringValue(QStringLiteral("theme")); });
+    // The user defaults hold the group when the callback runs; the file follows at the next
+    // turn of the event loop.
+    settings.setOnChange([&] { seenStyle = defaults.stringValue(QStringLiteral("menuBarStyle")); });
+    settings.setOnLookChange([&] { seenTheme = defaults.stringValue(QStringLiteral("theme")); });
     settings.setMenuBarStyle(MenuBarStyle::dateText);
     settings.setTheme(ThemeID::ink);
     EXPECT_EQ(seenStyle, QStringLiteral("dateText"));
     EXPECT_EQ(seenTheme, QStringLiteral("ink"));
+    const FileUserDefaults file = reread();
+    EXPECT_EQ(file.stringValue(QStringLiteral("menuBarStyle")), QStringLiteral("dateText"));
+    EXPECT_EQ(file.stringValue(QStringLiteral("theme")), QStringLiteral("ink"));
 }
 
 TEST_F(AppSettingsTest, LaterCallbackReplacesEarlierOne) {

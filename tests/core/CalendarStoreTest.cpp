@@ -1106,6 +1106,31 @@ TEST_F(CalendarStoreFolder, EditsReachTheFiles) {
         << "deleting one occurrence leaves the others";
 }
 
+TEST_F(CalendarStoreFolder, EditingInTheFormKeepsAnEncodedLinkByteForByte) {
+    // Encoded spaces and slashes, a query and a fragment, as meeting services write them.
+    const QByteArray links[] = {
+        "https://example.com/My%20Docs/a%2Fb.pdf?name=Q1%20plan&x=%26y#page%3D2",
+        "https://teams.example.com/l/meetup-join/19%3ameeting_N2Y%40thread.v2/0"
+        "?context=%7b%22Tid%22%3a%221%22%7d",
+    };
+    for (const QByteArray &link : links) {
+        const QString path =
+            item(QStringLiteral("work/main"), QStringLiteral("linked"), QStringLiteral("Linked"),
+                 QStringLiteral("TZID=America/New_York:20260302T160000"),
+                 "TZID=America/New_York:20260302T170000", "URL:" + link + "\r\n");
+        open();
+        const EventPtr event = only(QStringLiteral("Linked"), today(0), at(2026, 3, 3));
+        ASSERT_TRUE(event);
+        EventDraft draft = EventDraft::init(*event);
+        draft.title = QStringLiteral("Linked, renamed");
+        const auto saved = m_store->save(event, draft);
+        ASSERT_TRUE(saved) << saved.error().description().toStdString();
+        const QByteArray text = readAll(path).replace("\r\n ", "");
+        EXPECT_TRUE(text.contains("SUMMARY:Linked\\, renamed")) << text.constData();
+        EXPECT_TRUE(text.contains("\nURL:" + link + "\r\n")) << text.constData();
+    }
+}
+
 TEST_F(CalendarStoreFolder, GuardsAndFailedWritesLeaveFilesAndRecordsAlone) {
     const QString holiday =
         item("work/holidays", "h", "Holiday", "VALUE=DATE:20260302", "VALUE=DATE:20260303");

@@ -6,6 +6,7 @@
 #include "platform/calendar/IcalItem.h"
 #include "platform/calendar/IcalNesting.h"
 #include "platform/calendar/StoreLayout.h"
+#include "platform/files/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QFileSystemWatcher>
 #include <QLoggingCategory>
 #include <QMap>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -221,9 +221,7 @@ void FolderStore::requestFullAccess(EntityType type, AccessCompletion completion
         const QString calendar = QStringLiteral("personal");
         const QString folder = m_root + u'/' + account + u'/' + calendar;
         auto writeSmall = [](const QString &path, const QString &line) {
-            QSaveFile file(path);
-            return file.open(QIODevice::WriteOnly) && file.write((line + u'\n').toUtf8()) >= 0 &&
-                   file.commit();
+            return AtomicFile::write(path, (line + u'\n').toUtf8()).has_value();
         };
         const bool made =
             QDir().mkpath(folder) &&
@@ -639,19 +637,26 @@ std::expected<void, StoreError> FolderStore::writeFile(const QString &path, cons
     if (!isInsideRoot(path) || (mustBeNew && (info.exists() || info.isSymLink())))
         return std::unexpected(
             error(StoreError::Code::io, QStringLiteral("Could not write %1.").arg(path)));
-    QSaveFile file(path);
-    // A direct write could leave a half-written item behind.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    if (auto written = AtomicFile::write(path, bytes); !written)
         return std::unexpected(
             error(StoreError::Code::io,
-                  QStringLiteral("Could not write %1: %2").arg(path, file.errorString())));
-    if (info.exists()) file.setPermissions(info.permissions());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return std::unexpected(
-            error(StoreError::Code::io,
-                  QStringLiteral("Could not write %1: %2").arg(path, file.errorString())));
+                  QStringLiteral("Could not write %1: %2").arg(path, written.error())));
     return {};
+}
+
+bool FolderStore::holdsUid(const QString &folder, const QString &calendarIdentifier,
+                           const QString &uid) const {
+    const QString identifier = IcalItem::itemIdentifier(calendarIdentifier, uid);
+    const QString prefix = folder + u'/';
+    for (auto it = m_cache.lowerBound(prefix); it != m_cache.end() && it.key().startsWith(prefix);
+         ++it) {
+        if (!it->item) continue;
+        if (it->item->series(uid) != nullptr) return true;
+        for (const Reminder &r : it->item->reminders()) {
+            if (r.calendarItemIdentifier == identifier) return true;
+        }
+    }
+    return false;
 }
 
 void FolderStore::refreshAfterWrite(const QStringList &paths) {
@@ -740,9 +745,11 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
     }
 
     // A move: the new file is written first, so a failure leaves the original in place.
+    // Only the item's own components move; a file exported with other items keeps them.
     const CalendarPtr destinationCalendar = destination->calendar;
     QString newUid = uid;
     std::optional<IcalDocument> moved;
+    const bool splitOut = isOccurrence || !document->holdsOnly(uid);
     if (isOccurrence) {
         newUid = freshUid();
         moved = document->detachOccurrence(uid, original->occurrenceDate, storedTiming(*original),
@@ -763,15 +770,24 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
             return std::unexpected(
                 error(StoreError::Code::notFound,
                       QStringLiteral("This item is no longer in the calendar.")));
-        moved = std::move(*document);
+        moved = splitOut ? document->takeSeries(uid) : std::move(*document);
+        if (!moved)
+            return std::unexpected(
+                error(StoreError::Code::notFound,
+                      QStringLiteral("This item is no longer in the calendar.")));
+        // UIDs are unique within a calendar; sync tools and servers refuse a second one.
+        if (holdsUid(destination->path, destinationCalendar->calendarIdentifier, uid)) {
+            newUid = freshUid();
+            moved->setUid(uid, newUid);
+        }
     }
     const QString fileName = QFileInfo(target->path).fileName();
     QString newPath = destination->path + u'/' + fileName;
-    if (isOccurrence || QFileInfo::exists(newPath) || QFileInfo(newPath).isSymLink())
+    if (splitOut || QFileInfo::exists(newPath) || QFileInfo(newPath).isSymLink())
         newPath = newItemPath(destination->path, newUid);
     if (auto written = writeFile(newPath, moved->serialize(), true); !written) return written;
-    if (isOccurrence) {
-        auto written = document->itemComponentCount() == 0
+    if (splitOut) {
+        auto written = !document->hasContentBesidesZones()
                            ? (QFile::remove(target->path)
                                   ? std::expected<void, StoreError>()
                                   : std::unexpected(error(
@@ -818,7 +834,7 @@ std::expected<void, StoreError> FolderStore::removeEvent(const Event &event, Spa
     if (!found)
         return std::unexpected(error(StoreError::Code::notFound,
                                      QStringLiteral("This item is no longer in the calendar.")));
-    if (document->itemComponentCount() == 0) {
+    if (!document->hasContentBesidesZones()) {
         if (!QFile::remove(target->path))
             return std::unexpected(error(StoreError::Code::io,
                                          QStringLiteral("Could not remove %1.").arg(target->path)));

@@ -84,6 +84,9 @@ private:
     [[nodiscard]] std::expected<void, StoreError>
     writeFile(const QString &path, const QByteArray &bytes, bool mustBeNew);
     void refreshAfterWrite(const QStringList &paths);
+    // Whether an item of the calendar in the folder already has the UID.
+    [[nodiscard]] bool holdsUid(const QString &folder, const QString &calendarIdentifier,
+                                const QString &uid) const;
     [[nodiscard]] bool isInsideRoot(const QString &path) const;
     [[nodiscard]] QString newItemPath(const QString &folder, const QString &uid) const;
 

@@ -1,8 +1,9 @@
 #include "platform/calendar/IcalDocument.h"
 
+#include "platform/calendar/IcalContent.h"
 #include "platform/calendar/IcalZone.h"
 
-#include <QHash>
+#include <QSet>
 
 #include <libical/ical.h>
 
@@ -57,35 +58,6 @@ bool hasParseErrors(icalcomponent *c) {
         if (hasParseErrors(child)) return true;
     }
     return false;
-}
-
-// How often each component and property name occurs in a text: libical silently drops
-// components it does not know (VLOCATION, X- components), which a rewrite must not do.
-QHash<QByteArray, int> contentNames(QByteArray text) {
-    text.replace("\r\n", "\n");
-    text.replace("\n ", "");
-    text.replace("\n\t", "");
-    QHash<QByteArray, int> names;
-    for (const QByteArray &line : text.split('\n')) {
-        qsizetype end = 0;
-        while (end < line.size() && line[end] != ';' && line[end] != ':')
-            ++end;
-        QByteArray name = line.left(end).trimmed().toUpper();
-        if (name.isEmpty()) continue;
-        if (name == "BEGIN" && end < line.size())
-            name += ':' + line.mid(end + 1).trimmed().toUpper();
-        ++names[name];
-    }
-    return names;
-}
-
-bool keepsEverything(const QByteArray &original, const QByteArray &rewritten) {
-    const QHash<QByteArray, int> before = contentNames(original);
-    const QHash<QByteArray, int> after = contentNames(rewritten);
-    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
-        if (after.value(it.key()) < it.value()) return false;
-    }
-    return true;
 }
 
 void removeAll(icalcomponent *c, icalproperty_kind kind) {
@@ -301,10 +273,29 @@ void applyChanges(icalcomponent *vcalendar, icalcomponent *c,
     if (changes.timing) setTiming(vcalendar, c, *changes.timing, userZone);
 }
 
-void copyZones(icalcomponent *from, icalcomponent *to) {
+void collectZoneIds(icalcomponent *c, QSet<QByteArray> &ids) {
+    for (icalproperty *p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+        if (icalparameter *tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER))
+            ids.insert(QByteArray(icalparameter_get_tzid(tzid)));
+    }
+    for (icalcomponent *child = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT);
+         child != nullptr; child = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+        collectZoneIds(child, ids);
+}
+
+// Copies the zones the components refer to, so a split-out item carries only its own.
+void copyZonesUsedBy(icalcomponent *from, const QList<icalcomponent *> &components,
+                     icalcomponent *to) {
+    QSet<QByteArray> ids;
+    for (icalcomponent *c : components)
+        collectZoneIds(c, ids);
     for (icalcomponent *c = icalcomponent_get_first_component(from, ICAL_VTIMEZONE_COMPONENT);
-         c != nullptr; c = icalcomponent_get_next_component(from, ICAL_VTIMEZONE_COMPONENT))
-        icalcomponent_add_component(to, icalcomponent_new_clone(c));
+         c != nullptr; c = icalcomponent_get_next_component(from, ICAL_VTIMEZONE_COMPONENT)) {
+        icalproperty *p = icalcomponent_get_first_property(c, ICAL_TZID_PROPERTY);
+        if (p != nullptr && ids.contains(QByteArray(icalproperty_get_tzid(p))))
+            icalcomponent_add_component(to, icalcomponent_new_clone(c));
+    }
 }
 
 } // namespace
@@ -333,7 +324,10 @@ std::expected<IcalDocument, QString> IcalDocument::parse(const QByteArray &bytes
         return std::unexpected(QStringLiteral("not an iCalendar file"));
     if (hasParseErrors(document.m_root))
         return std::unexpected(QStringLiteral("the file has parts that could not be read"));
-    if (!keepsEverything(bytes, document.serialize()))
+    // libical drops what it does not know (VLOCATION, X- components) and rewrites some of
+    // what it keeps (the second DELEGATED-TO, an escaped comma in CATEGORIES or an X- value):
+    // a file it cannot write back as it read it is not rewritten at all.
+    if (!IcalContent::sameContent(bytes, document.serialize()))
         return std::unexpected(QStringLiteral("the file has parts that could not be kept"));
     return document;
 }
@@ -418,7 +412,7 @@ IcalDocument::detachOccurrence(const QString &uid, const QDateTime &originalStar
     if (source == nullptr) source = masterOf(m_root, uid);
     if (source == nullptr) return std::nullopt;
     IcalDocument result = create();
-    copyZones(m_root, result.m_root);
+    copyZonesUsedBy(m_root, {source}, result.m_root);
     icalcomponent *copy = icalcomponent_new_clone(source);
     for (icalproperty_kind kind :
          {ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY, ICAL_EXRULE_PROPERTY,
@@ -430,6 +424,30 @@ IcalDocument::detachOccurrence(const QString &uid, const QDateTime &originalStar
     if (!fromOverride) setTiming(result.m_root, copy, stored, userZone);
     touch(copy, now, true);
     return result;
+}
+
+std::optional<IcalDocument> IcalDocument::takeSeries(const QString &uid) {
+    const QList<icalcomponent *> series = components(m_root, ICAL_VEVENT_COMPONENT, uid);
+    if (series.isEmpty()) return std::nullopt;
+    IcalDocument result = create();
+    copyZonesUsedBy(m_root, series, result.m_root);
+    for (icalcomponent *c : series) {
+        icalcomponent_remove_component(m_root, c);
+        icalcomponent_add_component(result.m_root, c);
+    }
+    return result;
+}
+
+bool IcalDocument::holdsOnly(const QString &uid) const {
+    bool found = false;
+    for (icalcomponent *c = icalcomponent_get_first_component(m_root, ICAL_ANY_COMPONENT);
+         c != nullptr; c = icalcomponent_get_next_component(m_root, ICAL_ANY_COMPONENT)) {
+        const icalcomponent_kind kind = icalcomponent_isa(c);
+        if (kind == ICAL_VTIMEZONE_COMPONENT) continue;
+        if (kind != ICAL_VEVENT_COMPONENT || text(icalcomponent_get_uid(c)) != uid) return false;
+        found = true;
+    }
+    return found;
 }
 
 void IcalDocument::setUid(const QString &oldUid, const QString &newUid) {
@@ -470,9 +488,9 @@ bool IcalDocument::removeSeries(const QString &uid) {
     return !found.isEmpty();
 }
 
-int IcalDocument::itemComponentCount() const {
-    return icalcomponent_count_components(m_root, ICAL_VEVENT_COMPONENT) +
-           icalcomponent_count_components(m_root, ICAL_VTODO_COMPONENT);
+bool IcalDocument::hasContentBesidesZones() const {
+    return icalcomponent_count_components(m_root, ICAL_ANY_COMPONENT) >
+           icalcomponent_count_components(m_root, ICAL_VTIMEZONE_COMPONENT);
 }
 
 } // namespace tarvel

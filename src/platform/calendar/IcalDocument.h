@@ -66,14 +66,20 @@ public:
     [[nodiscard]] std::optional<IcalDocument>
     detachOccurrence(const QString &uid, const QDateTime &originalStart, const Timing &stored,
                      const QString &newUid, const QTimeZone &userZone, const QDateTime &now);
-    // Gives the whole file's items a new UID (a move into a calendar already using it).
+    // Takes a series (its master and overrides) out of the file, as a file of its own with
+    // the zones it uses; the file's other items stay. Empty when the file has no such series.
+    [[nodiscard]] std::optional<IcalDocument> takeSeries(const QString &uid);
+    // Whether the series is all the file holds besides zones.
+    [[nodiscard]] bool holdsOnly(const QString &uid) const;
+    // Gives a series a new UID (a move into a calendar already using it).
     void setUid(const QString &oldUid, const QString &newUid);
     [[nodiscard]] bool setTodoCompleted(const QString &uid, bool completed, const QDateTime &now);
 
     // Drops every VEVENT of a series.
     [[nodiscard]] bool removeSeries(const QString &uid);
-    // The events and to-dos left in the file.
-    [[nodiscard]] int itemComponentCount() const;
+    // Whether anything but zones is left: an event, a to-do, a journal or a component
+    // Tarvel does not read, any of which keeps the file.
+    [[nodiscard]] bool hasContentBesidesZones() const;
 
 private:
     explicit IcalDocument(icalcomponent_impl *root);

@@ -1,5 +1,9 @@
 #include "platform/defaults/FileUserDefaults.h"
 
+#include "platform/files/AtomicFile.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -7,10 +11,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QLockFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <cmath>
+#include <expected>
 #include <limits>
 
 namespace tarvel {
@@ -108,6 +113,9 @@ QString configHome() {
     return QDir::homePath() + QStringLiteral("/.config");
 }
 
+// How long a write waits for another process to finish its own.
+constexpr int kLockWaitMs = 2000;
+
 // A name next to the file that nothing uses yet, so a moved-aside file is never replaced.
 QString freeAsideName(const QString &filePath) {
     const QString base =
@@ -119,6 +127,19 @@ QString freeAsideName(const QString &filePath) {
     return candidate;
 }
 
+// The entries of a defaults file, or why it cannot be read as one.
+std::expected<QJsonObject, QString> readEntries(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::unexpected(file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return std::unexpected(file.errorString());
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) return std::unexpected(error.errorString());
+    if (!document.isObject()) return std::unexpected(QStringLiteral("not a JSON object"));
+    return document.object();
+}
+
 } // namespace
 
 FileUserDefaults::FileUserDefaults()
@@ -127,9 +148,18 @@ FileUserDefaults::FileUserDefaults()
 FileUserDefaults::FileUserDefaults(QString filePath)
     : m_filePath(std::move(filePath)) {
     load();
+    m_syncTimer.setSingleShot(true);
+    m_syncTimer.setInterval(0);
+    QObject::connect(&m_syncTimer, &QTimer::timeout, &m_syncTimer, [this] { (void)sync(); });
+    // An instance kept for the life of the process is never destroyed.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, &m_syncTimer,
+                         [this] { (void)sync(); });
 }
 
-FileUserDefaults::~FileUserDefaults() = default;
+FileUserDefaults::~FileUserDefaults() {
+    (void)sync();
+}
 
 QString FileUserDefaults::standardFilePath() {
     return configHome() + QStringLiteral("/tarvel/defaults.json");
@@ -151,56 +181,89 @@ QStringList FileUserDefaults::keys() const {
 void FileUserDefaults::write(const QList<Change> &changes) {
     if (changes.isEmpty()) return;
     for (const Change &change : changes) {
-        if (change.value)
-            m_entries.insert(change.key, encode(*change.value));
-        else
+        if (change.value) {
+            const QJsonObject encoded = encode(*change.value);
+            m_entries.insert(change.key, encoded);
+            m_pending.insert(change.key, encoded);
+        } else {
             m_entries.remove(change.key);
+            m_pending.insert(change.key, std::nullopt);
+        }
     }
-    if (!m_writable) {
-        qCWarning(lcDefaults) << "Not writing" << m_filePath
-                              << "because the broken file there could not be moved aside";
-        return;
+    // A slider or a seeding sets several values in a row; they reach the disk together.
+    if (QAbstractEventDispatcher::instance() == nullptr)
+        (void)sync();
+    else if (!m_syncTimer.isActive())
+        m_syncTimer.start();
+}
+
+bool FileUserDefaults::sync() {
+    m_syncTimer.stop();
+    if (m_pending.isEmpty()) return true;
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    if (!QDir().mkpath(folder)) return fail(QStringLiteral("cannot create %1").arg(folder));
+    // Two instances of Tarvel writing at once would each miss the other's change.
+    QLockFile lock(m_filePath + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs))
+        return fail(lock.error() == QLockFile::LockFailedError
+                        ? QStringLiteral("another process holds %1").arg(lock.fileName())
+                        : QStringLiteral("cannot create %1").arg(lock.fileName()));
+    if (FileStamp::of(m_filePath) != m_stamp) reload();
+    if (!m_writable)
+        return fail(QStringLiteral("the unreadable file there could not be moved aside"));
+    for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it) {
+        if (it.value())
+            m_entries.insert(it.key(), *it.value());
+        else
+            m_entries.remove(it.key());
     }
-    const QFileInfo info(m_filePath);
-    if (!QDir().mkpath(info.absolutePath())) {
-        qCWarning(lcDefaults) << "Cannot create" << info.absolutePath();
-        return;
-    }
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcDefaults) << "Cannot write" << m_filePath << file.errorString();
-        return;
-    }
-    file.write(QJsonDocument(m_entries).toJson(QJsonDocument::Indented));
-    if (!file.commit()) qCWarning(lcDefaults) << "Cannot write" << m_filePath << file.errorString();
+    const auto written =
+        AtomicFile::write(m_filePath, QJsonDocument(m_entries).toJson(QJsonDocument::Indented));
+    if (!written) return fail(written.error());
+    m_stamp = FileStamp::of(m_filePath);
+    m_pending.clear();
+    m_lastError.clear();
+    return true;
+}
+
+bool FileUserDefaults::fail(const QString &reason) {
+    m_lastError = reason;
+    qCWarning(lcDefaults, "Cannot write %s: %s; the changes stay in memory",
+              qUtf8Printable(m_filePath), qUtf8Printable(reason));
+    return false;
 }
 
 void FileUserDefaults::load() {
-    QFile file(m_filePath);
-    if (!file.exists()) return;
-    QString problem;
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError) {
-            QJsonParseError error;
-            const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-            if (error.error == QJsonParseError::NoError && document.isObject()) {
-                m_entries = document.object();
-                return;
-            }
-            problem = error.error == QJsonParseError::NoError ? QStringLiteral("not a JSON object")
-                                                              : error.errorString();
-        } else {
-            problem = file.errorString();
-        }
-        file.close();
-    } else {
-        problem = file.errorString();
+    // Taken before reading: a change made while reading is then seen at the next write.
+    m_stamp = FileStamp::of(m_filePath);
+    if (!QFileInfo::exists(m_filePath)) return;
+    auto entries = readEntries(m_filePath);
+    if (entries) {
+        m_entries = std::move(*entries);
+        return;
     }
+    moveAside(entries.error());
+}
 
+void FileUserDefaults::reload() {
+    m_stamp = FileStamp::of(m_filePath);
+    // A file removed meanwhile leaves only this instance's changes.
+    if (!QFileInfo::exists(m_filePath)) {
+        m_entries = {};
+        return;
+    }
+    auto entries = readEntries(m_filePath);
+    if (entries)
+        m_entries = std::move(*entries);
+    else
+        moveAside(entries.error()); // what this instance holds stays the base
+}
+
+void FileUserDefaults::moveAside(const QString &problem) {
     const QString aside = freeAsideName(m_filePath);
     if (QFile::rename(m_filePath, aside)) {
         m_movedAsidePath = aside;
+        m_stamp.reset();
         qCWarning(lcDefaults, "%s is unreadable (%s); moved it to %s and started from the defaults",
                   qUtf8Printable(m_filePath), qUtf8Printable(problem), qUtf8Printable(aside));
     } else {

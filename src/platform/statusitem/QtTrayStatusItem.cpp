@@ -6,8 +6,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
-#include <QPainter>
-#include <QPalette>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
@@ -22,13 +20,8 @@ QString richToolTip(const QString &plain) {
     return QStringLiteral("<qt>") + escaped + QStringLiteral("</qt>");
 }
 
-QImage tinted(const QImage &image, const QColor &colour) {
-    QImage result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&result);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(result.rect(), colour);
-    return result;
-}
+// The sizes XEmbed trays commonly give an icon; Qt picks the nearest.
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64};
 
 } // namespace
 
@@ -53,6 +46,8 @@ QtTrayStatusItem::QtTrayStatusItem(QObject *parent)
                     break;
                 }
             });
+    // Qt refuses to show a tray icon without an image: a transparent square until one comes.
+    showImage();
     m_tray->show();
 }
 
@@ -64,19 +59,20 @@ void QtTrayStatusItem::setTitle(const QString &title, std::optional<QColor> colo
     Q_UNUSED(colour);
 }
 
-void QtTrayStatusItem::setImage(const QImage &image, std::optional<QColor> tint) {
-    if (m_image == image && m_tint == tint) return;
-    m_image = image;
+void QtTrayStatusItem::setImage(const StatusIcon &icon, std::optional<QColor> tint) {
+    if (m_image == icon && m_tint == tint) return;
+    m_image = icon;
     m_tint = tint;
-    if (image.isNull()) {
-        // A tray icon without an image would vanish; keep a transparent square instead.
-        QPixmap empty(22, 22);
-        empty.fill(Qt::transparent);
-        m_tray->setIcon(QIcon(empty));
-        return;
-    }
-    const QColor colour = tint.value_or(QGuiApplication::palette().color(QPalette::WindowText));
-    m_tray->setIcon(QIcon(QPixmap::fromImage(tinted(image, colour))));
+    showImage();
+}
+
+void QtTrayStatusItem::showImage() {
+    // A tray icon without an image would vanish: a null icon draws a transparent square.
+    // The tray's colour is unknown, so the icon is drawn to read on any.
+    QIcon pixmaps;
+    for (const int size : kIconSizes)
+        pixmaps.addPixmap(QPixmap::fromImage(m_image.image(size, m_tint)));
+    m_tray->setIcon(pixmaps);
 }
 
 void QtTrayStatusItem::setToolTip(const QString &text) {

@@ -15,7 +15,7 @@ public:
     ~QtTrayStatusItem() override;
 
     void setTitle(const QString &title, std::optional<QColor> colour = std::nullopt) override;
-    void setImage(const QImage &image, std::optional<QColor> tint = std::nullopt) override;
+    void setImage(const StatusIcon &icon, std::optional<QColor> tint = std::nullopt) override;
     void setToolTip(const QString &text) override;
     void setMenuProvider(MenuProvider provider) override;
     void popUpMenu(const StatusMenu &menu, QPoint globalPoint) override;
@@ -23,9 +23,11 @@ public:
     [[nodiscard]] bool isShown() const override;
 
 private:
+    void showImage();
+
     QSystemTrayIcon *m_tray;
     MenuProvider m_menuProvider;
-    QImage m_image;
+    StatusIcon m_image;
     std::optional<QColor> m_tint;
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/statusitem/StatusIcon.h"
 #include "platform/statusitem/StatusMenuItem.h"
 
 #include <QColor>
-#include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -30,9 +30,9 @@ public:
 
     // Plain text shown beside the image by hosts that show a label; empty for none.
     virtual void setTitle(const QString &title, std::optional<QColor> colour = std::nullopt) = 0;
-    // A template image: only its alpha counts and it is drawn in `tint`, or in the
-    // desktop's text colour when no tint is given. A null image shows none.
-    virtual void setImage(const QImage &image, std::optional<QColor> tint = std::nullopt) = 0;
+    // A template image, drawn in `tint`, or without one so that it reads on the tray
+    // whatever its colour. A null icon shows none.
+    virtual void setImage(const StatusIcon &icon, std::optional<QColor> tint = std::nullopt) = 0;
     // Plain text; lines are separated by "\n". Never interpreted as markup.
     virtual void setToolTip(const QString &text) = 0;
     // The menu of a right click, built afresh each time it is shown. While one is set, a

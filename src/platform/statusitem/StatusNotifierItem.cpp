@@ -11,11 +11,14 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QPainter>
-#include <QPalette>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <atomic>
@@ -43,6 +46,12 @@ QString singleLine(const QString &text) {
             c = u' ';
     }
     return line;
+}
+
+QString defaultIconFolder() {
+    // Plasma reads the application's name from a folder ".../<name>/icons".
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/tarvel/icons");
 }
 
 // The first line is the tool tip's title, the rest its body. Hosts such as Plasma read
@@ -82,14 +91,14 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString Title READ title)
     Q_PROPERTY(QString Status READ status)
     Q_PROPERTY(int WindowId READ windowId)
-    Q_PROPERTY(QString IconName READ emptyText)
+    Q_PROPERTY(QString IconName READ iconName)
     Q_PROPERTY(tarvel::SniIconPixmapList IconPixmap READ iconPixmap)
     Q_PROPERTY(QString OverlayIconName READ emptyText)
     Q_PROPERTY(tarvel::SniIconPixmapList OverlayIconPixmap READ noPixmaps)
     Q_PROPERTY(QString AttentionIconName READ emptyText)
     Q_PROPERTY(tarvel::SniIconPixmapList AttentionIconPixmap READ noPixmaps)
     Q_PROPERTY(QString AttentionMovieName READ emptyText)
-    Q_PROPERTY(QString IconThemePath READ emptyText)
+    Q_PROPERTY(QString IconThemePath READ iconThemePath)
     Q_PROPERTY(tarvel::SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
     Q_PROPERTY(QDBusObjectPath Menu READ menu)
@@ -116,6 +125,8 @@ public:
     [[nodiscard]] QString status() const { return QStringLiteral("Active"); }
     [[nodiscard]] int windowId() const { return 0; }
     [[nodiscard]] QString emptyText() const { return {}; }
+    [[nodiscard]] QString iconName() const { return m_item->iconName(); }
+    [[nodiscard]] QString iconThemePath() const { return m_item->iconThemePath(); }
     [[nodiscard]] SniIconPixmapList iconPixmap() const { return m_item->iconPixmaps(); }
     [[nodiscard]] SniIconPixmapList noPixmaps() const { return {}; }
     [[nodiscard]] SniToolTip toolTip() const { return m_item->sniToolTip(); }
@@ -152,10 +163,12 @@ private:
     StatusNotifierItem *m_item;
 };
 
-StatusNotifierItem::StatusNotifierItem(QDBusConnection connection, QObject *parent)
+StatusNotifierItem::StatusNotifierItem(QDBusConnection connection, QObject *parent,
+                                       QString iconFolder)
     : StatusItem(parent)
     , m_connection(std::move(connection))
-    , m_serviceName(nextServiceName()) {
+    , m_serviceName(nextServiceName())
+    , m_iconFolder(iconFolder.isEmpty() ? defaultIconFolder() : std::move(iconFolder)) {
     registerStatusNotifierTypes();
     auto *host = new QObject(this);
     new StatusNotifierItemAdaptor(this, host);
@@ -212,13 +225,39 @@ void StatusNotifierItem::setTitle(const QString &title, std::optional<QColor> co
                            {QStringLiteral("XAyatanaLabelGuide"), m_title}});
 }
 
-void StatusNotifierItem::setImage(const QImage &image, std::optional<QColor> tint) {
-    if (m_image == image && m_tint == tint) return;
-    m_image = image;
+void StatusNotifierItem::setImage(const StatusIcon &icon, std::optional<QColor> tint) {
+    if (m_image == icon && m_tint == tint) return;
+    m_image = icon;
     m_tint = tint;
     m_pixmaps = renderPixmaps();
+    // A host that recolours symbolic icons draws the untinted icon in its own text colour;
+    // the urgent tint only the pixmaps carry.
+    m_iconName = tint || icon.isNull() ? QString() : writeSymbolicIcon();
     Q_EMIT iconChanged();
-    emitPropertiesChanged({{QStringLiteral("IconPixmap"), QVariant::fromValue(m_pixmaps)}});
+    emitPropertiesChanged({{QStringLiteral("IconName"), m_iconName},
+                           {QStringLiteral("IconThemePath"), iconThemePath()},
+                           {QStringLiteral("IconPixmap"), QVariant::fromValue(m_pixmaps)}});
+}
+
+QString StatusNotifierItem::iconThemePath() const {
+    return m_iconName.isEmpty() ? QString() : m_iconFolder;
+}
+
+QString StatusNotifierItem::writeSymbolicIcon() const {
+    // The name becomes a file name: nothing but letters, digits and "-".
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9-]+$"));
+    if (!safe.match(m_image.name()).hasMatch()) return {};
+    const QString name = m_image.name() + QStringLiteral("-symbolic");
+    const QString path = m_iconFolder + u'/' + name + QStringLiteral(".svg");
+    const QByteArray svg = m_image.symbolicSvg();
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == svg) return name;
+    if (!QDir().mkpath(m_iconFolder)) return {};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size() || !file.flush() ||
+        !file.commit())
+        return {};
+    return name;
 }
 
 void StatusNotifierItem::setToolTip(const QString &text) {
@@ -279,22 +318,9 @@ void StatusNotifierItem::emitPropertiesChanged(const QVariantMap &changed) {
 SniIconPixmapList StatusNotifierItem::renderPixmaps() const {
     SniIconPixmapList pixmaps;
     if (m_image.isNull()) return pixmaps;
-    const QColor colour = m_tint.value_or(QGuiApplication::palette().color(QPalette::WindowText));
-    for (const int size : kIconSizes) {
-        QImage canvas(size, size, QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(Qt::transparent);
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSize fitted = m_image.size().scaled(size, size, Qt::KeepAspectRatio);
-        const QRect target(QPoint((size - fitted.width()) / 2, (size - fitted.height()) / 2),
-                           fitted);
-        painter.drawImage(target, m_image);
-        // A template image keeps only its shape; the colour is ours.
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(canvas.rect(), colour);
-        painter.end();
-        pixmaps.append(SniIconPixmap::fromImage(canvas));
-    }
+    // For hosts that take the pixmaps: the tray's colour is unknown, so they read on any.
+    for (const int size : kIconSizes)
+        pixmaps.append(SniIconPixmap::fromImage(m_image.image(size, m_tint)));
     return pixmaps;
 }
 

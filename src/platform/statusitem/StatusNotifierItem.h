@@ -27,11 +27,14 @@ public:
     // Square icon sizes sent to the host, which picks the one that fits its panel.
     static constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64};
 
-    explicit StatusNotifierItem(QDBusConnection connection, QObject *parent = nullptr);
+    // Symbolic icons are written to `iconFolder` for the host to read; by default
+    // ~/.cache/tarvel/icons.
+    explicit StatusNotifierItem(QDBusConnection connection, QObject *parent = nullptr,
+                                QString iconFolder = {});
     ~StatusNotifierItem() override;
 
     void setTitle(const QString &title, std::optional<QColor> colour = std::nullopt) override;
-    void setImage(const QImage &image, std::optional<QColor> tint = std::nullopt) override;
+    void setImage(const StatusIcon &icon, std::optional<QColor> tint = std::nullopt) override;
     void setToolTip(const QString &text) override;
     void setMenuProvider(MenuProvider provider) override;
     void popUpMenu(const StatusMenu &menu, QPoint globalPoint) override;
@@ -44,6 +47,10 @@ public:
     // What the adaptor publishes.
     [[nodiscard]] QString label() const { return m_title; }
     [[nodiscard]] SniIconPixmapList iconPixmaps() const { return m_pixmaps; }
+    // The symbolic icon's name and its folder, for hosts that recolour symbolic icons;
+    // empty while the icon is tinted (the tint is ours to draw) or cannot be written.
+    [[nodiscard]] QString iconName() const { return m_iconName; }
+    [[nodiscard]] QString iconThemePath() const;
     [[nodiscard]] SniToolTip sniToolTip() const;
     void handleActivate(int x, int y);
     void handleContextMenu(int x, int y);
@@ -61,6 +68,7 @@ private:
     void setShown(bool shown);
     void emitPropertiesChanged(const QVariantMap &changed);
     [[nodiscard]] SniIconPixmapList renderPixmaps() const;
+    [[nodiscard]] QString writeSymbolicIcon() const;
 
     QDBusConnection m_connection;
     QString m_serviceName;
@@ -69,9 +77,11 @@ private:
     MenuProvider m_menuProvider;
     QString m_title;
     QString m_toolTip;
-    QImage m_image;
+    StatusIcon m_image;
     std::optional<QColor> m_tint;
     SniIconPixmapList m_pixmaps;
+    QString m_iconFolder;
+    QString m_iconName;
     std::optional<QRect> m_lastClick;
     bool m_registeredWithWatcher = false;
 };

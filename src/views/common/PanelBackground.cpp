@@ -9,6 +9,22 @@
 
 namespace tarvel {
 
+namespace {
+
+void paintColour(QPainter &painter, const QRectF &rect, const ViewLook &look, bool translucent) {
+    painter.save();
+    if (translucent) {
+        // Replaces what lies below instead of blending, so the panel's alpha is exact.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect, look.panelBackgroundColor());
+    } else {
+        painter.fillRect(rect, look.color(Theme::pickBackground));
+    }
+    painter.restore();
+}
+
+} // namespace
+
 PanelBackground::PanelBackground(QWidget *parent)
     : PanelBackground(false, parent) {}
 
@@ -33,20 +49,15 @@ bool PanelBackground::isTranslucent() const {
 
 void PanelBackground::paint(QPainter &painter, const QRectF &rect, const ViewLook &look,
                             bool translucent) {
-    painter.save();
-    if (translucent) {
-        // Replaces what lies below instead of blending, so the panel's alpha is exact.
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(rect, look.panelBackgroundColor());
-    } else {
-        painter.fillRect(rect, look.color(Theme::pickBackground));
-    }
-    painter.restore();
+    paintColour(painter, rect, look, translucent);
+    if (translucent) VisualEffectBackground::paintUnder(painter, rect, look);
 }
 
 void PanelBackground::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
-    paint(painter, event->rect(), ViewLook::of(this), isTranslucent());
+    // A translucent background's see-through layer is a child that paints itself under
+    // this colour.
+    paintColour(painter, event->rect(), ViewLook::of(this), isTranslucent());
 }
 
 void PanelBackground::resizeEvent(QResizeEvent *event) {

@@ -21,7 +21,7 @@ public:
     // (a translucent window, which the panel asks for only where a compositor runs).
     [[nodiscard]] bool isTranslucent() const;
 
-    // For views that draw the background themselves.
+    // For views that draw the background themselves, the see-through layer included.
     static void paint(QPainter &painter, const QRectF &rect, const ViewLook &look,
                       bool translucent);
 

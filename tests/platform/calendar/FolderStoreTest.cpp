@@ -1,5 +1,6 @@
 #include "platform/calendar/FolderStore.h"
 
+#include "FileSizeLimit.h"
 #include "TempStore.h"
 
 #include <QCoreApplication>
@@ -822,6 +823,59 @@ TEST_F(FolderStoreWriteTest, FileWithPartsLibicalCannotKeepIsNotRewritten) {
     EXPECT_EQ(readAll(path), before);
 }
 
+TEST_F(FolderStoreWriteTest, FileWhoseValuesLibicalWouldAlterIsNotRewritten) {
+    QByteArray bytes = readAll(TempStore::fixturePath(QStringLiteral("google-meeting.ics")));
+    bytes.insert(bytes.indexOf("END:VEVENT"),
+                 "ATTENDEE;PARTSTAT=DELEGATED;DELEGATED-TO=\"mailto:b@example.com\",\"mailto:"
+                 "c@example.com\":mailto:ann@example.com\r\nCATEGORIES:Travel\\, Air,Home\r\n");
+    const QString path =
+        store.writeItem(QStringLiteral("work/main"), QStringLiteral("google.ics"), bytes);
+    auto s = open();
+    Event e = *onlyEvent(*s, berlin(2026, 3, 2), berlin(2026, 3, 4));
+    e.title = QStringLiteral("Budget review, moved");
+    const auto saved = s->saveEvent(e, Span::thisEvent);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().description,
+              u"Tarvel cannot change this item: the file has parts that could not be kept.");
+    EXPECT_FALSE(s->removeEvent(e, Span::thisEvent));
+    EXPECT_EQ(readAll(path), bytes);
+}
+
+TEST_F(FolderStoreWriteTest, AFullDiskLeavesTheFileAsItWas) {
+    const QString path =
+        store.copyFixture(QStringLiteral("work/main"), QStringLiteral("google-meeting.ics"));
+    const QByteArray before = readAll(path);
+    const QDir folder(QFileInfo(path).absolutePath());
+    const QStringList filesBefore = folder.entryList(QDir::Files);
+    auto s = open();
+    Event e = *onlyEvent(*s, berlin(2026, 3, 2), berlin(2026, 3, 4));
+    e.notes = QString(4000, u'x');
+    EventPtr fresh = s->newEvent();
+    fresh->calendar = calendarNamed(*s, QStringLiteral("work/main"));
+    fresh->title = QStringLiteral("Planning");
+    fresh->notes = e.notes;
+    fresh->startDate = utc(2026, 3, 5, 9);
+    fresh->endDate = utc(2026, 3, 5, 10);
+    std::expected<void, StoreError> edited;
+    std::expected<void, StoreError> created;
+    {
+        FileSizeLimit limit(1024); // room for part of the new text only
+        ASSERT_TRUE(limit.isValid());
+        edited = s->saveEvent(e, Span::thisEvent);
+        created = s->saveEvent(*fresh, Span::thisEvent);
+    }
+    ASSERT_FALSE(edited);
+    EXPECT_EQ(edited.error().code, StoreError::Code::io);
+    EXPECT_TRUE(edited.error().description.startsWith(u"Could not write"))
+        << edited.error().description.toStdString();
+    ASSERT_FALSE(created);
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(folder.entryList(QDir::Files).join(u' ').toStdString(),
+              filesBefore.join(u' ').toStdString())
+        << "no temporary or partial file is left";
+    EXPECT_TRUE(s->saveEvent(e, Span::thisEvent)) << "with room again the edit goes through";
+}
+
 TEST_F(FolderStoreWriteTest, RemovingASingleEventDeletesItsFile) {
     const QString path =
         store.copyFixture(QStringLiteral("work/main"), QStringLiteral("alarms.ics"));
@@ -852,6 +906,55 @@ TEST_F(FolderStoreWriteTest, RemovingOneOfSeveralItemsInAFileKeepsTheOthers) {
     EXPECT_EQ(second->title, u"Second");
 }
 
+struct RemovalCase {
+    const char *name;
+    const char *besides; // components the file holds next to the event
+    bool fileStays;
+};
+
+void PrintTo(const RemovalCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const RemovalCase kRemovalCases[] = {
+    {"ZonesOnly",
+     "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
+     "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n",
+     false},
+    {"Journal",
+     "BEGIN:VJOURNAL\r\nUID:j\r\nDTSTAMP:20240220T080000Z\r\nSUMMARY:Notes\r\nEND:VJOURNAL\r\n",
+     true},
+    {"Availability",
+     "BEGIN:VAVAILABILITY\r\nUID:av\r\nDTSTAMP:20240220T080000Z\r\nEND:VAVAILABILITY\r\n", true},
+    {"UnknownComponent", "BEGIN:X-ACME-NOTE\r\nUID:n\r\nX-TEXT:keep me\r\nEND:X-ACME-NOTE\r\n",
+     true},
+};
+
+class FolderStoreRemovalTest : public FolderStoreWriteTest,
+                               public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(FolderStoreRemovalTest, TheFileGoesOnlyWhenNothingButZonesIsLeft) {
+    const QString path = store.writeItem(
+        QStringLiteral("work/main"), QStringLiteral("mixed.ics"),
+        TempStore::calendar(GetParam().besides +
+                            TempStore::event(QStringLiteral("e"), QStringLiteral("Event"),
+                                             QStringLiteral("20240301T100000Z"), {})));
+    auto s = open();
+    const EventPtr e = onlyEvent(*s, utc(2024, 3, 1), utc(2024, 3, 2));
+    ASSERT_TRUE(e);
+    const bool removed = s->removeEvent(*e, Span::thisEvent).has_value();
+    EXPECT_EQ(QFile::exists(path), GetParam().fileStays);
+    if (QFile::exists(path)) {
+        const QByteArray besides(GetParam().besides);
+        const QByteArray name = besides.mid(6, besides.indexOf("\r\n") - 6);
+        EXPECT_TRUE(readAll(path).contains("BEGIN:" + name)) << name.constData();
+        EXPECT_EQ(readAll(path).contains("SUMMARY:Event"), !removed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FolderStoreRemovalTest, ::testing::ValuesIn(kRemovalCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(FolderStoreWriteTest, MovingAnEventMovesItsFile) {
     const QString path =
         store.copyFixture(QStringLiteral("work/main"), QStringLiteral("invitation.ics"));
@@ -868,6 +971,65 @@ TEST_F(FolderStoreWriteTest, MovingAnEventMovesItsFile) {
     ASSERT_TRUE(read);
     EXPECT_EQ(read->calendar->calendarIdentifier, u"work/other");
     EXPECT_EQ(read->attendees.size(), 5);
+}
+
+TEST_F(FolderStoreWriteTest, MovingOneItemOfAnExportMovesOnlyThatItem) {
+    const QString path =
+        store.copyFixture(QStringLiteral("work/main"), QStringLiteral("export-several.ics"));
+    // The target already has an item with the flight's UID, in a file of another name.
+    const QString taken =
+        store.writeItem(QStringLiteral("work/other"), QStringLiteral("earlier.ics"),
+                        TempStore::calendar(TempStore::event(
+                            QStringLiteral("flight@example.com"), QStringLiteral("Earlier flight"),
+                            QStringLiteral("20240101T100000Z"), {})));
+    const QByteArray takenBefore = readAll(taken);
+    auto s = open();
+    const CalendarPtr other = calendarNamed(*s, QStringLiteral("work/other"));
+    Event review =
+        *eventsTitled(*s, QStringLiteral("Design review"), berlin(2024, 3, 5), berlin(2024, 3, 6))
+             .value(0);
+    review.calendar = other;
+    ASSERT_TRUE(s->saveEvent(review, Span::thisEvent));
+    Event flight = *eventsTitled(*s, QStringLiteral("Flight to Berlin"), berlin(2024, 3, 7),
+                                 berlin(2024, 3, 9))
+                        .value(0);
+    flight.calendar = other;
+    ASSERT_TRUE(s->saveEvent(flight, Span::thisEvent));
+
+    const QByteArray rest = readAll(path);
+    for (const char *kept : {"UID:standup@example.com", "RECURRENCE-ID;TZID=Europe/Berlin",
+                             "BEGIN:VTODO", "BEGIN:VJOURNAL", "DESCRIPTION:Passport\\, charger",
+                             "X-WR-CALNAME:Home", "TZID:Europe/Berlin"})
+        EXPECT_TRUE(rest.contains(kept)) << kept;
+    EXPECT_FALSE(rest.contains("Design review"));
+    EXPECT_FALSE(rest.contains("Flight to Berlin"));
+
+    const QByteArray movedReview = readAll(review.ref.file);
+    EXPECT_EQ(movedReview.count("BEGIN:VEVENT"), 1) << movedReview.constData();
+    EXPECT_TRUE(movedReview.contains("UID:review@example.com"));
+    EXPECT_TRUE(movedReview.contains("BEGIN:VALARM"));
+    EXPECT_TRUE(movedReview.contains("TZID:Europe/Berlin"));
+    EXPECT_FALSE(movedReview.contains("TZID:America/New_York")) << "only the zones it uses";
+    EXPECT_FALSE(movedReview.contains("VTODO"));
+    EXPECT_EQ(review.calendarItemIdentifier, u"work/other/review@example.com");
+    EXPECT_NE(flight.calendarItemIdentifier, u"work/other/flight@example.com")
+        << "a UID the calendar already has is not given to a second item";
+    EXPECT_EQ(readAll(taken), takenBefore);
+
+    auto fresh = open();
+    const QList<EventPtr> march = fresh->events(berlin(2024, 3, 1), berlin(2024, 4, 1));
+    QStringList inMain;
+    QStringList inOther;
+    for (const EventPtr &e : march)
+        (e->calendar->calendarIdentifier == u"work/main" ? inMain : inOther).append(e->title);
+    inMain.sort();
+    inOther.sort();
+    EXPECT_EQ(inMain, (QStringList{"Stand-up", "Stand-up", "Stand-up", "Stand-up (late)"}));
+    EXPECT_EQ(inOther, (QStringList{"Design review", "Flight to Berlin"}));
+    EXPECT_EQ(
+        fresh->reminders({ReminderPredicate::Kind::incomplete, std::nullopt, berlin(2024, 4, 1)})
+            .size(),
+        1);
 }
 
 TEST_F(FolderStoreWriteTest, MovingAnOccurrenceSplitsItOut) {

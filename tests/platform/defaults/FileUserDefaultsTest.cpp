@@ -1,19 +1,25 @@
 #include "platform/defaults/FileUserDefaults.h"
 
+#include "FileSizeLimit.h"
 #include "QtTestPrinters.h"
 #include "TempConfigHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace tarvel {
 namespace {
@@ -69,6 +75,7 @@ TEST_F(FileUserDefaultsTest, ReadingCreatesNothing) {
 TEST_F(FileUserDefaultsTest, FirstWriteCreatesFolderAndFile) {
     FileUserDefaults defaults;
     defaults.setBool(QStringLiteral("hasLaunchedBefore"), true);
+    ASSERT_TRUE(defaults.sync());
     EXPECT_TRUE(QFileInfo(m_home.defaultsFile()).isFile());
     // The save file's temporary sibling never stays behind.
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("defaults.json")});
@@ -302,6 +309,7 @@ TEST_P(FileUserDefaultsBrokenFile, StartsEmptyAndMovesTheFileAside) {
     EXPECT_FALSE(QFileInfo::exists(m_home.defaultsFile()));
 
     defaults.setString(QStringLiteral("theme"), QStringLiteral("paper"));
+    ASSERT_TRUE(defaults.sync());
     EXPECT_EQ(FileUserDefaults().stringValue(QStringLiteral("theme")), QStringLiteral("paper"));
     EXPECT_EQ(readAll(defaults.movedAsidePath()), GetParam().bytes);
 }
@@ -336,6 +344,7 @@ TEST_F(FileUserDefaultsTest, UnreadableFileIsMovedAside) {
     EXPECT_TRUE(defaults.keys().isEmpty());
     EXPECT_TRUE(QFileInfo(defaults.movedAsidePath()).isDir());
     defaults.setBool(QStringLiteral("showReminders"), false);
+    ASSERT_TRUE(defaults.sync());
     EXPECT_EQ(FileUserDefaults().boolValue(QStringLiteral("showReminders")), false);
 }
 
@@ -344,9 +353,144 @@ TEST_F(FileUserDefaultsTest, FailedWriteKeepsTheValueInMemory) {
     writeAll(folder(), "in the way");
     FileUserDefaults defaults;
     defaults.setInteger(QStringLiteral("setsSeedVersion"), 2);
+    EXPECT_FALSE(defaults.sync());
+    EXPECT_FALSE(defaults.lastError().isEmpty());
     EXPECT_EQ(defaults.integerValue(QStringLiteral("setsSeedVersion")), 2);
     EXPECT_EQ(readAll(folder()), "in the way");
 }
+
+TEST_F(FileUserDefaultsTest, WritesWaitForTheEventLoopAndGoTogether) {
+    FileUserDefaults defaults;
+    // A slider moving, or the seeding writing its keys one after another.
+    for (const double value : {0.1, 0.2, 0.3})
+        defaults.setDouble(QStringLiteral("translucency"), value);
+    defaults.setString(QStringLiteral("theme"), QStringLiteral("ink"));
+    EXPECT_FALSE(QFileInfo::exists(m_home.defaultsFile())) << "no setter waits for the disk";
+    EXPECT_EQ(defaults.doubleValue(QStringLiteral("translucency")), 0.3);
+
+    QCoreApplication::processEvents();
+    const FileUserDefaults reloaded;
+    EXPECT_EQ(reloaded.doubleValue(QStringLiteral("translucency")), 0.3);
+    EXPECT_EQ(reloaded.stringValue(QStringLiteral("theme")), QStringLiteral("ink"));
+}
+
+TEST_F(FileUserDefaultsTest, QuitWritesWhatIsPending) {
+    // Like the instance a process keeps until it ends, never destroyed before quitting.
+    auto defaults = std::make_unique<FileUserDefaults>();
+    QTimer::singleShot(0, [&] {
+        defaults->setString(QStringLiteral("theme"), QStringLiteral("paper"));
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    EXPECT_EQ(FileUserDefaults().stringValue(QStringLiteral("theme")), QStringLiteral("paper"));
+}
+
+// Two Tarvels of one user, in two sessions on one home folder.
+TEST_F(FileUserDefaultsTest, TwoInstancesKeepEachOthersChanges) {
+    writeAll(m_home.defaultsFile(), R"({"theme": {"string": "classic"},
+                                         "translucency": {"double": 0.5},
+                                         "accent": {"string": "#E8692E"}})");
+    FileUserDefaults first;
+    FileUserDefaults second;
+    first.setString(QStringLiteral("theme"), QStringLiteral("ink"));
+    first.remove(QStringLiteral("accent"));
+    ASSERT_TRUE(first.sync());
+    second.setDouble(QStringLiteral("translucency"), 0.2);
+    ASSERT_TRUE(second.sync());
+    first.setBool(QStringLiteral("strongText"), true);
+    ASSERT_TRUE(first.sync());
+
+    const FileUserDefaults reloaded;
+    EXPECT_EQ(reloaded.stringValue(QStringLiteral("theme")), QStringLiteral("ink"));
+    EXPECT_EQ(reloaded.doubleValue(QStringLiteral("translucency")), 0.2);
+    EXPECT_FALSE(reloaded.contains(QStringLiteral("accent")));
+    EXPECT_EQ(reloaded.boolValue(QStringLiteral("strongText")), true);
+    EXPECT_EQ(second.stringValue(QStringLiteral("theme")), QStringLiteral("ink"))
+        << "a write reads the other's change back";
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("defaults.json")})
+        << "the lock goes with the write";
+}
+
+TEST_F(FileUserDefaultsTest, WaitsForAnotherWriterToFinish) {
+    writeAll(m_home.defaultsFile(), R"({"theme": {"string": "classic"}})");
+    FileUserDefaults defaults;
+    // The other writer holds the lock while it reads, merges and writes the file.
+    QLockFile other(m_home.defaultsFile() + QStringLiteral(".lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        writeAll(m_home.defaultsFile(), R"({"theme": {"string": "ink"}})");
+        other.unlock();
+    });
+    defaults.setBool(QStringLiteral("strongText"), true);
+    const bool written = defaults.sync();
+    writer.join();
+    ASSERT_TRUE(written);
+    const FileUserDefaults reloaded;
+    EXPECT_EQ(reloaded.stringValue(QStringLiteral("theme")), QStringLiteral("ink"));
+    EXPECT_EQ(reloaded.boolValue(QStringLiteral("strongText")), true);
+}
+
+TEST_F(FileUserDefaultsTest, NoticesAnInPlaceEditOfTheSameSize) {
+    writeAll(m_home.defaultsFile(), R"({"theme": {"string": "ink"}})");
+    FileUserDefaults defaults;
+    {
+        // An editor saving over the file in place: same inode, same size, later time.
+        QFile file(m_home.defaultsFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(R"({"theme": {"string": "oak"}})");
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                     QFileDevice::FileModificationTime));
+    }
+    defaults.setBool(QStringLiteral("strongText"), true);
+    ASSERT_TRUE(defaults.sync());
+    const FileUserDefaults reloaded;
+    EXPECT_EQ(reloaded.stringValue(QStringLiteral("theme")), QStringLiteral("oak"));
+    EXPECT_EQ(reloaded.boolValue(QStringLiteral("strongText")), true);
+}
+
+struct FullDiskCase {
+    const char *name;
+    rlim_t room; // bytes a file may grow to
+};
+
+void PrintTo(const FullDiskCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class FileUserDefaultsFullDisk : public FileUserDefaultsTest,
+                                 public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(FileUserDefaultsFullDisk, KeepsTheOldFileByteForByte) {
+    writeAll(m_home.defaultsFile(), R"({"theme": {"string": "ink"},
+                                         "hasLaunchedBefore": {"bool": true}})");
+    const QByteArray before = readAll(m_home.defaultsFile());
+    FileUserDefaults defaults;
+    const QByteArray sets(12000, 'x');
+    defaults.setData(QStringLiteral("calendarSets"), sets);
+    {
+        FileSizeLimit limit(GetParam().room);
+        ASSERT_TRUE(limit.isValid());
+        EXPECT_FALSE(defaults.sync());
+    }
+    EXPECT_FALSE(defaults.lastError().isEmpty());
+    EXPECT_EQ(readAll(m_home.defaultsFile()), before);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("defaults.json")})
+        << "no temporary file is left";
+    EXPECT_EQ(FileUserDefaults().stringValue(QStringLiteral("theme")), QStringLiteral("ink"))
+        << "the next start still reads every preference";
+
+    ASSERT_TRUE(defaults.sync()) << "with room again the change is written";
+    EXPECT_EQ(FileUserDefaults().dataValue(QStringLiteral("calendarSets")), sets);
+}
+
+const FullDiskCase kFullDiskCases[] = {
+    {"CutAfterAFewBytes", 300},
+    {"CutAtAPage", 4096},
+};
+
+INSTANTIATE_TEST_SUITE_P(Limits, FileUserDefaultsFullDisk, ::testing::ValuesIn(kFullDiskCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tarvel

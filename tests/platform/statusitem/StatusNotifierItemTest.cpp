@@ -9,8 +9,10 @@
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -40,7 +42,9 @@ protected:
         registerStatusNotifierTypes();
         ASSERT_TRUE(m_host.isConnected()) << "dbus-daemon did not start";
         startWatcher();
-        m_item = std::make_unique<StatusNotifierItem>(m_bus.connect(QStringLiteral("item")));
+        ASSERT_TRUE(m_icons.isValid());
+        m_item = std::make_unique<StatusNotifierItem>(m_bus.connect(QStringLiteral("item")),
+                                                      nullptr, m_icons.path());
         ASSERT_TRUE(waitUntil([&] { return m_item->isShown(); }));
     }
 
@@ -103,6 +107,7 @@ protected:
     QDBusConnection m_host = m_bus.connect(QStringLiteral("tray-host"));
     FakeWatcher m_watcher;
     test::SignalRecorder m_signals;
+    QTemporaryDir m_icons;
     std::unique_ptr<StatusNotifierItem> m_item;
 };
 
@@ -159,13 +164,15 @@ TEST_F(StatusNotifierItemTest, ToolTipEscapesMarkupFromEventTitles) {
         QStringLiteral("Next: &lt;b&gt;Pay&lt;/b&gt; &amp; &lt;a href=x&gt;go&lt;/a&gt; in 5m"));
 }
 
+// A block in the middle of a 19 by 17 point icon.
+StatusIcon blockIcon() {
+    QPainterPath block;
+    block.addRect(4, 4, 11, 9);
+    return StatusIcon(QStringLiteral("test-block"), QSizeF(19, 17), block, QStringLiteral("Block"));
+}
+
 TEST_F(StatusNotifierItemTest, IconIsTheTemplateShapeInTheTintAtSeveralSizes) {
-    QImage shape(19, 17, QImage::Format_ARGB32);
-    shape.fill(Qt::transparent);
-    for (int y = 4; y < 13; ++y)
-        for (int x = 4; x < 15; ++x)
-            shape.setPixelColor(x, y, Qt::black);
-    m_item->setImage(shape, QColor(255, 69, 58));
+    m_item->setImage(blockIcon(), QColor(255, 69, 58));
 
     const auto pixmaps = itemPropertyAs<SniIconPixmapList>(QStringLiteral("IconPixmap"));
     ASSERT_EQ(pixmaps.size(), qsizetype(std::size(StatusNotifierItem::kIconSizes)));
@@ -177,8 +184,36 @@ TEST_F(StatusNotifierItemTest, IconIsTheTemplateShapeInTheTintAtSeveralSizes) {
         EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
     }
 
-    m_item->setImage(QImage());
+    // Tinted, the icon is the pixmaps alone: a host's recolouring would lose the tint.
+    EXPECT_EQ(itemProperty(QStringLiteral("IconName")).toString(), QString());
+
+    m_item->setImage(StatusIcon());
     EXPECT_TRUE(itemPropertyAs<SniIconPixmapList>(QStringLiteral("IconPixmap")).isEmpty());
+}
+
+TEST_F(StatusNotifierItemTest, UntintedIconIsAlsoASymbolicIconTheHostCanRecolour) {
+    listenTo(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+             QStringLiteral("/StatusNotifierItem"));
+    m_item->setImage(blockIcon());
+
+    EXPECT_EQ(itemProperty(QStringLiteral("IconName")).toString(),
+              QStringLiteral("test-block-symbolic"));
+    EXPECT_EQ(itemProperty(QStringLiteral("IconThemePath")).toString(), m_icons.path());
+    QFile file(m_icons.filePath(QStringLiteral("test-block-symbolic.svg")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), blockIcon().symbolicSvg());
+    // The pixmaps stay for hosts that take no names.
+    EXPECT_EQ(itemPropertyAs<SniIconPixmapList>(QStringLiteral("IconPixmap")).size(),
+              qsizetype(std::size(StatusNotifierItem::kIconSizes)));
+    EXPECT_TRUE(waitUntil([&] { return !m_signals.messages.isEmpty(); }));
+    const QVariantMap changed =
+        qdbus_cast<QVariantMap>(m_signals.messages.constLast().arguments().at(1));
+    EXPECT_EQ(changed.value(QStringLiteral("IconName")).toString(),
+              QStringLiteral("test-block-symbolic"));
+
+    m_item->setImage(blockIcon(), QColor(255, 69, 58));
+    EXPECT_EQ(itemProperty(QStringLiteral("IconName")).toString(), QString());
+    EXPECT_EQ(itemProperty(QStringLiteral("IconThemePath")).toString(), QString());
 }
 
 TEST_F(StatusNotifierItemTest, ActivateIsALeftClickAtThePoint) {

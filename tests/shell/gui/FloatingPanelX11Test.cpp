@@ -16,7 +16,10 @@ namespace {
 
 constexpr uint32_t kKeyA = 0x61;
 constexpr uint32_t kKeyF = 0x66;
+constexpr uint32_t kKeyL = 0x6c;
+constexpr uint32_t kKeyN = 0x6e;
 constexpr uint32_t kKeyT = 0x74;
+constexpr uint32_t kEscape = 0xff1b;
 constexpr uint32_t kControl = 0xffe3;
 constexpr int kLeftButton = 1;
 
@@ -137,6 +140,90 @@ TEST_F(FloatingPanelX11Test, KeysSentStraightToAWidgetAreAskedOnce) {
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(content->field->text(), QStringLiteral("b"));
 }
+
+// Two keys held at once: the second goes down before the first comes up.
+struct OverlapCase {
+    const char *name;
+    uint32_t first;
+    uint32_t second;
+    const char16_t *typed; // what the field gets of the keys the handler leaves alone
+};
+
+class FloatingPanelOverlapX11Test : public FloatingPanelX11Test,
+                                    public ::testing::WithParamInterface<OverlapCase> {};
+
+TEST_P(FloatingPanelOverlapX11Test, AsksAboutTheSecondKeyToo) {
+    QStringList seen;
+    panel.setKeyHandler([&](const PanelKey &key) {
+        seen.append(key.baseText);
+        return key.baseText != u"a";
+    });
+    present(QPoint(200, 100));
+
+    X11Test::pressKey(GetParam().first);
+    X11Test::wait(50);
+    X11Test::pressKey(GetParam().second);
+    X11Test::wait(50);
+    X11Test::releaseKey(GetParam().first);
+    X11Test::releaseKey(GetParam().second);
+    EXPECT_TRUE(X11Test::waitFor([&] { return seen.size() >= 2; })) << seen.size();
+    X11Test::wait(100);
+
+    const QString first = QChar(char16_t(GetParam().first));
+    const QString second = QChar(char16_t(GetParam().second));
+    EXPECT_EQ(seen, QStringList({first, second}));
+    EXPECT_EQ(content->field->text(), QString::fromUtf16(GetParam().typed));
+}
+
+const OverlapCase kOverlapCases[] = {
+    {"BothConsumed", kKeyN, kKeyL, u""},
+    {"ConsumedThenTyped", kKeyN, kKeyA, u"a"},
+    {"TypedThenConsumed", kKeyA, kKeyN, u"a"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FloatingPanelOverlapX11Test, ::testing::ValuesIn(kOverlapCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A key that closes the panel on its way down never reaches the panel on its way up.
+struct HideCase {
+    const char *name;
+    uint32_t next;
+    Qt::Key nextKey;
+};
+
+class FloatingPanelHideX11Test : public FloatingPanelX11Test,
+                                 public ::testing::WithParamInterface<HideCase> {};
+
+TEST_P(FloatingPanelHideX11Test, AsksAboutTheFirstKeyAfterShowingAgain) {
+    QList<int> seen;
+    panel.setKeyHandler([&](const PanelKey &key) {
+        seen.append(key.key);
+        if (key.key == Qt::Key_Escape) panel.hide();
+        return true;
+    });
+    present(QPoint(200, 100));
+
+    X11Test::pressKey(kEscape);
+    ASSERT_TRUE(X11Test::waitFor([&] { return !panel.isVisible(); }));
+    X11Test::wait(100);
+    X11Test::releaseKey(kEscape); // goes to whichever window has the keyboard now
+    X11Test::wait(50);
+    present(QPoint(200, 100));
+    X11Test::tapKey(GetParam().next);
+    EXPECT_TRUE(X11Test::waitFor([&] { return seen.size() == 2; })) << seen.size();
+    X11Test::wait(100);
+
+    EXPECT_EQ(seen, QList<int>({Qt::Key_Escape, GetParam().nextKey}));
+    EXPECT_EQ(content->field->text(), QString());
+}
+
+const HideCase kHideCases[] = {
+    {"AnotherKey", kKeyT, Qt::Key_T},
+    {"TheSameKey", kEscape, Qt::Key_Escape},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FloatingPanelHideX11Test, ::testing::ValuesIn(kHideCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FloatingPanelX11Test, ReportsLosingTheKeyboard) {
     present(QPoint(200, 100));

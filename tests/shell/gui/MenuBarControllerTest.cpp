@@ -86,7 +86,7 @@ TEST_P(MenuBarControllerTitles, ShowsTheCountdownAndTintsTheLastFiveMinutes) {
     EXPECT_EQ(item.titleColour, c.urgent ? std::optional(urgent) : std::nullopt);
     // No meeting link: no video image, and the calendar symbol keeps the item visible on
     // trays that show no label.
-    EXPECT_EQ(item.image, MenuBarIcon::calendarSymbolImage().value_or(QImage()));
+    EXPECT_EQ(item.image, MenuBarIcon::calendarSymbol().value_or(StatusIcon()));
     EXPECT_FALSE(item.image.isNull());
 }
 
@@ -104,19 +104,19 @@ TEST_F(MenuBarControllerTest, IconStylesShowNoTitleAndTintTheImageWhenUrgent) {
     h.settings.setMenuBarStyle(MenuBarStyle::iconDate);
     test::FakeStatusItem &item = renderAt(at(9, 42));
     EXPECT_EQ(item.title, QString());
-    EXPECT_EQ(item.image, MenuBarIcon::dateIconImage(10));
+    EXPECT_EQ(item.image, MenuBarIcon::dateIcon(10));
     EXPECT_EQ(item.tint, urgent);
 
     h.settings.setMenuBarStyle(MenuBarStyle::icon);
     renderAt(at(9, 0));
     EXPECT_EQ(item.title, QString());
-    EXPECT_EQ(item.image, MenuBarIcon::calendarSymbolImage().value_or(QImage()));
+    EXPECT_EQ(item.image, MenuBarIcon::calendarSymbol().value_or(StatusIcon()));
     EXPECT_EQ(item.tint, std::nullopt) << "45 minutes away is not urgent";
 
     h.settings.setMenuBarStyle(MenuBarStyle::dateText);
     renderAt(at(9, 42));
     EXPECT_EQ(item.title, QStringLiteral("Tue, Mar 10"));
-    EXPECT_EQ(item.image, MenuBarIcon::calendarSymbolImage().value_or(QImage()));
+    EXPECT_EQ(item.image, MenuBarIcon::calendarSymbol().value_or(StatusIcon()));
     EXPECT_EQ(item.titleColour, std::nullopt);
 }
 
@@ -128,7 +128,7 @@ TEST_F(MenuBarControllerTest, LongTitleIsCutInTheTitleButWholeInTheToolTip) {
     EXPECT_EQ(item.title, QStringLiteral("Quarterly <b>planning… in 20m"));
     EXPECT_EQ(item.toolTip,
               QStringLiteral("Tuesday, March 10\nNext: ") + longTitle + QStringLiteral(" in 20m"));
-    EXPECT_EQ(item.image, MenuBarIcon::videoCallImage().value_or(QImage()));
+    EXPECT_EQ(item.image, MenuBarIcon::videoCall().value_or(StatusIcon()));
     EXPECT_FALSE(item.image.isNull());
 }
 

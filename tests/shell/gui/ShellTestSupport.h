@@ -24,7 +24,7 @@ public:
 
     QString title;
     std::optional<QColor> titleColour;
-    QImage image;
+    StatusIcon image;
     std::optional<QColor> tint;
     QString toolTip;
     MenuProvider menuProvider;
@@ -41,7 +41,7 @@ public:
         ++titleWrites;
         if (onTitle) onTitle();
     }
-    void setImage(const QImage &newImage, std::optional<QColor> newTint) override {
+    void setImage(const StatusIcon &newImage, std::optional<QColor> newTint) override {
         image = newImage;
         tint = newTint;
     }

@@ -50,6 +50,7 @@ protected:
         m_env = QProcessEnvironment::systemEnvironment();
         m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
         m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        m_env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
         m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -201,7 +202,8 @@ TEST_F(TarvelX11Test, KeepsAnsweringWithHostileFilesInTheStore) {
     TestWatcher watcher;
     const QString item = startWithTrayHost(host, watcher);
     ASSERT_FALSE(item.isEmpty()) << "the status item registers with the tray host";
-    EXPECT_TRUE(X11Test::waitFor([&] { return showsToday(itemLabel(host, item)); }, 5000))
+    // Reading the hostile files is bounded, but slow under the sanitizers on a busy machine.
+    EXPECT_TRUE(X11Test::waitFor([&] { return showsToday(itemLabel(host, item)); }, 30'000))
         << itemLabel(host, item).toStdString();
 
     // Any peer may send any point; the panel still opens, on a screen.

@@ -1,5 +1,7 @@
 #include "views/common/PanelBackground.h"
 
+#include "core/LookColors.h"
+#include "views/common/QtColors.h"
 #include "views/common/ViewLook.h"
 #include "views/common/VisualEffectBackground.h"
 
@@ -41,6 +43,18 @@ const BackgroundCase kCases[] = {
     {"OpaqueWindowIsOpaque", ThemeID::ink, false, 1.0, false, false, "#ffffff", 255, false},
 };
 
+// Source-over of two colours that may both be translucent, not premultiplied.
+QColor composite(const QColor &top, const QColor &bottom) {
+    const qreal a = top.alphaF() + bottom.alphaF() * (1 - top.alphaF());
+    if (a == 0) return Qt::transparent;
+    const auto channel = [&](qreal t, qreal b) {
+        return float((t * top.alphaF() + b * bottom.alphaF() * (1 - top.alphaF())) / a);
+    };
+    return QColor::fromRgbF(channel(top.redF(), bottom.redF()),
+                            channel(top.greenF(), bottom.greenF()),
+                            channel(top.blueF(), bottom.blueF()), float(a));
+}
+
 class PanelBackgroundTest : public test::ViewTest,
                             public ::testing::WithParamInterface<BackgroundCase> {};
 
@@ -63,14 +77,86 @@ TEST_P(PanelBackgroundTest, DrawsTheThemedBackground) {
 
     const QImage image = test::render(window, 1, kUnderneath);
     const QColor drawn = test::pixel(image, kSample);
-    EXPECT_EQ(drawn.alpha(), c.alpha);
     QColor want(QString::fromLatin1(c.rgb));
     want.setAlpha(c.alpha);
-    EXPECT_TRUE(test::near(drawn, want, 1)) << testing::PrintToString(drawn);
+    // The background colour at its opacity, over the see-through layer where there is one.
+    if (c.effectLayer)
+        want = composite(want, VisualEffectBackground::layerColor(look.look(), c.dark));
+    EXPECT_TRUE(test::near(drawn, want, 1))
+        << testing::PrintToString(drawn) << " want " << testing::PrintToString(want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, PanelBackgroundTest, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The drawn panel over the darkest and the lightest desktop: what lies behind its text,
+// with and without the shade band, keeps every colour's contrast target.
+struct ReadableCase {
+    ThemeID theme;
+    bool dark;
+    double translucency;
+};
+
+class PanelBackgroundReadableTest : public test::ViewTest,
+                                    public ::testing::WithParamInterface<ReadableCase> {};
+
+// The translucent panel's background pixel, as the compositor gets it.
+QColor drawnBackground(const Look &value, bool dark) {
+    ViewLook look;
+    look.setLook(value);
+    look.setDark(dark);
+    QWidget window;
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    look.attach(&window);
+    window.resize(80, 60);
+    auto *background = new PanelBackground(&window);
+    background->setGeometry(window.rect());
+    window.show();
+    return test::pixel(test::render(window), kSample);
+}
+
+TEST_P(PanelBackgroundReadableTest, EveryColourKeepsItsTargetOverAnyDesktop) {
+    const ReadableCase &c = GetParam();
+    const Look lookValue{c.theme, c.translucency, false, std::nullopt};
+    const QColor drawn = drawnBackground(lookValue, c.dark);
+
+    const LookColors colors = LookColors::resolve(lookValue, c.dark);
+    const QColor shade = QtColors::toQColor(Theme::shade(c.dark));
+    for (const QColor desktop : {QColor(Qt::black), QColor(Qt::white)}) {
+        const QColor surface = test::over(drawn, desktop);
+        for (const QColor behind : {surface, test::over(shade, surface)}) {
+            const double luminance = QtColors::toRGB(behind).luminance();
+            for (const LookColors::Target &target : colors.targets()) {
+                // Where the layer covers all, the surface is the one the colours were made
+                // readable on: exact but for the 8-bit rounding of the drawn pixel (2%).
+                EXPECT_GE(RGB::contrast(target.color.luminance(), luminance), target.ratio * 0.98)
+                    << target.name << " on " << behind.name().toStdString() << " over "
+                    << desktop.name().toStdString();
+            }
+        }
+    }
+}
+
+std::vector<ReadableCase> readableCases() {
+    std::vector<ReadableCase> cases;
+    for (const ThemeID theme : ThemeIDs::allCases())
+        for (const bool dark : {false, true})
+            for (const double translucency : {0.0, 0.5, 1.0})
+                cases.push_back({theme, dark, translucency});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, PanelBackgroundReadableTest, ::testing::ValuesIn(readableCases()),
+                         [](const auto &info) {
+                             return ThemeIDs::rawValue(info.param.theme).toStdString() +
+                                    (info.param.dark ? "Dark" : "Light") +
+                                    std::to_string(int(info.param.translucency * 100));
+                         });
+
+TEST_F(PanelBackgroundReadableTest, DesktopStillShowsThroughWhereTheColoursAllowIt) {
+    EXPECT_LT(drawnBackground(Look{ThemeID::ink, 1.0, false, std::nullopt}, true).alpha(), 255);
+    EXPECT_LT(drawnBackground(Look{ThemeID::classic, 0.5, false, std::nullopt}, true).alpha(), 255);
+}
 
 class PanelBackgroundLookTest : public test::ViewTest {};
 

@@ -1,0 +1,71 @@
+#include "shell/AppMenus.h"
+
+#include "core/KeyLabel.h"
+#include "platform/defaults/FileUserDefaults.h"
+#include "platform/statusitem/DBusMenuExporter.h"
+#include "platform/statusitem/StatusMenuWidget.h"
+
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tarvel {
+namespace {
+
+// The menus as the tray fallback's Qt menu shows them: each key in the form the key-label
+// helper writes, and no other platform's key symbols anywhere.
+class AppMenusKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QList<CalendarSet> sets;
+        for (int i = 1; i <= 3; ++i)
+            sets.append(CalendarSet{QUuid::createUuid(), QStringLiteral("Set %1").arg(i), {}});
+        m_settings.setSets(sets);
+    }
+
+    // Every action of a menu and its submenus, next to the item it was made from.
+    static void check(const QMenu &menu, const StatusMenu &items, int &keyed) {
+        const QList<QAction *> actions = menu.actions();
+        ASSERT_EQ(actions.size(), items.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const StatusMenuItem &item = items.at(i);
+            const QAction *action = actions.at(i);
+            for (const QChar glyph : {u'⌘', u'⌥', u'⌃', u'⌫'})
+                EXPECT_FALSE(action->text().contains(glyph)) << action->text().toStdString();
+            if (item.kind == StatusMenuItem::Kind::Submenu) {
+                ASSERT_NE(action->menu(), nullptr);
+                check(*action->menu(), item.children, keyed);
+                continue;
+            }
+            if (!item.shortcut) continue;
+            ++keyed;
+            EXPECT_EQ(action->shortcut().toString(QKeySequence::NativeText),
+                      KeyLabel::text(*item.shortcut))
+                << item.title.toStdString();
+            // Hosts draw the exported menu's keys themselves, from the key and its modifiers.
+            EXPECT_EQ(DBusMenuExporter::shortcutParts(*item.shortcut).constLast(),
+                      KeyLabel::keyName(item.shortcut->key()));
+        }
+    }
+
+    QTemporaryDir m_dir;
+    FileUserDefaults m_defaults{m_dir.filePath(QStringLiteral("defaults.json"))};
+    AppSettings m_settings{m_defaults};
+};
+
+TEST_F(AppMenusKeysTest, AppMenuAndSetMenuShowKeysTheLinuxWay) {
+    int keyed = 0;
+    for (const StatusMenu &items :
+         {AppMenus::makeAppMenu({}, m_settings, {}), AppMenus::makeSetMenu(m_settings, {}, {})}) {
+        const std::unique_ptr<QMenu> menu(makeStatusMenuWidget(items));
+        check(*menu, items, keyed);
+    }
+    // "Settings…", "Quit Tarvel" and the three sets.
+    EXPECT_EQ(keyed, 5);
+}
+
+} // namespace
+} // namespace tarvel
