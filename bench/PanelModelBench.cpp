@@ -1,53 +1,12 @@
-#include "GeneratedStoreSupport.h"
-
-#include "core/AppSettings.h"
-#include "core/CalendarStore.h"
-#include "core/Clock.h"
-#include "core/UserCalendar.h"
-#include "platform/calendar/FolderStore.h"
-#include "platform/defaults/FileUserDefaults.h"
-#include "shell/PanelModel.h"
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
-#include <QTimeZone>
+#include "ModelWorldSupport.h"
 
 #include <benchmark/benchmark.h>
-
-#include <memory>
 
 namespace {
 
 using namespace tarvel;
 
-// One store and model for all benchmarks, warmed by a first reload.
-struct World {
-    std::unique_ptr<bench::GeneratedStore> generated = bench::generateStore();
-    QTemporaryDir dir;
-    ManualClock clock{generated->anchor};
-    UserCalendar calendar{generated->zone, Qt::Sunday, QStringLiteral("en_US")};
-    std::unique_ptr<FileUserDefaults> defaults;
-    std::unique_ptr<AppSettings> settings;
-    std::unique_ptr<FolderStore> eventStore;
-    std::unique_ptr<CalendarStore> store;
-    std::unique_ptr<PanelModel> model;
-
-    World() {
-        defaults = std::make_unique<FileUserDefaults>(dir.filePath("defaults.json"));
-        settings = std::make_unique<AppSettings>(*defaults);
-        eventStore = std::make_unique<FolderStore>(generated->root, generated->zone);
-        store = std::make_unique<CalendarStore>(*eventStore, *settings, clock, calendar);
-        model = std::make_unique<PanelModel>(*store, clock, calendar);
-        store->start();
-        QCoreApplication::processEvents();
-        model->reload();
-    }
-
-    static World &get() {
-        static World world;
-        return world;
-    }
-};
+using World = bench::ModelWorld;
 
 // The month grid, the 14-day agenda and the invitations.
 void reload(benchmark::State &state) {

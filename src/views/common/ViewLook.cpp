@@ -65,6 +65,8 @@ void ViewLook::setDark(bool dark) {
 }
 
 void ViewLook::notify() {
+    m_colors.reset();
+    m_calendarColors.clear();
     emit changed();
     if (this == &shared()) {
         for (QWidget *window : QApplication::topLevelWidgets())
@@ -77,11 +79,13 @@ void ViewLook::notify() {
 }
 
 LookColors ViewLook::colors() const {
-    return Theme::colors(m_look, m_dark);
+    if (!m_colors) m_colors = Theme::colors(m_look, m_dark);
+    return *m_colors;
 }
 
 QColor ViewLook::color(Theme::Picker picker) const {
-    return QtColors::toQColor(Theme::color(m_look, picker, m_dark));
+    if (!m_colors) m_colors = Theme::colors(m_look, m_dark);
+    return QtColors::toQColor((*m_colors).*picker);
 }
 
 QColor ViewLook::hairlineColor() const {
@@ -113,7 +117,10 @@ QColor ViewLook::calendarColor(const std::optional<RGB> &color) const {
 }
 
 QColor ViewLook::calendarColor(const QString &hex) const {
-    return calendarColor(RGB::initHex(hex));
+    auto it = m_calendarColors.constFind(hex);
+    if (it == m_calendarColors.constEnd())
+        it = m_calendarColors.insert(hex, calendarColor(RGB::initHex(hex)));
+    return *it;
 }
 
 QColor ViewLook::readable(const RGB &color) const {

@@ -5,6 +5,7 @@
 #include "core/Theme.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -57,6 +58,9 @@ private:
 
     Look m_look;
     bool m_dark = false;
+    // Resolving a look adjusts every colour for contrast; views ask for them on every paint.
+    mutable std::optional<LookColors> m_colors;
+    mutable QHash<QString, QColor> m_calendarColors; // by "#RRGGBB", "" for none
     QList<QPointer<QWidget>> m_windows;
 };
 
