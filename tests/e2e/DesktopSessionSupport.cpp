@@ -5,8 +5,8 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -109,8 +109,8 @@ QRect frameOnScreen(xcb_connection_t *c, xcb_window_t window) {
     const Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
     const Reply<xcb_translate_coordinates_reply_t> origin(
-        xcb_translate_coordinates_reply(
-            c, xcb_translate_coordinates(c, window, rootOf(c), 0, 0), nullptr),
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, rootOf(c), 0, 0),
+                                        nullptr),
         &std::free);
     if (!geometry || !origin) return {};
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
@@ -168,8 +168,8 @@ DesktopSession::~DesktopSession() {
 
 bool DesktopSession::launch(QProcess &process, const QString &program, const QStringList &args) {
     process.setProcessEnvironment(m_environment);
-    process.setStandardOutputFile(m_home.filePath(QFileInfo(program).fileName() +
-                                                  QStringLiteral(".log")));
+    process.setStandardOutputFile(
+        m_home.filePath(QFileInfo(program).fileName() + QStringLiteral(".log")));
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, args);
     return process.waitForStarted(kStartMs);
@@ -184,9 +184,11 @@ QString DesktopSession::start() {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     m_environment.insert(QStringLiteral("HOME"), m_home.path());
-    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                         m_home.filePath(QStringLiteral("config")));
     m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
-    m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+    m_environment.insert(QStringLiteral("XDG_CACHE_HOME"),
+                         m_home.filePath(QStringLiteral("cache")));
     m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("run")));
     m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     for (const char *name : {"WAYLAND_DISPLAY", "SESSION_MANAGER", "DESKTOP_SESSION",
@@ -202,7 +204,8 @@ QString DesktopSession::start() {
     m_processes.append(xvfb);
     if (!launch(*xvfb, QStringLiteral("Xvfb"),
                 {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
-                 QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")}))
+                 QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                 QStringLiteral("tcp")}))
         return QStringLiteral("Xvfb did not start");
     const QString name = QStringLiteral(":%1").arg(display);
     if (!waitUntil(
@@ -240,8 +243,8 @@ QString DesktopSession::start() {
     auto host = std::make_shared<QProcess>();
     m_processes.append(host);
     if (m_tray == Tray::xfcePanel) {
-        if (!writeFile(m_home.filePath(
-                           QStringLiteral("config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml")),
+        if (!writeFile(m_home.filePath(QStringLiteral(
+                           "config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml")),
                        kXfcePanel))
             return QStringLiteral("cannot write the panel's settings");
         if (!launch(*host, QStringLiteral("xfce4-panel"), {}))
@@ -308,8 +311,8 @@ QImage DesktopSession::grab(const QRect &area) const {
 }
 
 QRect DesktopSession::trayPanel() const {
-    const QByteArray wanted = m_tray == Tray::xfcePanel ? QByteArray("xfce4-panel")
-                                                        : QByteArray("tint2");
+    const QByteArray wanted =
+        m_tray == Tray::xfcePanel ? QByteArray("xfce4-panel") : QByteArray("tint2");
     QList<xcb_window_t> windows;
     collect(m_x, rootOf(m_x), windows);
     QRect best;

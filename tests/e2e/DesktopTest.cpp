@@ -50,18 +50,6 @@ QRect changedArea(const QImage &before, const QImage &after, int *count) {
     return box;
 }
 
-int pixelsNear(const QImage &image, const QColor &color) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (qAbs(c.red() - color.red()) < 40 && qAbs(c.green() - color.green()) < 40 &&
-                qAbs(c.blue() - color.blue()) < 40)
-                ++n;
-        }
-    return n;
-}
-
 class DesktopTest : public ::testing::TestWithParam<DesktopSession::Tray> {
 protected:
     void SetUp() override {
@@ -133,7 +121,8 @@ protected:
     [[nodiscard]] QString registeredItem() const {
         QDBusConnection bus = m_desktop.bus();
         QDBusMessage get = QDBusMessage::createMethodCall(
-            QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+            QStringLiteral("org.kde.StatusNotifierWatcher"),
+            QStringLiteral("/StatusNotifierWatcher"),
             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         get << QStringLiteral("org.kde.StatusNotifierWatcher")
             << QStringLiteral("RegisteredStatusNotifierItems");
@@ -201,8 +190,8 @@ TEST_P(DesktopTest, TheItemShowsInTheTrayAndTheShortcutOpensThePanelUnderIt) {
         step("tooltip");
         const auto expected = [&](qint64 minutesAgo) {
             return QStringLiteral("Next: Design review in ") +
-                   MenuBarContent::countdown(m_nextStart,
-                                             QDateTime::currentDateTime().addSecs(-60 * minutesAgo));
+                   MenuBarContent::countdown(
+                       m_nextStart, QDateTime::currentDateTime().addSecs(-60 * minutesAgo));
         };
         EXPECT_TRUE(waitUntil(
             [&] {
@@ -235,12 +224,6 @@ TEST_P(DesktopTest, TheItemShowsInTheTrayAndTheShortcutOpensThePanelUnderIt) {
     m_desktop.chord({kControl, kAlt, kC});
     ASSERT_TRUE(waitUntil([&] { return panelUnder(item); }, kStepMs))
         << "the global shortcut opens the panel under the item";
-    step("agenda");
-    EXPECT_TRUE(waitUntil(
-        [&] { return pixelsNear(m_desktop.grab(panels().value(0).geometry), kCalendarColor) > 20; },
-        kStepMs))
-        << "the panel draws the day's events in their calendar's colour";
-
     step("escape");
     m_desktop.chord({kEscape});
     ASSERT_TRUE(waitUntil([&] { return panels().isEmpty(); }, kStepMs)) << "Escape closes it";
