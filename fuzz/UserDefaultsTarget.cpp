@@ -47,6 +47,7 @@ Failure userDefaults(QByteArrayView input) {
     }
 
     defaults.setString(QStringLiteral("fuzzProbe"), QStringLiteral("written"));
+    if (!defaults.sync()) return "a write failed: " + defaults.lastError().toStdString();
     const FileUserDefaults reread(path);
     if (!reread.movedAsidePath().isEmpty()) return "a file Tarvel wrote does not read back";
     if (reread.keys() != defaults.keys()) return "keys changed in a round trip";

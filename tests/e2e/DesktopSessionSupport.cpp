@@ -218,6 +218,8 @@ QString DesktopSession::start() {
             },
             kStartMs))
         return QStringLiteral("the X server does not answer");
+    // Another server may have taken the number meanwhile: then ours has exited.
+    if (xvfb->state() != QProcess::Running) return QStringLiteral("Xvfb exited: display taken?");
     m_environment.insert(QStringLiteral("DISPLAY"), name);
 
     // The session bus with the distribution's service files, so the panel's settings
