@@ -58,6 +58,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             },
         .quit = m_platform.panelServices.quit,
     };
+    panel->setAppMenuServices(menuServices);
     auto menuBar = std::make_unique<MenuBarController>(
         *m_store, m_platform.makeStatusItem(), m_platform.clock,
         [panel = QPointer<PanelController>(panel.get())](const std::optional<QRect> &button) {

@@ -4,14 +4,22 @@
 #include "core/CalendarStore.h"
 #include "core/Clock.h"
 #include "core/MeetingLinks.h"
+#include "platform/shortcuts/GlobalShortcuts.h"
+#include "platform/shortcuts/HotKeyName.h"
+#include "platform/statusitem/StatusMenuWidget.h"
+#include "platform/workspace/Workspace.h"
 #include "shell/FloatingPanel.h"
 #include "shell/OutsideClickWatch.h"
 #include "shell/PanelModel.h"
+#include "views/panel/PanelView.h"
 #include "views/settings/SettingsWindow.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QTimer>
+
+#include <utility>
 
 namespace tarvel {
 
@@ -50,6 +58,7 @@ PanelController::PanelController(PanelModel &model, Workspace &workspace, Servic
     , m_panel(new FloatingPanel)
     , m_outsideWatch(
           new OutsideClickWatch([this](QPoint position) { return isOverPanel(position); }, this)) {
+    hostView();
     applyAppearance();
     m_model.store().settings().setOnLookChange([controller = QPointer<PanelController>(this)] {
         if (controller) controller->applyAppearance();
@@ -57,9 +66,56 @@ PanelController::PanelController(PanelModel &model, Workspace &workspace, Servic
     m_panel->setKeyHandler([controller = QPointer<PanelController>(this)](const PanelKey &key) {
         return controller && controller->handleKey(key);
     });
+    m_panel->installEventFilter(this);
     connect(m_panel, &FloatingPanel::deactivated, this, &PanelController::onDeactivated);
     connect(m_outsideWatch, &OutsideClickWatch::pressedOutside, this,
             &PanelController::onPressedOutside);
+}
+
+void PanelController::hostView() {
+    const QPointer<PanelController> self(this);
+    PanelView::Actions actions{
+        .close =
+            [self] {
+                if (self) self->close();
+            },
+        .openPrivacySettings =
+            [self] {
+                if (self) self->openPrivacySettings();
+            },
+        .showSettings =
+            [self] {
+                if (self && self->m_services.openSettings) self->m_services.openSettings();
+            },
+        .appMenu = [self](std::function<void()> beforeAction) -> StatusMenu {
+            if (!self) return {};
+            return AppMenus::makeAppMenu(std::move(beforeAction), self->m_model.store().settings(),
+                                         self->m_appMenuServices);
+        },
+        .popUpMenu =
+            [self](const StatusMenu &menu, QPoint at) {
+                // A child of the panel: the panel stays open while its menu has the keyboard.
+                if (self && !menu.isEmpty()) makeStatusMenuWidget(menu, self->m_panel)->popup(at);
+            },
+        // The sheet names the default keys, as shipped, whatever the user chose since.
+        .togglePanelKeys = GlobalShortcuts::displayText(HotKeyName::togglePanelDefault),
+        .joinNextCallKeys = GlobalShortcuts::displayText(HotKeyName::joinNextCallDefault),
+    };
+    m_view = new PanelView(m_model, std::move(actions));
+    m_panel->setContent(m_view);
+    m_view->setCutsCorners(m_panel->isTranslucent());
+    connect(m_panel, &FloatingPanel::translucencyChanged, this,
+            [this] { m_view->setCutsCorners(m_panel->isTranslucent()); });
+}
+
+void PanelController::setAppMenuServices(AppMenus::AppMenuServices services) {
+    m_appMenuServices = std::move(services);
+}
+
+void PanelController::openPrivacySettings() {
+    const QString folder = m_model.store().eventStore().folder();
+    if (!folder.isEmpty()) m_workspace.openFolder(folder);
+    close();
 }
 
 PanelController::~PanelController() {
@@ -77,9 +133,13 @@ bool PanelController::isShown() const {
 void PanelController::show(const std::optional<QRect> &statusItem) {
     CalendarStore &store = m_model.store();
     store.refreshAccess();
-    store.eventStore().refreshSourcesIfNecessary();
     store.bump();
     m_model.selectDate(now());
+    // Like the platform calendar store's refresh, a re-read of every calendar folder whose
+    // changes come back through the store's change notice. It runs once the panel has been
+    // drawn, so a large store does not hold back the panel's first frame.
+    m_refreshPending = true;
+    QTimer::singleShot(kRefreshFallback, this, &PanelController::refreshSources);
 
     qsizetype primary = 0;
     const QList<PanelPlacement::Screen> screens = currentScreens(primary);
@@ -91,6 +151,17 @@ void PanelController::show(const std::optional<QRect> &statusItem) {
         m_panel->present({m_panel->pos(), m_panel->anchor(), PanelPlacement::Side::below});
     }
     if (!m_model.isPinned()) m_outsideWatch->start();
+}
+
+void PanelController::refreshSources() {
+    if (!std::exchange(m_refreshPending, false)) return;
+    m_model.store().eventStore().refreshSourcesIfNecessary();
+}
+
+bool PanelController::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_panel && event->type() == QEvent::Paint && m_refreshPending)
+        QMetaObject::invokeMethod(this, &PanelController::refreshSources, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
 }
 
 void PanelController::close() {
@@ -206,8 +277,9 @@ void PanelController::perform(const PanelAction &action) {
                            to = calendar.addDays(from, 7 * a.amount);
                            break;
                        case StepDate::Unit::month:
-                           to = calendar.addMonths(from, a.amount);
-                           break;
+                           // The header's chevrons do the same, from the month shown.
+                           m.shiftMonth(a.amount);
+                           return;
                        case StepDate::Unit::year:
                            to = calendar.addYears(from, a.amount);
                            break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/AppMenus.h"
 #include "shell/PanelAction.h"
 #include "shell/PanelKeyMap.h"
 #include "shell/PanelPlacement.h"
@@ -20,6 +21,7 @@ namespace tarvel {
 class FloatingPanel;
 class OutsideClickWatch;
 class PanelModel;
+class PanelView;
 class Workspace;
 
 // Owns the floating panel: shows it by the status item, closes it, pins it, closes it when
@@ -41,6 +43,9 @@ public:
     // A toggle this soon after a close does nothing: the click on the status item that
     // closed the panel (as a click outside it) must not open it again.
     static constexpr std::chrono::milliseconds kReopenDelay{250};
+    // The folders are re-read after the panel's first frame, or after this long when no
+    // frame comes (a window that is never exposed).
+    static constexpr std::chrono::milliseconds kRefreshFallback{500};
 
     PanelController(PanelModel &model, Workspace &workspace,
                     Services services = Services::standard(), QObject *parent = nullptr);
@@ -48,6 +53,7 @@ public:
     Q_DISABLE_COPY_MOVE(PanelController)
 
     [[nodiscard]] FloatingPanel *panel() const { return m_panel; }
+    [[nodiscard]] PanelView *view() const { return m_view; }
     [[nodiscard]] PanelModel &model() const { return m_model; }
     [[nodiscard]] bool isShown() const;
     [[nodiscard]] const QDateTime &lastClosed() const { return m_lastClosed; }
@@ -63,14 +69,24 @@ public:
     // Opens the selected event's call while the panel is shown and has one, else the next
     // call; beeps when there is none.
     void joinNextCall();
+    // What the gear button's app menu does beyond the preferences; the status item's menu
+    // shares them.
+    void setAppMenuServices(AppMenus::AppMenuServices services);
+    // Shows the calendar folder, where access is given back, and closes, also when pinned.
+    void openPrivacySettings();
 
     // The key map over the model's current state; true when a command ran.
     bool handleKey(const PanelKey &key);
     [[nodiscard]] PanelKeyState keyState() const;
     void perform(const PanelAction &action);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void refreshSources();
     void applyAppearance();
+    void hostView();
     void onDeactivated();
     void onPressedOutside();
     [[nodiscard]] bool isPanelOrChild(const QWidget *window) const;
@@ -80,9 +96,12 @@ private:
     PanelModel &m_model;
     Workspace &m_workspace;
     Services m_services;
+    AppMenus::AppMenuServices m_appMenuServices;
     FloatingPanel *m_panel = nullptr;            // owned: deleted with the controller
+    PanelView *m_view = nullptr;                 // the panel's content
     OutsideClickWatch *m_outsideWatch = nullptr; // child
     QDateTime m_lastClosed;
+    bool m_refreshPending = false;
 };
 
 } // namespace tarvel

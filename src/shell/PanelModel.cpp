@@ -355,7 +355,7 @@ void PanelModel::reload() {
 }
 
 void PanelModel::rebuildMonth() {
-    const QDateTime anchor = m_scrolledDate.value_or(m_selectedDate);
+    const QDateTime anchor = shownDate();
     const QDate anchorDate = m_calendar.date(anchor);
     if (!anchorDate.isValid()) return;
     const QDateTime monthStart =
@@ -454,9 +454,29 @@ void PanelModel::agendaScrolled(const QDateTime &day) {
     const std::optional<QDateTime> scrolled =
         day == m_selectedDate ? std::nullopt : std::optional<QDateTime>(day);
     if (scrolled == m_scrolledDate) return;
-    const QDateTime prior = m_scrolledDate.value_or(m_selectedDate);
+    const QDateTime prior = shownDate();
     setScrolledDate(scrolled);
     if (!sameMonth(m_calendar, day, prior)) rebuildMonth();
+}
+
+QDateTime PanelModel::shownDate() const {
+    return m_scrolledDate.value_or(m_selectedDate);
+}
+
+void PanelModel::shiftMonth(int months) {
+    // The selected day's day of the month is kept, but "next" is the month after the one
+    // the header and grid show, which follows the agenda's scroll.
+    const QDate from = m_calendar.date(m_selectedDate);
+    const QDate shown = m_calendar.date(shownDate());
+    const int offset = (shown.year() - from.year()) * 12 + (shown.month() - from.month());
+    const QDateTime to = m_calendar.addMonths(m_selectedDate, offset + months);
+    if (!to.isValid()) return;
+    // Back to the selected day's own month: selecting it again would change nothing, so
+    // the header and grid leave the scrolled month here.
+    if (m_calendar.isSameDay(to, m_selectedDate))
+        agendaScrolled(m_selectedDate);
+    else
+        selectDate(to);
 }
 
 QList<PanelModel::AgendaRow> PanelModel::allRows() const {

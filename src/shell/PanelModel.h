@@ -136,6 +136,11 @@ public:
     void selectDate(const QDateTime &date);
     void extendAgenda();
     void agendaScrolled(const QDateTime &day);
+    // The day whose month the header and the grid show: the scrolled day, else the selected.
+    [[nodiscard]] QDateTime shownDate() const;
+    // Selects the same day of the month `months` months before or after the shown month
+    // (the calendar's answer where that month is shorter).
+    void shiftMonth(int months);
     [[nodiscard]] QList<AgendaRow> allRows() const;
     void rebuildMonth();
     [[nodiscard]] bool occurs(const Event &event, const QDateTime &day) const;

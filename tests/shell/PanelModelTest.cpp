@@ -314,6 +314,53 @@ TEST_F(PanelModelTest, ScrollingTheAgendaMovesTheGridAcrossMonths) {
     EXPECT_EQ(model().agenda().front().date, ny(2026, 1, 30));
 }
 
+struct MonthStepCase {
+    const char *name;
+    QDate selected;
+    std::optional<QDate> scrolled;
+    int months;
+    QDate want;
+};
+
+void PrintTo(const MonthStepCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const MonthStepCase kMonthStepCases[] = {
+    {"NextFromTheSelectedMonth", QDate(2026, 3, 4), std::nullopt, 1, QDate(2026, 4, 4)},
+    {"PreviousAcrossTheYear", QDate(2026, 1, 15), std::nullopt, -1, QDate(2025, 12, 15)},
+    {"EndOfJanuaryToEndOfFebruary", QDate(2026, 1, 31), std::nullopt, 1, QDate(2026, 2, 28)},
+    // The header shows March: "next" is April, on the selected day of the month.
+    {"NextFromTheScrolledMonth", QDate(2026, 1, 31), QDate(2026, 3, 2), 1, QDate(2026, 4, 30)},
+    {"PreviousFromTheScrolledMonth", QDate(2026, 1, 20), QDate(2026, 4, 1), -1, QDate(2026, 3, 20)},
+    {"ScrolledIntoTheNextYear", QDate(2026, 12, 28), QDate(2027, 1, 2), 1, QDate(2027, 2, 28)},
+    // Back to the selected day itself: the scroll ends and the grid shows its month again.
+    {"BackToTheSelectedMonth", QDate(2026, 3, 10), QDate(2026, 4, 2), -1, QDate(2026, 3, 10)},
+};
+
+class PanelModelMonthStep : public PanelModelFixture,
+                            public ::testing::WithParamInterface<MonthStepCase> {};
+
+TEST_P(PanelModelMonthStep, StepsFromTheSelectedDayToTheMonthBesideTheShownOne) {
+    const MonthStepCase &c = GetParam();
+    const auto day = [](QDate d) { return ny(d.year(), d.month(), d.day()); };
+    model().selectDate(day(c.selected));
+    model().extendAgenda();
+    model().extendAgenda();
+    if (c.scrolled) model().agendaScrolled(day(*c.scrolled));
+
+    model().shiftMonth(c.months);
+
+    EXPECT_EQ(model().selectedDate(), day(c.want));
+    EXPECT_FALSE(model().scrolledDate());
+    EXPECT_EQ(model().shownDate(), day(c.want));
+    // The grid holds the new month: its middle week lies in it.
+    EXPECT_EQ(m_calendar.date(model().monthDays().at(21)).month(), c.want.month());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, PanelModelMonthStep, ::testing::ValuesIn(kMonthStepCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(PanelModelTest, MidnightMovesATodaySelectionOnly) {
     addTimed("a", "Meeting", ny(2026, 3, 4, 11), 60);
     selectEvent("a");

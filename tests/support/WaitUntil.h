@@ -9,7 +9,7 @@
 namespace tarvel::test {
 
 // Runs the event loop until the condition holds or the time is up; true when it held.
-inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 3000) {
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired()) return false;

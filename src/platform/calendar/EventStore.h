@@ -180,6 +180,9 @@ public:
     virtual void refreshSourcesIfNecessary() = 0;
     // The user moved to another zone: floating times and new items follow it.
     virtual void setUserZone(const QTimeZone &zone) { Q_UNUSED(zone); }
+    // The folder the records live in, where the user grants or takes back access; empty
+    // for a store without one.
+    [[nodiscard]] virtual QString folder() const { return {}; }
 
 signals:
     void changed();

@@ -422,7 +422,9 @@ void FolderStore::reload(bool everyFolder, bool notify) {
     // entries, and only files whose identity changed are read again.
     bool filesChanged = false;
     QSet<QString> keptPrefixes;
-    QSet<QString> relisted;
+    // Folders listed again whose files did change; a re-read that finds every file as it
+    // was keeps the folder's list, and with it everything derived from it.
+    QSet<QString> changedFolders;
     struct Job {
         QString path;
         FileStamp stamp;
@@ -439,7 +441,6 @@ void FolderStore::reload(bool everyFolder, bool notify) {
                                known->addresses == folder.addresses &&
                                !m_dirtyFolders.contains(folder.path);
         if (unchanged) continue;
-        relisted.insert(folder.path);
         QSet<QString> present;
         for (const auto &[name, fileStamp] : FileStamp::filesIn(folder.path, kItemSuffix)) {
             const QString path = prefix + name;
@@ -450,6 +451,7 @@ void FolderStore::reload(bool everyFolder, bool notify) {
                 old->calendarIdentifier == calendarIdentifier && old->addresses == folder.addresses)
                 continue;
             jobs.push_back({path, *stamp, &folder, {}});
+            changedFolders.insert(folder.path);
         }
         for (auto it = m_cache.lowerBound(prefix);
              it != m_cache.end() && it.key().startsWith(prefix);) {
@@ -458,6 +460,7 @@ void FolderStore::reload(bool everyFolder, bool notify) {
             } else {
                 it = m_cache.erase(it);
                 filesChanged = true;
+                changedFolders.insert(folder.path);
             }
         }
     }
@@ -503,7 +506,7 @@ void FolderStore::reload(bool everyFolder, bool notify) {
         previousIndex.insert(previous->layout.calendars[i].calendar->calendarIdentifier, size_t(i));
     for (const auto &folder : next->layout.calendars) {
         const auto found = previousIndex.constFind(folder.calendar->calendarIdentifier);
-        if (found != previousIndex.constEnd() && !relisted.contains(folder.path) &&
+        if (found != previousIndex.constEnd() && !changedFolders.contains(folder.path) &&
             previous->layout.calendars[qsizetype(*found)].calendar == folder.calendar &&
             previous->layout.calendars[qsizetype(*found)].path == folder.path) {
             next->calendars.push_back(previous->calendars[*found]);

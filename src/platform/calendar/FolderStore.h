@@ -59,6 +59,7 @@ public:
     // Re-reads every folder: in-place edits of a file are not seen by the folder watcher.
     void refreshSourcesIfNecessary() override;
     void setUserZone(const QTimeZone &zone) override;
+    [[nodiscard]] QString folder() const override { return m_root; }
 
     // Re-reads one calendar's folder now, as the folder watcher does after a change there.
     void reloadCalendar(const QString &calendarIdentifier);

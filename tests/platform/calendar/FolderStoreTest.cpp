@@ -559,6 +559,47 @@ TEST_F(FolderStoreTest, BadFilesAreSkippedAndLeftAlone) {
     EXPECT_EQ(readAll(truncated), truncatedBytes);
 }
 
+TEST_F(FolderStoreTest, ARefreshFindsInPlaceEditsAndLeavesOtherCalendarsAlone) {
+    store.addCalendar(QStringLiteral("work"), QStringLiteral("side"),
+                      {QStringLiteral("Side"), {}, false, {}});
+    const auto item = [](const char *title) {
+        return TempStore::calendar(TempStore::event(
+            QStringLiteral("edit-1"), QString::fromLatin1(title),
+            QStringLiteral("20240301T100000Z"), QStringLiteral("20240301T110000Z")));
+    };
+    const QString path =
+        store.writeItem(QStringLiteral("work/main"), QStringLiteral("edit-1.ics"), item("Before"));
+    store.writeItem(QStringLiteral("work/side"), QStringLiteral("side-1.ics"),
+                    TempStore::calendar(TempStore::event(
+                        QStringLiteral("side-1"), QStringLiteral("Elsewhere"),
+                        QStringLiteral("20240301T120000Z"), QStringLiteral("20240301T130000Z"))));
+    auto s = open();
+    QSignalSpy changes(s.get(), &EventStore::changed);
+    const QDateTime from = utc(2024, 3, 1);
+    const QDateTime to = utc(2024, 3, 2);
+    ASSERT_EQ(eventsTitled(*s, QStringLiteral("Before"), from, to).size(), 1);
+
+    // Nothing changed: no notice.
+    s->refreshSourcesIfNecessary();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.size(), 0);
+
+    // Rewritten in place, same size (an editor that does not rename): only a re-read sees it.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write(item("Afters")), QFileInfo(path).size());
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                     QFileDevice::FileModificationTime));
+    }
+    s->refreshSourcesIfNecessary();
+    EXPECT_EQ(eventsTitled(*s, QStringLiteral("Afters"), from, to).size(), 1);
+    EXPECT_TRUE(eventsTitled(*s, QStringLiteral("Before"), from, to).isEmpty());
+    EXPECT_EQ(eventsTitled(*s, QStringLiteral("Elsewhere"), from, to).size(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.size(), 1);
+}
+
 TEST_F(FolderStoreTest, ReadsManyFilesAndSkipsOversizedOnes) {
     // Enough files that the store reads them on several threads.
     for (int i = 0; i < 300; ++i) {

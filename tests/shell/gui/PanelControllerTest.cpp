@@ -1,7 +1,10 @@
 #include "shell/PanelController.h"
 
 #include "PanelTestSupport.h"
+#include "WaitUntil.h"
 #include "shell/FloatingPanel.h"
+#include "views/panel/PanelFooter.h"
+#include "views/panel/PanelView.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -33,7 +36,8 @@ TEST_F(PanelControllerTest, ShowRefreshesTheStoreSelectsTodayAndPlacesUnderTheIt
     controller.show(item);
 
     EXPECT_TRUE(controller.isShown());
-    EXPECT_EQ(h.events.sourceRefreshes, 1);
+    // Once the panel is on screen.
+    EXPECT_TRUE(test::waitUntil([&] { return h.events.sourceRefreshes == 1; }));
     EXPECT_GT(h.store.version(), version);
     EXPECT_EQ(model.selectedDate(), berlin(2026, 3, 10));
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
@@ -147,6 +151,64 @@ TEST_F(PanelControllerTest, EntryEscapeLeavesEntryAndClearsItsText) {
 TEST_F(PanelControllerTest, CommandQQuits) {
     EXPECT_TRUE(controller.handleKey(key(Qt::Key_Q, Qt::ControlModifier, "\x11")));
     EXPECT_EQ(h.quits, 1);
+}
+
+TEST_F(PanelControllerTest, HostsThePanelViewAtItsPreferredSize) {
+    h.settings.setTimeZoneIDs({});
+    PanelView *view = controller.view();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(controller.panel()->content(), view);
+    controller.show(item);
+    EXPECT_EQ(controller.panel()->size(), view->sizeHint());
+    EXPECT_EQ(controller.panel()->width(), PanelView::kWidth);
+
+    // The panel follows its content: a time-zone bar makes it taller.
+    const int before = controller.panel()->height();
+    h.settings.setTimeZoneIDs({QStringLiteral("Asia/Kolkata")});
+    EXPECT_TRUE(test::waitUntil([&] { return controller.panel()->height() > before; }));
+    EXPECT_EQ(controller.panel()->size(), view->sizeHint());
+    // The help sheet names the global shortcuts as the shortcut component writes them.
+    const HelpOverlay::Section &anywhere = view->helpOverlay()->sections().last();
+    EXPECT_EQ(anywhere.rows.first().keys, QStringLiteral("Ctrl+Alt+C"));
+    EXPECT_EQ(anywhere.rows.last().keys, QStringLiteral("Ctrl+Alt+J"));
+}
+
+struct PrivacyCase {
+    const char *name;
+    bool pinned;
+};
+
+class PanelControllerPrivacy : public PanelControllerTest,
+                               public ::testing::WithParamInterface<PrivacyCase> {};
+
+TEST_P(PanelControllerPrivacy, OpenPrivacySettingsShowsTheCalendarFolderAndCloses) {
+    h.events.folderPath = QStringLiteral("/home/someone/.local/share/calendars");
+    controller.show(item);
+    controller.setPinned(GetParam().pinned);
+    controller.view()->openPrivacySettings();
+    EXPECT_EQ(h.desktop.folders, QStringList{h.events.folderPath});
+    EXPECT_FALSE(controller.isShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pinning, PanelControllerPrivacy,
+                         ::testing::Values(PrivacyCase{"Unpinned", false},
+                                           PrivacyCase{"Pinned", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PanelControllerTest, AStoreWithoutAFolderOpensNothingButStillCloses) {
+    controller.show(item);
+    controller.view()->openPrivacySettings();
+    EXPECT_TRUE(h.desktop.folders.isEmpty());
+    EXPECT_FALSE(controller.isShown());
+}
+
+TEST_F(PanelControllerTest, TheMonthKeysStepFromTheMonthTheHeaderShows) {
+    model.selectDate(berlin(2026, 1, 31));
+    model.extendAgenda();
+    model.extendAgenda();
+    model.agendaScrolled(berlin(2026, 3, 2));
+    controller.perform(StepDate{StepDate::Unit::month, +1});
+    EXPECT_EQ(model.selectedDate(), berlin(2026, 4, 30));
 }
 
 struct StepCase {

@@ -40,6 +40,9 @@ public:
     [[nodiscard]] std::expected<void, StoreError> saveReminder(Reminder &reminder) override;
     [[nodiscard]] CalendarPtr defaultCalendarForNewEvents() const override;
     void refreshSourcesIfNecessary() override { ++sourceRefreshes; }
+    [[nodiscard]] QString folder() const override { return folderPath; }
+
+    QString folderPath;
 
     // An event of the one calendar, `minutes` long.
     EventPtr addEvent(const QString &id, const QString &title, const QDateTime &start, int minutes,
@@ -51,11 +54,15 @@ class RecordingDesktop final : public Workspace {
 public:
     QList<QUrl> opened;
     QList<Application> launched;
+    QStringList folders;
 
     [[nodiscard]] bool hasHandler(const QString &) const override { return false; }
     bool openURL(const QUrl &url) override;
     bool launch(Application application) override;
-    bool openFolder(const QString &) override { return true; }
+    bool openFolder(const QString &path) override {
+        folders.append(path);
+        return true;
+    }
 };
 
 // A panel over an in-memory store at a fixed moment (Tuesday 10 March 2026, 09:00 in

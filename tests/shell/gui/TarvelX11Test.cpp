@@ -157,7 +157,7 @@ TEST_F(TarvelX11Test, FirstLaunchShowsTheHintPanelAndASecondStartReopensIt) {
 
     // Escape in the focused panel closes it.
     X11Test::tapKey(kEscape);
-    ASSERT_TRUE(X11Test::waitFor([&] { return visibleWindows().isEmpty(); }, 5000));
+    ASSERT_TRUE(X11Test::waitFor([&] { return visibleWindows().isEmpty(); }, 15'000));
 
     QProcess second;
     start(second);
@@ -175,7 +175,7 @@ TEST_F(TarvelX11Test, StatusItemShowsTheDateInTheTrayAndItsClickTogglesThePanel)
     const QString item = startWithTrayHost(host, watcher);
     ASSERT_FALSE(item.isEmpty()) << "the status item registers with the tray host";
     // Nothing on the calendar: today's date.
-    EXPECT_TRUE(X11Test::waitFor([&] { return showsToday(itemLabel(host, item)); }, 5000))
+    EXPECT_TRUE(X11Test::waitFor([&] { return showsToday(itemLabel(host, item)); }, 15'000))
         << itemLabel(host, item).toStdString();
     EXPECT_TRUE(visibleWindows().isEmpty()) << "no hint after the first launch";
 

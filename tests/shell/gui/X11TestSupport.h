@@ -15,7 +15,9 @@ namespace tarvel::X11Test {
 [[nodiscard]] bool available();
 
 // Runs the event loop until the condition holds or the time is up; answers the condition.
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 3000);
+// Generous: a machine running many builds can take seconds to map or focus a window, and
+// a condition that holds returns at once.
+bool waitFor(const std::function<bool()> &condition, int milliseconds = 15000);
 // Runs the event loop for a while.
 void wait(int milliseconds);
 

@@ -53,6 +53,18 @@ TEST_F(GeneralTabView, TheStyleChoiceWritesAndFollowsTheMenu) {
     EXPECT_EQ(tab.styleGroup()->checkedId(), 3);
 }
 
+TEST_F(GeneralTabView, AChangeReachesTheStoresListenersAtOnce) {
+    int reloads = 0;
+    m_calendarStore->addListener([&] { ++reloads; });
+    GeneralTab tab(*m_settings, services());
+    tab.show();
+    tab.remindersToggle()->click();
+    EXPECT_EQ(reloads, 1) << "the panel and the status item reload before the click returns";
+    QTest::mouseClick(tab.styleGroup()->button(1), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(reloads, 2);
+    EXPECT_EQ(m_settings->menuBarStyle(), MenuBarStyle::icon);
+}
+
 TEST_F(GeneralTabView, CompletedRemindersWaitForRemindersAndKeepTheirValue) {
     GeneralTab tab(*m_settings, services());
     tab.show();

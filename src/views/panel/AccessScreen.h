@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+namespace tarvel {
+
+// What the panel's middle shows without calendar access: a line on why, and the button
+// that asks for access or leads to where it is turned back on.
+class AccessScreen final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { request, denied };
+
+    explicit AccessScreen(Kind kind, QWidget *parent = nullptr);
+
+    [[nodiscard]] Kind kind() const { return m_kind; }
+    [[nodiscard]] QString message() const;
+    [[nodiscard]] QString buttonText() const;
+    [[nodiscard]] QRectF buttonRect() const;
+
+    [[nodiscard]] int heightForWidth(int width) const override;
+    [[nodiscard]] QSize sizeHint() const override;
+
+signals:
+    void buttonClicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    [[nodiscard]] QRectF messageRect(qreal width) const;
+    [[nodiscard]] QRectF buttonRect(qreal width) const;
+
+    Kind m_kind;
+    bool m_pressed = false;
+};
+
+} // namespace tarvel

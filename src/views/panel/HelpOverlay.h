@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+
+class QPainter;
+
+namespace tarvel {
+
+class ViewLook;
+
+// The keyboard help sheet: an opaque, scrolling list of the panel's keys in sections, with
+// "Done". It only shows the keys; the panel's key map handles them.
+class HelpOverlay final : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    struct Row {
+        QString keys;
+        QString description;
+    };
+    struct Section {
+        QString title;
+        QList<Row> rows;
+    };
+    // Where one row lies in the sheet's content (before scrolling).
+    struct RowGeometry {
+        QRectF keys;
+        QRectF description;
+    };
+
+    static constexpr qreal kPadding = 16;
+    static constexpr qreal kKeyColumnWidth = 110;
+
+    HelpOverlay(std::function<void()> dismiss, QList<Section> sections, QWidget *parent = nullptr);
+
+    [[nodiscard]] const QList<Section> &sections() const { return m_sections; }
+    // Row by row, in section order.
+    [[nodiscard]] QList<RowGeometry> rowGeometry() const;
+    // The "Done" button, in the sheet's own coordinates.
+    [[nodiscard]] QRectF doneRect() const;
+    [[nodiscard]] qreal contentHeight() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct Layout;
+    [[nodiscard]] Layout layout() const;
+    void updateScrollRange();
+    void paintIndicator(QPainter &painter, const ViewLook &look) const;
+
+    std::function<void()> m_dismiss;
+    QList<Section> m_sections;
+    bool m_donePressed = false;
+};
+
+} // namespace tarvel

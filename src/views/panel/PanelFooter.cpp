@@ -1,0 +1,276 @@
+#include "views/panel/PanelFooter.h"
+
+#include "core/AppSettings.h"
+#include "core/CalendarStore.h"
+#include "core/KeyLabel.h"
+#include "shell/PanelModel.h"
+#include "views/common/Fonts.h"
+#include "views/common/Symbols.h"
+#include "views/common/ViewLook.h"
+#include "views/panel/KeyCap.h"
+
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QVariantAnimation>
+
+#include <utility>
+
+namespace tarvel {
+
+namespace {
+
+constexpr qreal kHorizontalPadding = 14;
+constexpr qreal kVerticalPadding = 8;
+constexpr qreal kSpacing = 10;
+constexpr qreal kCapSpacing = 5;
+constexpr qreal kSetSpacing = 3;
+constexpr qreal kSetChevronSize = 8;
+constexpr qreal kGearSize = 12;
+constexpr qreal kPressedOpacity = 0.5;
+
+QFont footerFont() {
+    return Fonts::system(PanelFooter::kFontSize);
+}
+
+const QString &shortcutsText() {
+    static const QString text = QStringLiteral("Shortcuts");
+    return text;
+}
+
+const QString &helpKey() {
+    static const QString key = KeyLabel::keyName(Qt::Key_Question);
+    return key;
+}
+
+} // namespace
+
+struct PanelFooter::Layout {
+    QRectF line;
+    QRectF leading; // the toast's room, or the "Shortcuts" button
+    QRectF keyCap;
+    QRectF shortcutsText;
+    QRectF setButton;
+    QRectF setText;
+    QRectF setChevron;
+    QRectF gear;
+};
+
+PanelFooter::PanelFooter(PanelModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_fade(new QVariantAnimation(this)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_fade->setDuration(kToastFadeMs);
+    m_fade->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_toastOpacity = value.toReal();
+        update();
+    });
+    connect(m_fade, &QVariantAnimation::finished, this, &PanelFooter::onFadeFinished);
+    connect(&model, &PanelModel::toastChanged, this, &PanelFooter::onToastChanged);
+    AppSettings &settings = model.store().settings();
+    connect(&settings, &AppSettings::setsChanged, this, qOverload<>(&QWidget::update));
+    connect(&settings, &AppSettings::activeSetIDChanged, this, qOverload<>(&QWidget::update));
+    onToastChanged();
+}
+
+QString PanelFooter::setName() const {
+    const std::optional<CalendarSet> set = m_model.store().settings().activeSet();
+    return set ? set->name : QStringLiteral("All calendars");
+}
+
+QString PanelFooter::toolTip(Button button) {
+    switch (button) {
+    case Button::shortcuts:
+        break;
+    case Button::calendarSet:
+        return QStringLiteral("Calendar set (1\u20139)");
+    case Button::gear:
+        return QStringLiteral("Settings, Open Calendar, Quit");
+    }
+    return {};
+}
+
+PanelFooter::Layout PanelFooter::layout() const {
+    Layout l;
+    const QFontMetricsF metrics(footerFont());
+    const QSizeF cap = KeyCap::capSize(helpKey());
+    const qreal lineHeight = std::max({metrics.height(), cap.height(), Symbols::extent(kGearSize)});
+    l.line =
+        QRectF(kHorizontalPadding, kVerticalPadding, width() - 2 * kHorizontalPadding, lineHeight);
+
+    const qreal gear = Symbols::extent(kGearSize);
+    l.gear = QRectF(l.line.right() - gear, l.line.top(), gear, lineHeight);
+    const qreal chevron = Symbols::extent(kSetChevronSize);
+    const qreal nameWidth = metrics.horizontalAdvance(setName());
+    const qreal setWidth = nameWidth + kSetSpacing + chevron;
+    l.setButton = QRectF(l.gear.left() - kSpacing - setWidth, l.line.top(), setWidth, lineHeight);
+    l.setText = QRectF(l.setButton.left(), l.line.top(), nameWidth, lineHeight);
+    l.setChevron = QRectF(l.setText.right() + kSetSpacing, l.line.top(), chevron, lineHeight);
+
+    const qreal room = std::max<qreal>(0, l.setButton.left() - kSpacing - l.line.left());
+    if (m_toast) {
+        l.leading = QRectF(l.line.left(), l.line.top(), room, lineHeight);
+    } else {
+        const qreal capWidth = cap.width();
+        l.keyCap =
+            QRectF(QPointF(l.line.left(), l.line.top() + (lineHeight - cap.height()) / 2), cap);
+        const qreal textWidth = metrics.horizontalAdvance(shortcutsText());
+        l.leading = QRectF(l.line.left(), l.line.top(),
+                           std::min(room, capWidth + kCapSpacing + textWidth), lineHeight);
+        l.shortcutsText =
+            QRectF(l.line.left() + capWidth + kCapSpacing, l.line.top(),
+                   std::max<qreal>(0, l.leading.width() - capWidth - kCapSpacing), lineHeight);
+    }
+    return l;
+}
+
+std::optional<QString> PanelFooter::shownToast() const {
+    if (!m_toast) return std::nullopt;
+    return QFontMetricsF(footerFont())
+        .elidedText(*m_toast, Qt::ElideMiddle, layout().leading.width());
+}
+
+QRectF PanelFooter::toastRect() const {
+    return m_toast ? layout().leading : QRectF();
+}
+
+std::optional<QRectF> PanelFooter::buttonRect(Button button) const {
+    const Layout l = layout();
+    switch (button) {
+    case Button::shortcuts:
+        if (m_toast) return std::nullopt;
+        return l.leading;
+    case Button::calendarSet:
+        return l.setButton;
+    case Button::gear:
+        return l.gear;
+    }
+    return std::nullopt;
+}
+
+QSize PanelFooter::sizeHint() const {
+    const qreal line = std::max({QFontMetricsF(footerFont()).height(),
+                                 KeyCap::capSize(helpKey()).height(), Symbols::extent(kGearSize)});
+    return {0, qCeil(line + 2 * kVerticalPadding)};
+}
+
+void PanelFooter::fadeTo(qreal opacity) {
+    if (m_fade->state() == QAbstractAnimation::Running && m_fade->endValue().toReal() == opacity)
+        return;
+    m_fade->stop();
+    if (m_toastOpacity == opacity) return onFadeFinished();
+    m_fade->setStartValue(m_toastOpacity);
+    m_fade->setEndValue(opacity);
+    m_fade->start();
+}
+
+void PanelFooter::onFadeFinished() {
+    if (m_toastOpacity > 0 || m_model.toast()) return;
+    // Faded out: the "Shortcuts" button comes back.
+    m_toast.reset();
+    update();
+}
+
+void PanelFooter::onToastChanged() {
+    if (const std::optional<QString> &toast = m_model.toast()) {
+        // A new toast replaces the shown one at once; only an appearing one fades in.
+        m_toast = toast;
+        fadeTo(1);
+    } else if (m_toast) {
+        fadeTo(0);
+    }
+    update();
+}
+
+std::optional<QRectF> PanelFooter::keyCapRect() const {
+    if (m_toast) return std::nullopt;
+    return layout().keyCap;
+}
+
+std::optional<PanelFooter::Button> PanelFooter::buttonAt(QPointF point) const {
+    for (Button button : {Button::shortcuts, Button::calendarSet, Button::gear}) {
+        const std::optional<QRectF> rect = buttonRect(button);
+        if (rect && rect->contains(point)) return button;
+    }
+    return std::nullopt;
+}
+
+bool PanelFooter::event(QEvent *event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const std::optional<Button> button = buttonAt(help->pos());
+        const QString tip = button ? toolTip(*button) : QString();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void PanelFooter::paintEvent(QPaintEvent *) {
+    const ViewLook &look = ViewLook::of(this);
+    const Layout l = layout();
+    const QColor text2 = look.color(Theme::pickText2);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(footerFont());
+
+    if (const std::optional<QString> toast = shownToast()) {
+        painter.setOpacity(m_toastOpacity);
+        painter.setPen(look.color(Theme::pickText));
+        painter.drawText(l.leading, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, *toast);
+        painter.setOpacity(1);
+    } else {
+        painter.setOpacity(m_pressed == Button::shortcuts ? kPressedOpacity : 1);
+        KeyCap::paint(painter, l.keyCap, helpKey(), look);
+        painter.setFont(footerFont());
+        painter.setPen(text2);
+        painter.drawText(l.shortcutsText, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         shortcutsText());
+    }
+
+    painter.setOpacity(m_pressed == Button::calendarSet ? kPressedOpacity : 1);
+    painter.setPen(text2);
+    painter.drawText(l.setText, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, setName());
+    Symbols::draw(painter, l.setChevron, u"chevron.up.chevron.down", kSetChevronSize, text2);
+    painter.setOpacity(m_pressed == Button::gear ? kPressedOpacity : 1);
+    Symbols::draw(painter, l.gear, u"gearshape", kGearSize, text2);
+}
+
+void PanelFooter::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    m_pressed = buttonAt(event->position());
+    if (!m_pressed) return QWidget::mousePressEvent(event);
+    update();
+    event->accept();
+}
+
+void PanelFooter::mouseReleaseEvent(QMouseEvent *event) {
+    const std::optional<Button> pressed = std::exchange(m_pressed, std::nullopt);
+    if (!pressed) return QWidget::mouseReleaseEvent(event);
+    update();
+    event->accept();
+    if (buttonAt(event->position()) != pressed) return;
+    const QPoint global = event->globalPosition().toPoint();
+    switch (*pressed) {
+    case Button::shortcuts:
+        emit shortcutsClicked();
+        break;
+    case Button::calendarSet:
+        emit setMenuRequested(global);
+        break;
+    case Button::gear:
+        emit appMenuRequested(global);
+        break;
+    }
+}
+
+} // namespace tarvel

@@ -1,0 +1,122 @@
+#include "core/Look.h"
+#include "core/Theme.h"
+
+#include "TempStore.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tarvel;
+using tarvel::test::TempStore;
+
+const QStringList kShots{"panel", "help", "access-request", "access-denied"};
+
+QColor toColor(const RGB &rgb) {
+    return QColor::fromRgbF(float(rgb.r), float(rgb.g), float(rgb.b));
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+class TarvelShotsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store.addAccount(QStringLiteral("home"), QStringLiteral("Home"), {});
+        store.addCalendar(QStringLiteral("home"), QStringLiteral("main"),
+                          {QStringLiteral("Personal"), QStringLiteral("#1E88E5"), false, {}});
+        store.writeItem(QStringLiteral("home/main"), QStringLiteral("lunch.ics"),
+                        TempStore::calendar(TempStore::event(QStringLiteral("lunch-1"),
+                                                             QStringLiteral("Lunch with Jorv"),
+                                                             QStringLiteral("20261221T113000Z"),
+                                                             QStringLiteral("20261221T123000Z"))));
+    }
+
+    int run(const QStringList &extra) {
+        QProcess process;
+        QStringList arguments{"--root",  store.root(),
+                              "--out",   out.path(),
+                              "--now",   "2026-12-21T09:41:00",
+                              "--tz",    "Europe/Berlin",
+                              "--zones", "Asia/Kolkata,America/New_York"};
+        arguments += extra;
+        process.start(QStringLiteral(TARVEL_BINARY_DIR "/tools/tarvel-shots"), arguments);
+        if (!process.waitForStarted(10000) || !process.waitForFinished(120000)) return -1;
+        errors = QString::fromUtf8(process.readAllStandardError());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    TempStore store;
+    QTemporaryDir out;
+    QString errors;
+};
+
+TEST_F(TarvelShotsTest, DrawsEveryShotInEveryThemeLightAndDark) {
+    ASSERT_EQ(run({}), 0) << errors.toStdString();
+    for (const QString &shot : kShots) {
+        for (ThemeID theme : ThemeIDs::allCases()) {
+            for (bool dark : {false, true}) {
+                const QString name =
+                    QStringLiteral("%1-%2-%3.png")
+                        .arg(shot, ThemeIDs::rawValue(theme),
+                             dark ? QStringLiteral("dark") : QStringLiteral("light"));
+                SCOPED_TRACE(name.toStdString());
+                const QImage image(out.filePath(name));
+                ASSERT_FALSE(image.isNull());
+                EXPECT_EQ(image.width(), 320);
+                EXPECT_GT(image.height(), 200);
+
+                const LookColors colors =
+                    Theme::colors(Look{theme, 0.5, false, std::nullopt}, dark);
+                // Inside the top edge, above any text: the theme's background.
+                const QColor top = image.pixelColor(image.width() / 2, 5);
+                EXPECT_TRUE(near(top, toColor(colors.background), 1))
+                    << top.name().toStdString() << " want "
+                    << toColor(colors.background).name().toStdString();
+                // The first line of text (the month or the sheet's title) in the text colour.
+                bool textSeen = false;
+                QSet<QRgb> distinct;
+                for (int y = 10; y < 40; ++y) {
+                    for (int x = 14; x < image.width() / 2; ++x) {
+                        const QColor c = image.pixelColor(x, y);
+                        distinct.insert(c.rgba());
+                        textSeen |= near(c, toColor(colors.text), 2);
+                    }
+                }
+                EXPECT_TRUE(textSeen);
+                EXPECT_GT(distinct.size(), 8) << "a picture, not a plain fill";
+            }
+        }
+    }
+}
+
+TEST_F(TarvelShotsTest, PicksThemesModesAndShots) {
+    ASSERT_EQ(run({"--theme", "rosewood", "--mode", "dark", "--shot", "help", "--scale", "2"}), 0)
+        << errors.toStdString();
+    const QStringList files = QDir(out.path()).entryList(QDir::Files);
+    EXPECT_EQ(files, QStringList{"help-rosewood-dark.png"});
+    EXPECT_EQ(QImage(out.filePath(files.value(0))).width(), 640);
+}
+
+TEST_F(TarvelShotsTest, RefusesWhatItDoesNotKnow) {
+    for (const QStringList &bad : QList<QStringList>{{"--theme", "neon"},
+                                                     {"--mode", "sepia"},
+                                                     {"--shot", "everything"},
+                                                     {"--tz", "Mars/Olympus_Mons"},
+                                                     {"--now", "yesterday"}}) {
+        EXPECT_EQ(run(bad), 2) << bad.join(u' ').toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("usage:"))) << errors.toStdString();
+    }
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+}
+
+} // namespace
