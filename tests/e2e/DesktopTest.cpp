@@ -50,6 +50,20 @@ QRect changedArea(const QImage &before, const QImage &after, int *count) {
     return box;
 }
 
+// Pixels of the colour's hue, however the look lightened or darkened it for contrast.
+int pixelsOfHue(const QImage &image, const QColor &color) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y).toHsv();
+            const int hueDistance = qAbs(c.hue() - color.hsvHue());
+            if (c.hsvSaturation() > 120 && c.value() > 60 &&
+                qMin(hueDistance, 360 - hueDistance) < 20)
+                ++n;
+        }
+    return n;
+}
+
 class DesktopTest : public ::testing::TestWithParam<DesktopSession::Tray> {
 protected:
     void SetUp() override {
@@ -224,6 +238,14 @@ TEST_P(DesktopTest, TheItemShowsInTheTrayAndTheShortcutOpensThePanelUnderIt) {
     m_desktop.chord({kControl, kAlt, kC});
     ASSERT_TRUE(waitUntil([&] { return panelUnder(item); }, kStepMs))
         << "the global shortcut opens the panel under the item";
+    step("agenda");
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return pixelsOfHue(m_desktop.grab(panels().value(0).geometry), kCalendarColor) > 20;
+        },
+        kStepMs))
+        << "the panel draws the day's events in their calendar's colour";
+
     step("escape");
     m_desktop.chord({kEscape});
     ASSERT_TRUE(waitUntil([&] { return panels().isEmpty(); }, kStepMs)) << "Escape closes it";
