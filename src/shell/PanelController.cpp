@@ -97,6 +97,10 @@ void PanelController::hostView() {
                 // A child of the panel: the panel stays open while its menu has the keyboard.
                 if (self && !menu.isEmpty()) makeStatusMenuWidget(menu, self->m_panel)->popup(at);
             },
+        .openLink =
+            [self](const QUrl &link) {
+                if (self) MeetingLinks::open(link, self->m_workspace);
+            },
         // The sheet names the default keys, as shipped, whatever the user chose since.
         .togglePanelKeys = GlobalShortcuts::displayText(HotKeyName::togglePanelDefault),
         .joinNextCallKeys = GlobalShortcuts::displayText(HotKeyName::joinNextCallDefault),

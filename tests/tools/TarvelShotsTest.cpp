@@ -60,6 +60,37 @@ protected:
     QString errors;
 };
 
+TEST_F(TarvelShotsTest, DrawsThePopUpTheFormAndTheSettingsTabs) {
+    ASSERT_EQ(run({"--theme", "midnight", "--shot", "popover", "--shot", "edit", "--shot",
+                   "settings-general", "--shot", "settings-appearance", "--shot", "settings-sets"}),
+              0)
+        << errors.toStdString();
+    for (bool dark : {false, true}) {
+        const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const LookColors colors =
+            Theme::colors(Look{ThemeID::midnight, 0.5, false, std::nullopt}, dark);
+        QImage details(out.filePath(QStringLiteral("popover-midnight-%1.png").arg(mode)));
+        QImage form(out.filePath(QStringLiteral("edit-midnight-%1.png").arg(mode)));
+        ASSERT_FALSE(details.isNull());
+        ASSERT_FALSE(form.isNull());
+        for (const QImage *image : {&details, &form}) {
+            EXPECT_EQ(image->width(), 300);
+            const QColor inside = image->pixelColor(image->width() - 6, image->height() / 2);
+            EXPECT_TRUE(near(inside, toColor(colors.background), 1)) << inside.name().toStdString();
+        }
+        EXPECT_NE(details.height(), form.height()) << "the form is not the details";
+        for (const char *tab : {"general", "appearance", "sets"}) {
+            const QImage image(out.filePath(
+                QStringLiteral("settings-%1-midnight-%2.png").arg(QLatin1String(tab), mode)));
+            ASSERT_FALSE(image.isNull()) << tab;
+            EXPECT_EQ(image.size(), QSize(520, 604)) << tab;
+            // The desktop's own colours: dark pictures are dark.
+            const QColor corner = image.pixelColor(4, image.height() - 4);
+            EXPECT_EQ(corner.lightness() < 128, dark) << tab << corner.name().toStdString();
+        }
+    }
+}
+
 TEST_F(TarvelShotsTest, DrawsEveryShotInEveryThemeLightAndDark) {
     ASSERT_EQ(run({}), 0) << errors.toStdString();
     for (const QString &shot : kShots) {

@@ -16,20 +16,26 @@
 #include "platform/shortcuts/HotKeyName.h"
 #include "shell/PanelModel.h"
 #include "views/common/ViewLook.h"
+#include "views/event/EventDetailPopover.h"
 #include "views/panel/PanelView.h"
+#include "views/settings/SettingsView.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
 #include <QLayout>
+#include <QPainter>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace tarvel;
 
@@ -135,6 +141,7 @@ struct Scene {
                   .showSettings = {},
                   .appMenu = {},
                   .popUpMenu = {},
+                  .openLink = {},
                   .togglePanelKeys = GlobalShortcuts::displayText(HotKeyName::togglePanelDefault),
                   .joinNextCallKeys = GlobalShortcuts::displayText(HotKeyName::joinNextCallDefault),
               }) {}
@@ -153,6 +160,9 @@ struct Scene {
         if (fetches) wait.exec();
     }
 
+    // Views a picture makes besides the panel, kept as long as the scene.
+    std::vector<std::unique_ptr<QWidget>> extras;
+
     FolderStore folder;
     AccessOverride events;
     ManualClock clock;
@@ -168,10 +178,81 @@ struct Shot {
     const char *name;
     std::optional<AuthorizationStatus> access; // none: the store's own
     std::function<QWidget &(Scene &)> stage;
+    // Drawn in the desktop's own light or dark colours (the settings window) rather than
+    // only the theme's.
+    bool desktopColors = false;
 };
 
 QWidget &panel(Scene &scene) {
     return scene.view;
+}
+
+// The pop-up's own opaque background behind its content, as its window draws it.
+class PopupBackdrop final : public QWidget {
+public:
+    explicit PopupBackdrop(QWidget *content) {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        content->setParent(this);
+        layout->addWidget(content);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ViewLook &look = ViewLook::shared();
+        painter.setBrush(look.color(Theme::pickBackground));
+        painter.setPen(QPen(look.hairlineColor(), 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+};
+
+// The first event of the agenda in its pop-up, as a double-click opens it; with `edit`, as
+// its form.
+QWidget &eventPopup(Scene &scene, bool edit) {
+    EventPtr event;
+    for (const PanelModel::AgendaRow &row : scene.model.allRows()) {
+        if (row.event() && scene.store.editError(*row.event()) == std::nullopt) {
+            scene.model.setSelectedRowID(row.id());
+            scene.model.setPopoverRowID(row.id());
+            event = row.event();
+            break;
+        }
+    }
+    if (!event) return scene.view;
+    if (edit) scene.model.editSelectedInPopover();
+    auto *content = new EventDetailPopover(event, scene.model, {});
+    scene.extras.push_back(std::make_unique<PopupBackdrop>(content));
+    return *scene.extras.back();
+}
+
+QWidget &settingsTab(Scene &scene, SettingsTab tab) {
+    SettingsServices services;
+    services.version = QStringLiteral(TARVEL_VERSION);
+    services.clock = &scene.clock;
+    auto view = std::make_unique<SettingsView>(scene.store, services);
+    view->setTab(tab);
+    scene.extras.push_back(std::move(view));
+    return *scene.extras.back();
+}
+
+QPalette desktopPalette(bool dark) {
+    QPalette palette = QApplication::style()->standardPalette();
+    if (!dark) return palette;
+    const QColor window(0x2d, 0x2d, 0x30);
+    const QColor base(0x1e, 0x1e, 0x20);
+    const QColor text(0xee, 0xee, 0xee);
+    for (const auto &[role, color] : {std::pair{QPalette::Window, window},
+                                      {QPalette::WindowText, text},
+                                      {QPalette::Base, base},
+                                      {QPalette::AlternateBase, window},
+                                      {QPalette::Text, text},
+                                      {QPalette::Button, QColor(0x3c, 0x3c, 0x40)},
+                                      {QPalette::ButtonText, text},
+                                      {QPalette::PlaceholderText, QColor(0x99, 0x99, 0x99)}})
+        palette.setColor(role, color);
+    return palette;
 }
 
 const QList<Shot> &shots() {
@@ -184,6 +265,16 @@ const QList<Shot> &shots() {
          }},
         {"access-request", AuthorizationStatus::notDetermined, panel},
         {"access-denied", AuthorizationStatus::denied, panel},
+        {"popover", std::nullopt,
+         [](Scene &scene) -> QWidget & { return eventPopup(scene, false); }},
+        {"edit", std::nullopt, [](Scene &scene) -> QWidget & { return eventPopup(scene, true); }},
+        {"settings-general", std::nullopt,
+         [](Scene &scene) -> QWidget & { return settingsTab(scene, SettingsTab::general); }, true},
+        {"settings-appearance", std::nullopt,
+         [](Scene &scene) -> QWidget & { return settingsTab(scene, SettingsTab::appearance); },
+         true},
+        {"settings-sets", std::nullopt,
+         [](Scene &scene) -> QWidget & { return settingsTab(scene, SettingsTab::sets); }, true},
     };
     return all;
 }
@@ -293,6 +384,7 @@ int main(int argc, char **argv) {
             for (bool dark : std::as_const(options.darkModes)) {
                 ViewLook::shared().setLook(settings.look());
                 ViewLook::shared().setDark(dark);
+                if (shot.desktopColors) widget.setPalette(desktopPalette(dark));
                 const QString file =
                     QDir(options.out)
                         .filePath(

@@ -7,6 +7,7 @@
 #include "shell/PanelModel.h"
 #include "views/common/PanelBackground.h"
 #include "views/common/ViewLook.h"
+#include "views/event/EventDetailPopover.h"
 #include "views/panel/AccessScreen.h"
 #include "views/panel/AgendaView.h"
 #include "views/panel/MonthGridView.h"
@@ -132,7 +133,16 @@ PanelView::PanelView(PanelModel &model, Actions actions, QWidget *parent)
     m_middleLayout = new QVBoxLayout(m_middle);
     m_middleLayout->setContentsMargins(0, 0, 0, 0);
     m_middleLayout->setSpacing(0);
-    m_agenda = new AgendaView(model, m_middle);
+    auto *agenda = new AgendaView(model, m_middle);
+    connect(agenda, &AgendaView::joinRequested, this, [this](const QUrl &link) {
+        if (m_actions.openLink) m_actions.openLink(link);
+    });
+    agenda->setPopoverContentFactory([this](const EventPtr &event, PanelModel &model) {
+        return new EventDetailPopover(event, model, [this](const QUrl &link) {
+            if (m_actions.openLink) m_actions.openLink(link);
+        });
+    });
+    m_agenda = agenda;
     m_searchResults = emptyBox(kMiddleHeight, m_middle);
     m_requestScreen = new AccessScreen(AccessScreen::Kind::request, m_middle);
     m_deniedScreen = new AccessScreen(AccessScreen::Kind::denied, m_middle);

@@ -5,6 +5,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -43,6 +44,8 @@ public:
         // `beforeAction` first.
         std::function<StatusMenu(std::function<void()> beforeAction)> appMenu;
         std::function<void(const StatusMenu &menu, QPoint globalPosition)> popUpMenu;
+        // Opens a call or an event's web link; the panel stays open.
+        std::function<void(const QUrl &url)> openLink;
         // The two global shortcuts as the help sheet names them.
         QString togglePanelKeys;
         QString joinNextCallKeys;

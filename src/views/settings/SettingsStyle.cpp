@@ -27,11 +27,8 @@ QLabel *label(const QString &text, QWidget *parent, Level level, bool caption) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     if (caption) label->setFont(Fonts::caption());
-    if (level != Level::primary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, textColor(parent, level));
-        label->setPalette(palette);
-    }
+    // A role rather than a colour, so the label follows the desktop turning dark or light.
+    if (level != Level::primary) label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 

@@ -2,6 +2,9 @@
 
 #include "shell/AppMenus.h"
 #include "views/common/Fonts.h"
+#include "views/event/EventDetailPopover.h"
+#include "views/panel/AgendaView.h"
+#include "views/panel/PopoverWindow.h"
 #include "views/panel/AccessScreen.h"
 #include "views/panel/PanelFooter.h"
 #include "views/panel/PanelFrame.h"
@@ -28,6 +31,7 @@ struct Calls {
     int settingsShown = 0;
     int appMenuActions = 0;
     QList<StatusMenu> poppedUp;
+    QList<QUrl> opened;
 };
 
 class PanelViewTest : public PanelViewFixture {
@@ -51,6 +55,7 @@ protected:
                     },
                 .popUpMenu = [this](const StatusMenu &menu,
                                     QPoint) { m_calls.poppedUp.append(menu); },
+                .openLink = [this](const QUrl &url) { m_calls.opened.append(url); },
                 .togglePanelKeys = kToggleKeys,
                 .joinNextCallKeys = kJoinKeys,
             };
@@ -109,6 +114,23 @@ TEST_F(PanelViewTest, StacksItsPartsTopToBottomAtTheFixedWidth) {
     // The grid sits 10 in from the sides.
     EXPECT_EQ(view().monthGrid()->geometry().left(), 10);
     EXPECT_EQ(view().monthGrid()->width(), PanelView::kWidth - 20);
+}
+
+TEST_F(PanelViewTest, AgendaJoinsAndItsPopUpShowsTheEventsDetails) {
+    addTimed(QStringLiteral("call"), QStringLiteral("Stand-up"), ny(2026, 3, 4, 11), 15,
+             {QStringLiteral("LOCATION:https://meet.google.com/abc-defg-hij")});
+    auto *agenda = qobject_cast<AgendaView *>(view().agenda());
+    ASSERT_NE(agenda, nullptr);
+    emit agenda->joinRequested(QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij")));
+    ASSERT_EQ(m_calls.opened.size(), 1);
+    EXPECT_EQ(m_calls.closes, 0) << "joining from the agenda leaves the panel open";
+
+    selectEvent(QStringLiteral("call"));
+    model().setPopoverRowID(model().selectedRowID());
+    ASSERT_TRUE(test::waitUntil([&] { return agenda->popover() && agenda->popover()->isVisible(); }));
+    auto *details = qobject_cast<EventDetailPopover *>(agenda->popover()->content());
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->event()->title, QStringLiteral("Stand-up"));
 }
 
 TEST_F(PanelViewTest, AnEmptyZoneListShowsNoTimeZoneBar) {
