@@ -3,6 +3,7 @@
 #include "core/IcuText.h"
 
 #include <unicode/coll.h>
+#include <unicode/dtitvfmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
@@ -10,6 +11,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include <memory>
@@ -107,6 +109,33 @@ QString shortTime(const QDateTime &moment, const UserCalendar &calendar) {
 QString fixed(const QDateTime &moment, const QString &pattern, const QTimeZone &zone,
               const QString &localeName) {
     return cache().format(localeName, pattern, false, zone, moment);
+}
+
+QString interval(const QDateTime &start, const QDateTime &end, const QString &skeleton,
+                 const UserCalendar &calendar) {
+    // Interval formatters are costlier still than date formats; the preview asks on every
+    // keystroke.
+    thread_local std::unordered_map<QString, std::unique_ptr<icu::DateIntervalFormat>> formats;
+    const QString key = calendar.localeName() + u'\x1f' + skeleton;
+    auto it = formats.find(key);
+    if (it == formats.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateIntervalFormat> format(icu::DateIntervalFormat::createInstance(
+            toIcu(skeleton), icuLocale(calendar.localeName()), status));
+        if (U_FAILURE(status) || !format) return {};
+        format->setTimeZone(*icu::TimeZone::getGMT());
+        it = formats.emplace(key, std::move(format)).first;
+    }
+    const QDateTime &last = end < start ? start : end;
+    const QTimeZone &zone = calendar.timeZone();
+    UErrorCode status = U_ZERO_ERROR;
+    // Each end shifted by its own offset: an interval may span a change of daylight saving.
+    const icu::DateInterval range(wallClockInstant(start, zone), wallClockInstant(last, zone));
+    icu::UnicodeString out;
+    icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
+    it->second->format(&range, out, position, status);
+    if (U_FAILURE(status)) return {};
+    return fromIcu(out);
 }
 
 QString relative(const QDateTime &moment, const QDateTime &now, const UserCalendar &calendar) {

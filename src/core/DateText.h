@@ -19,6 +19,12 @@ namespace DateText {
 [[nodiscard]] QString fixed(const QDateTime &moment, const QString &pattern, const QTimeZone &zone,
                             const QString &localeName = QStringLiteral("en_US_POSIX"));
 
+// The interval from `start` to `end` by a date template such as "jm", written the locale's
+// way: how the two ends are joined and which shared fields are written once ("12:30 – 1:30
+// PM"). An end before the start counts as the start.
+[[nodiscard]] QString interval(const QDateTime &start, const QDateTime &end,
+                               const QString &skeleton, const UserCalendar &calendar);
+
 // A moment said relative to now in the user's locale, with words where the language has
 // them: "yesterday", "3 hours ago", "in 2 days", "now". Units are written out in full.
 [[nodiscard]] QString relative(const QDateTime &moment, const QDateTime &now,

@@ -11,6 +11,7 @@
 #include "shell/FloatingPanel.h"
 #include "shell/OutsideClickWatch.h"
 #include "shell/PanelModel.h"
+#include "views/event/EventViews.h"
 #include "views/panel/PanelView.h"
 #include "views/settings/SettingsWindow.h"
 
@@ -106,6 +107,7 @@ void PanelController::hostView() {
         .joinNextCallKeys = GlobalShortcuts::displayText(HotKeyName::joinNextCallDefault),
     };
     m_view = new PanelView(m_model, std::move(actions));
+    EventViews::install(*m_view);
     m_panel->setContent(m_view);
     m_view->setCutsCorners(m_panel->isTranslucent());
     connect(m_panel, &FloatingPanel::translucencyChanged, this,

@@ -1,6 +1,8 @@
 #include "shell/PanelKeyFilter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QWidget>
 #include <QWindow>
@@ -70,13 +72,26 @@ bool PanelKeyFilter::ask(const QKeyEvent &event) {
     return consumed;
 }
 
+bool PanelKeyFilter::isComposing() const {
+    return m_composing && m_composing == QApplication::focusObject();
+}
+
 bool PanelKeyFilter::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::InputMethod && belongsToWindow(watched)) {
+        const bool composing = !static_cast<QInputMethodEvent *>(event)->preeditString().isEmpty();
+        m_composing = composing ? watched : nullptr;
+        return false;
+    }
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
     if (!belongsToWindow(watched)) return false;
     auto *key = static_cast<QKeyEvent *>(event);
     if (isModifierKey(key->key())) return false;
+    if (isComposing()) {
+        m_asked.reset();
+        return false;
+    }
 
     if (type == QEvent::KeyRelease) {
         // Two presses sent straight to a widget may carry equal data; a release between

@@ -58,10 +58,14 @@ private:
     // The handler's answer for the event's key-down: asked at its first stage, remembered
     // for the later ones.
     bool ask(const QKeyEvent &event);
+    [[nodiscard]] bool isComposing() const;
 
     QPointer<QWidget> m_window;
     Handler m_handler;
     std::optional<Asked> m_asked;
+    // The field showing an input method's unfinished text: its keys belong to the input
+    // method, so the map must not take Return, Escape or an arrow from under it.
+    QPointer<QObject> m_composing;
 };
 
 } // namespace tarvel

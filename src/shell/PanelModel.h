@@ -182,6 +182,9 @@ public:
     void beginSearch();
     void endSearch();
     [[nodiscard]] QList<CalendarPtr> searchCalendars() const;
+    // The search calendar while the store still has it; a calendar that went away (deleted,
+    // its account removed) limits nothing, as the scope menu then reads "All calendars".
+    [[nodiscard]] std::optional<QString> searchScope() const;
     [[nodiscard]] QList<EventPtr> searchResults() const;
     [[nodiscard]] EventPtr defaultSearchResult(const QList<EventPtr> &results) const;
     [[nodiscard]] EventPtr selectedSearchResult() const;
@@ -236,8 +239,9 @@ private:
     [[nodiscard]] QDateTime now() const;
     // Title, location, notes and calendar title, those present, in lower case.
     [[nodiscard]] static QString searchableText(const Event &event);
-    [[nodiscard]] bool matchesSearch(const Event &event, const QString &text,
-                                     const QStringList &words) const;
+    [[nodiscard]] static bool matchesSearch(const Event &event, const QString &text,
+                                            const QStringList &words,
+                                            const std::optional<QString> &scope);
 
     CalendarStore &m_store;
     const Clock &m_clock;

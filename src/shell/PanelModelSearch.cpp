@@ -145,19 +145,26 @@ QList<CalendarPtr> PanelModel::searchCalendars() const {
     return calendars;
 }
 
+std::optional<QString> PanelModel::searchScope() const {
+    if (!m_searchCalendarID) return std::nullopt;
+    const QList<CalendarPtr> calendars = m_store.eventStore().calendars(EntityType::event);
+    const bool exists = std::any_of(calendars.begin(), calendars.end(), [&](const CalendarPtr &c) {
+        return c->calendarIdentifier == *m_searchCalendarID;
+    });
+    return exists ? m_searchCalendarID : std::nullopt;
+}
+
 QString PanelModel::searchableText(const Event &event) {
     return joinedFields(event).toLower();
 }
 
 bool PanelModel::matchesSearch(const Event &event, const QStringList &words) const {
-    return matchesSearch(event, searchableText(event), words);
+    return matchesSearch(event, searchableText(event), words, searchScope());
 }
 
-bool PanelModel::matchesSearch(const Event &event, const QString &text,
-                               const QStringList &words) const {
-    if (m_searchCalendarID &&
-        (!event.calendar || event.calendar->calendarIdentifier != *m_searchCalendarID))
-        return false;
+bool PanelModel::matchesSearch(const Event &event, const QString &text, const QStringList &words,
+                               const std::optional<QString> &scope) {
+    if (scope && (!event.calendar || event.calendar->calendarIdentifier != *scope)) return false;
     return std::all_of(words.begin(), words.end(),
                        [&](const QString &word) { return text.contains(word); });
 }
@@ -168,7 +175,8 @@ bool PanelModel::searchResultOrder(const Event &a, const Event &b) {
 
 QList<EventPtr> PanelModel::searchResults() const {
     const QStringList words = m_searchText.toLower().split(u' ', Qt::SkipEmptyParts);
-    if (words.isEmpty() && !m_searchCalendarID) return {};
+    const std::optional<QString> scope = searchScope();
+    if (words.isEmpty() && !scope) return {};
     const QDateTime moment = now();
     // The pool is in start order (beginSearch), so matches come out sorted. Past events
     // start before now, so once the coming list is full the rest of the pool can only add
@@ -178,7 +186,7 @@ QList<EventPtr> PanelModel::searchResults() const {
     QList<qsizetype> coming;
     for (qsizetype i = 0; i < m_searchPool.size(); ++i) {
         if (coming.size() >= kMaxComingResults && m_searchStarts[i] >= nowMs) break;
-        if (!matchesSearch(*m_searchPool[i], m_searchTexts[i], words)) continue;
+        if (!matchesSearch(*m_searchPool[i], m_searchTexts[i], words, scope)) continue;
         if (m_searchEnds[i] < nowMs)
             past.append(i);
         else if (coming.size() < kMaxComingResults)

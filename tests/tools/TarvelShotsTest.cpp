@@ -16,7 +16,7 @@ namespace {
 using namespace tarvel;
 using tarvel::test::TempStore;
 
-const QStringList kShots{"panel", "help", "access-request", "access-denied"};
+const QStringList kShots{"panel", "help", "entry", "search", "access-request", "access-denied"};
 
 QColor toColor(const RGB &rgb) {
     return QColor::fromRgbF(float(rgb.r), float(rgb.g), float(rgb.b));
@@ -113,10 +113,11 @@ TEST_F(TarvelShotsTest, DrawsEveryShotInEveryThemeLightAndDark) {
                 EXPECT_TRUE(near(top, toColor(colors.background), 1))
                     << top.name().toStdString() << " want "
                     << toColor(colors.background).name().toStdString();
-                // The first line of text (the month or the sheet's title) in the text colour.
+                // The first lines of text (the top bar, the month or the sheet's title) in the
+                // text colour.
                 bool textSeen = false;
                 QSet<QRgb> distinct;
-                for (int y = 10; y < 40; ++y) {
+                for (int y = 10; y < 90; ++y) {
                     for (int x = 14; x < image.width() / 2; ++x) {
                         const QColor c = image.pixelColor(x, y);
                         distinct.insert(c.rgba());

@@ -2,7 +2,7 @@
 // moment and zone, in the chosen themes, light and dark.
 //   tarvel-shots --root DIR --out DIR [--now ISO] [--tz ZONE] [--locale NAME]
 //                [--theme NAME|all] [--mode light|dark|both] [--zones ZONE,...]
-//                [--scale N] [--shot NAME]...
+//                [--scale N] [--shot NAME]... [--search TEXT]
 // Files are named <shot>-<theme>-<mode>.png. Run it with QT_QPA_PLATFORM=offscreen.
 
 #include "core/AppSettings.h"
@@ -17,6 +17,7 @@
 #include "shell/PanelModel.h"
 #include "views/common/ViewLook.h"
 #include "views/event/EventDetailPopover.h"
+#include "views/event/EventViews.h"
 #include "views/panel/PanelView.h"
 #include "views/settings/SettingsView.h"
 
@@ -53,7 +54,7 @@ int usage(const QString &problem) {
                  "[--locale NAME]\n"
                  "                    [--theme NAME|all] [--mode light|dark|both] "
                  "[--zones ZONE,...]\n"
-                 "                    [--scale N] [--shot NAME]...\n",
+                 "                    [--scale N] [--shot NAME]... [--search TEXT]\n",
                  qPrintable(problem));
     return kUsageError;
 }
@@ -122,6 +123,7 @@ struct Options {
     QStringList zones;
     qreal scale = 1;
     QStringList shots;
+    QString search = QStringLiteral("e");
 };
 
 // One store, model and panel view in a fixed access state.
@@ -130,6 +132,7 @@ struct Scene {
         : folder(options.root, options.zone)
         , events(folder, access)
         , clock(options.now)
+        , searchText(options.search)
         , calendar(UserCalendar::forLocale(options.zone, options.locale))
         , store(events, settings, clock, calendar)
         , model(store, clock, calendar)
@@ -144,7 +147,9 @@ struct Scene {
                   .openLink = {},
                   .togglePanelKeys = GlobalShortcuts::displayText(HotKeyName::togglePanelDefault),
                   .joinNextCallKeys = GlobalShortcuts::displayText(HotKeyName::joinNextCallDefault),
-              }) {}
+              }) {
+        EventViews::install(view);
+    }
 
     // As the panel opens: access read again, the store reloaded, today selected.
     void open() {
@@ -166,6 +171,7 @@ struct Scene {
     FolderStore folder;
     AccessOverride events;
     ManualClock clock;
+    QString searchText;
     UserCalendar calendar;
     CalendarStore store;
     PanelModel model;
@@ -263,6 +269,18 @@ const QList<Shot> &shots() {
              scene.model.setShowHelp(true);
              return scene.view;
          }},
+        {"entry", std::nullopt,
+         [](Scene &scene) -> QWidget & {
+             scene.model.beginNewEntry();
+             scene.model.setEntryText(QStringLiteral("Lunch w Jorv tue 12:30 at Grits 1h"));
+             return scene.view;
+         }},
+        {"search", std::nullopt,
+         [](Scene &scene) -> QWidget & {
+             scene.model.beginSearch();
+             scene.model.setSearchText(scene.searchText);
+             return scene.view;
+         }},
         {"access-request", AuthorizationStatus::notDetermined, panel},
         {"access-denied", AuthorizationStatus::denied, panel},
         {"popover", std::nullopt,
@@ -319,6 +337,8 @@ std::optional<QString> parse(const QStringList &args, Options &options) {
             options.scale = value.toDouble();
         else if (flag == u"--shot")
             options.shots.append(value);
+        else if (flag == u"--search")
+            options.search = value;
         else
             return QStringLiteral("unknown option %1").arg(flag);
     }

@@ -275,7 +275,6 @@ EventDetailRows::EventDetailRows(const Event &event, const UserCalendar &calenda
         m_notes->setFrameShape(QFrame::NoFrame);
         m_notes->setWidgetResizable(true);
         m_notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_notes->viewport()->setAutoFillBackground(false);
         auto *label = new ThemedLabel(notes, Fonts::system(kNotesFont), Theme::pickText2, m_notes);
         label->setWordWrap(true);
@@ -294,8 +293,11 @@ EventDetailRows::EventDetailRows(const Event &event, const UserCalendar &calenda
         // The notes' own height, up to the cap; longer notes scroll.
         const int available = 300 - 2 * 14;
         const int height = label->heightForWidth(available);
-        m_notes->setFixedHeight(
-            std::min(height > 0 ? height : label->sizeHint().height(), kNotesMaxHeight));
+        const int wanted = height > 0 ? height : label->sizeHint().height();
+        m_notes->setFixedHeight(std::min(wanted, kNotesMaxHeight));
+        // Only notes taller than the cap scroll, and only they show the indicator.
+        m_notes->setVerticalScrollBarPolicy(wanted > kNotesMaxHeight ? Qt::ScrollBarAsNeeded
+                                                                     : Qt::ScrollBarAlwaysOff);
         column->addWidget(m_notes);
         m_rowTexts.append(QStringLiteral("notes: ") + notes);
     }
