@@ -356,6 +356,19 @@ void DesktopSession::fake(uint8_t type, uint8_t detail, int16_t x, int16_t y) {
     xcb_flush(m_x);
 }
 
+bool DesktopSession::isGrabbedWithCtrlAlt(uint32_t keysym) const {
+    const uint8_t code = keycode(keysym, nullptr);
+    const uint16_t modifiers = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+    const Reply<xcb_generic_error_t> error(
+        xcb_request_check(m_x, xcb_grab_key_checked(m_x, 1, rootOf(m_x), modifiers, code,
+                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)),
+        &std::free);
+    if (error) return error->error_code == XCB_ACCESS;
+    xcb_ungrab_key(m_x, code, rootOf(m_x), modifiers);
+    xcb_flush(m_x);
+    return false;
+}
+
 void DesktopSession::pressKey(uint32_t keysym) {
     fake(XCB_KEY_PRESS, keycode(keysym, nullptr));
 }

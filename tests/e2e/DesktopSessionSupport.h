@@ -51,6 +51,10 @@ public:
     // The viewable windows of a process (found by _NET_WM_PID) of at least the given size.
     [[nodiscard]] QList<Window> windowsOf(qint64 pid, QSize atLeast = {}) const;
 
+    // Whether another client holds a passive grab of the key with Ctrl+Alt on the root
+    // window, as a global shortcut does: the X server refuses us the same grab.
+    [[nodiscard]] bool isGrabbedWithCtrlAlt(uint32_t keysym) const;
+
     void pressKey(uint32_t keysym);
     void releaseKey(uint32_t keysym);
     // Presses the keys in order and lets go of them in reverse.

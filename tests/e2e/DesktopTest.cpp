@@ -12,9 +12,15 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
+#include <QMap>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <libical/ical.h>
+
+#include <optional>
+#include <ostream>
 
 namespace tarvel {
 namespace {
@@ -24,7 +30,8 @@ using test::waitUntil;
 
 constexpr int kStartMs = 60'000; // a sanitizer build on a busy machine starts slowly
 constexpr int kStepMs = 20'000;
-constexpr uint32_t kEscape = 0xff1b, kControl = 0xffe3, kAlt = 0xffe9, kC = 0x63;
+constexpr uint32_t kEscape = 0xff1b, kControl = 0xffe3, kAlt = 0xffe9, kC = 0x63, kF = 0x66,
+                   kReturn = 0xff0d, kBackSpace = 0xff08;
 const QColor kCalendarColor(0x00, 0xC8, 0x53);
 
 QString program() {
@@ -62,6 +69,71 @@ int pixelsOfHue(const QImage &image, const QColor &color) {
                 ++n;
         }
     return n;
+}
+
+// What one reader of iCalendar files makes of the single event of a file.
+struct ReadEvent {
+    QString title;
+    qint64 start = 0; // seconds since 1970
+    qint64 end = 0;
+    friend bool operator==(const ReadEvent &, const ReadEvent &) = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const ReadEvent &e) {
+    return out << e.title.toStdString() << ' ' << e.start << '-' << e.end;
+}
+
+qint64 libicalSeconds(icaltimetype t) {
+    const icaltimezone *zone = t.zone;
+    return icaltime_as_timet_with_zone(t, zone ? zone : icaltimezone_get_utc_timezone());
+}
+
+std::optional<ReadEvent> readWithLibical(const QByteArray &bytes) {
+    icalcomponent *root = icalparser_parse_string(bytes.constData());
+    if (root == nullptr) return std::nullopt;
+    std::optional<ReadEvent> result;
+    if (icalcomponent *event = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT))
+        result = ReadEvent{QString::fromUtf8(icalcomponent_get_summary(event)),
+                           libicalSeconds(icalcomponent_get_dtstart(event)),
+                           libicalSeconds(icalcomponent_get_dtend(event))};
+    icalcomponent_free(root);
+    return result;
+}
+
+// Python's icalendar, a reader that shares no code with libical.
+std::optional<ReadEvent> readWithPython(const QString &path) {
+    QProcess python;
+    python.start(
+        QStringLiteral("/usr/bin/python3"), // Debian's, with python3-icalendar
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, icalendar\n"
+                        "cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())\n"
+                        "ev = next(iter(cal.walk('VEVENT')))\n"
+                        "start = ev.decoded('dtstart')\n"
+                        "end = ev.decoded('dtend') if 'dtend' in ev else start + "
+                        "ev.decoded('duration')\n"
+                        "print(str(ev.get('summary')))\n"
+                        "print(int(start.timestamp()))\n"
+                        "print(int(end.timestamp()))\n"),
+         path});
+    if (!python.waitForFinished(30'000) || python.exitCode() != 0) {
+        ADD_FAILURE() << "python3: " << python.readAllStandardError().toStdString();
+        return std::nullopt;
+    }
+    const QStringList lines =
+        QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    if (lines.size() != 3) return std::nullopt;
+    return ReadEvent{lines[0], lines[1].toLongLong(), lines[2].toLongLong()};
+}
+
+// The calendar's item files and their bytes.
+QMap<QString, QByteArray> filesOf(const QString &folder) {
+    QMap<QString, QByteArray> files;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.ics")}, QDir::Files)) {
+        QFile file(folder + u'/' + name);
+        if (file.open(QIODevice::ReadOnly)) files.insert(name, file.readAll());
+    }
+    return files;
 }
 
 class DesktopTest : public ::testing::TestWithParam<DesktopSession::Tray> {
@@ -184,6 +256,14 @@ protected:
                panel.left() <= item.center().x() + 2 && panel.right() >= item.center().x() - 2;
     }
 
+    // Does something and waits until the panel shows a change.
+    [[nodiscard]] bool changesThePanel(const std::function<void()> &action) const {
+        const QImage before = m_desktop.grab(panels().value(0).geometry);
+        action();
+        return waitUntil([&] { return m_desktop.grab(panels().value(0).geometry) != before; },
+                         kStepMs);
+    }
+
     DesktopSession m_desktop{GetParam()};
     QString m_calendarFolder;
     QDateTime m_nextStart;
@@ -233,6 +313,8 @@ TEST_P(DesktopTest, TheItemShowsInTheTrayAndTheShortcutOpensThePanelUnderIt) {
     }
 
     step("shortcut");
+    ASSERT_TRUE(waitUntil([&] { return m_desktop.isGrabbedWithCtrlAlt(kC); }, kStartMs))
+        << "the program holds its global shortcut";
     // The toggle ignores the shortcut within a quarter second of closing the panel.
     test::waitUntil([] { return false; }, 400);
     m_desktop.chord({kControl, kAlt, kC});
@@ -258,6 +340,61 @@ TEST_P(DesktopTest, TheItemShowsInTheTrayAndTheShortcutOpensThePanelUnderIt) {
     EXPECT_TRUE(waitUntil([&] { return panelUnder(item); }, kStepMs))
         << "a second start hands over to the first, which opens its panel";
     EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
+TEST_P(DesktopTest, ATypedEventIsWrittenFoundAndDeleted) {
+    step("start");
+    start(m_first);
+    ASSERT_TRUE(waitUntil([&] { return m_desktop.isGrabbedWithCtrlAlt(kC); }, kStartMs))
+        << "the program holds its global shortcut";
+    m_desktop.chord({kControl, kAlt, kC});
+    ASSERT_TRUE(waitUntil([&] { return !panels().isEmpty(); }, kStepMs));
+    const QMap<QString, QByteArray> seeded = filesOf(m_calendarFolder);
+
+    step("entry");
+    // The store's zone is the program's; tomorrow there, at 12:30, for an hour.
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime start(QDateTime::currentDateTimeUtc().toTimeZone(zone).date().addDays(1),
+                          QTime(12, 30), zone);
+    // The entry field takes the keys once it shows.
+    ASSERT_TRUE(changesThePanel([&] { m_desktop.type(QStringLiteral("n")); }));
+    m_desktop.type(QStringLiteral("Lunch with Jorv tomorrow 12:30 1h"));
+    m_desktop.chord({kReturn});
+    QString written;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const QString &name : filesOf(m_calendarFolder).keys())
+                if (!seeded.contains(name)) written = name;
+            return !written.isEmpty();
+        },
+        kStepMs))
+        << "Return writes a new file into the calendar";
+    const ReadEvent expected{QStringLiteral("Lunch with Jorv"), start.toSecsSinceEpoch(),
+                             start.addSecs(3600).toSecsSinceEpoch()};
+    QByteArray bytes;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return readWithLibical(bytes = filesOf(m_calendarFolder).value(written)) == expected;
+        },
+        kStepMs))
+        << bytes.toStdString();
+    EXPECT_EQ(readWithPython(m_calendarFolder + u'/' + written), expected);
+
+    step("search");
+    m_desktop.chord({kControl, kF});
+    m_desktop.type(QStringLiteral("Jorv"));
+    // Return opens the found event: the search closes and the agenda selects it.
+    EXPECT_TRUE(changesThePanel([&] { m_desktop.chord({kReturn}); }));
+    step("delete");
+    // The first press asks (its prompt shows in the footer), the second deletes.
+    EXPECT_TRUE(changesThePanel([&] { m_desktop.chord({kControl, kBackSpace}); }));
+    m_desktop.chord({kControl, kBackSpace});
+    EXPECT_TRUE(waitUntil([&] { return filesOf(m_calendarFolder) == seeded; }, kStepMs))
+        << "the new file is gone and the others are as they were";
+
+    step("escape");
+    m_desktop.chord({kEscape});
+    EXPECT_TRUE(waitUntil([&] { return panels().isEmpty(); }, kStepMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Trays, DesktopTest,
