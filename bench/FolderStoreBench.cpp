@@ -2,6 +2,7 @@
 
 #include "platform/calendar/FolderStore.h"
 
+#include <QDirIterator>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -39,6 +40,29 @@ void FirstLoad(benchmark::State &state) {
     state.counters["store_MB"] = grown;
 }
 BENCHMARK(FirstLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The floor for a first load: every item file found and read once, nothing parsed.
+void ReadEveryFile(benchmark::State &state) {
+    bench::GeneratedStore &g = generated();
+    qint64 bytes = 0;
+    qsizetype files = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        files = 0;
+        QDirIterator it(g.root, {QStringLiteral("*.ics")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (!file.open(QIODevice::ReadOnly)) continue;
+            bytes += file.readAll().size();
+            ++files;
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["files"] = double(files);
+    state.counters["MB"] = double(bytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(ReadEveryFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 FolderStore &warmStore() {
     bench::GeneratedStore &g = generated();

@@ -56,9 +56,9 @@ template <typename Task> void onMainThread(const QPointer<CalendarStore> &store,
 }
 
 const Participant *currentUser(const Event &event) {
-    const auto it = std::find_if(event.attendees.begin(), event.attendees.end(),
+    const auto it = std::find_if(event.attendees().begin(), event.attendees().end(),
                                  [](const Participant &p) { return p.isCurrentUser; });
-    return it == event.attendees.end() ? nullptr : &*it;
+    return it == event.attendees().end() ? nullptr : &*it;
 }
 
 bool isDeclined(const Event &event) {
@@ -69,7 +69,7 @@ bool isDeclined(const Event &event) {
 bool isPendingInvite(const Event &event) {
     const Participant *me = currentUser(event);
     if (!me || me->participantStatus != ParticipantStatus::pending) return false;
-    return !event.organizer || !event.organizer->isCurrentUser;
+    return !event.organizer() || !event.organizer()->isCurrentUser;
 }
 
 // An event's sort and identity fields, read once: a query sorts tens of thousands of
@@ -85,11 +85,11 @@ struct SortKey {
 };
 
 SortKey sortKey(const Event &event, qsizetype index) {
-    return {event.isAllDay,
-            event.startDate.isValid(),
-            event.startDate.toMSecsSinceEpoch(),
-            event.endDate.toMSecsSinceEpoch(),
-            event.title,
+    return {event.isAllDay(),
+            event.startDate().isValid(),
+            event.startDate().toMSecsSinceEpoch(),
+            event.endDate().toMSecsSinceEpoch(),
+            event.title(),
             index};
 }
 
@@ -116,7 +116,7 @@ size_t qHash(const EventKey &key, size_t seed = 0) {
 }
 
 bool isJoinable(const Event &event, const QDateTime &now) {
-    return !event.isAllDay && event.endDate > now && MeetingLinks::link(event).has_value();
+    return !event.isAllDay() && event.endDate() > now && MeetingLinks::link(event).has_value();
 }
 
 qint64 secondsUntil(const QDateTime &now, const QDateTime &moment) {
@@ -128,7 +128,7 @@ qint64 secondsUntil(const QDateTime &now, const QDateTime &moment) {
 EventPtr soonestUpcoming(const QList<EventPtr> &events, const QDateTime &now) {
     EventPtr best;
     for (const EventPtr &e : events) {
-        if (e->startDate > now && (!best || e->startDate < best->startDate)) best = e;
+        if (e->startDate() > now && (!best || e->startDate() < best->startDate())) best = e;
     }
     return best;
 }
@@ -136,7 +136,7 @@ EventPtr soonestUpcoming(const QList<EventPtr> &events, const QDateTime &now) {
 EventPtr latestOngoing(const QList<EventPtr> &events, const QDateTime &now) {
     EventPtr best;
     for (const EventPtr &e : events) {
-        if (e->startDate <= now && (!best || e->startDate > best->startDate)) best = e;
+        if (e->startDate() <= now && (!best || e->startDate() > best->startDate())) best = e;
     }
     return best;
 }
@@ -146,11 +146,11 @@ bool isSameCalendar(const CalendarPtr &a, const CalendarPtr &b) {
 }
 
 void apply(const ParsedEvent &parsed, Event &event) {
-    event.title = parsed.title;
-    event.isAllDay = parsed.isAllDay;
-    event.startDate = parsed.start;
-    event.endDate = parsed.end;
-    event.location = parsed.location.value_or(QString());
+    event.setTitle(parsed.title);
+    event.setAllDay(parsed.isAllDay);
+    event.setStartDate(parsed.start);
+    event.setEndDate(parsed.end);
+    event.setLocation(parsed.location.value_or(QString()));
 }
 
 // A link as typed in the edit form: without "://" it is a web address, except a mail link.
@@ -351,16 +351,37 @@ void CalendarStore::setVersion(qint64 version) {
 QList<EventPtr> CalendarStore::events(const QDateTime &start, const QDateTime &end,
                                       bool allCalendars) const {
     if (m_access != Access::granted) return {};
-    QList<EventPtr> found = m_eventStore.events(start, end);
+    return shown(m_eventStore.events(start, end), allCalendars);
+}
 
+EventSnapshotPtr CalendarStore::snapshot(const QDateTime &start, const QDateTime &end) const {
+    if (m_access != Access::granted) return nullptr;
+    return m_eventStore.snapshot(start, end);
+}
+
+QList<EventPtr> CalendarStore::events(const EventSnapshot &snapshot, const QDateTime &start,
+                                      const QDateTime &end, bool allCalendars,
+                                      const ItemFilter &accept) const {
+    return shown(snapshot.events(start, end, accept), allCalendars);
+}
+
+QList<EventPtr> CalendarStore::shown(QList<EventPtr> found, bool allCalendars) const {
     QStringList calendarIDs;
     if (!allCalendars) {
         if (const auto set = m_settings.activeSet()) calendarIDs = set->calendarIDs;
     }
+    // Whether a record is shown depends on its item alone, and a series' occurrences come
+    // one after another.
+    const EventItem *lastItem = nullptr;
+    bool lastShown = false;
     auto isShown = [&](const Event &e) {
-        if (e.status == EventStatus::canceled || isDeclined(e)) return false;
-        if (calendarIDs.isEmpty()) return true;
-        return calendarIDs.contains(e.calendar ? e.calendar->calendarIdentifier : QString());
+        if (&e.item() == lastItem) return lastShown;
+        lastItem = &e.item();
+        lastShown =
+            e.status() != EventStatus::canceled && !isDeclined(e) &&
+            (calendarIDs.isEmpty() ||
+             calendarIDs.contains(e.calendar() ? e.calendar()->calendarIdentifier : QString()));
+        return lastShown;
     };
 
     // Each record is read once, in the store's order; the sort and the de-duplication
@@ -372,14 +393,27 @@ QList<EventPtr> CalendarStore::events(const QDateTime &start, const QDateTime &e
     }
     std::stable_sort(order.begin(), order.end(), eventPrecedes);
 
+    // Copies agree in title, start and end. Sorted, copies of one kind (all-day or timed)
+    // are neighbours among the keys of equal start and title; a timed copy of an all-day
+    // record is looked up among the all-day ones, which come first.
     QList<EventPtr> result;
     result.reserve(qsizetype(order.size()));
-    QSet<EventKey> seen;
-    seen.reserve(qsizetype(order.size()));
-    for (const SortKey &key : order) {
-        const qsizetype before = seen.size();
-        seen.insert(EventKey{key.title, key.startMs, key.endMs});
-        if (seen.size() != before) result.append(std::move(found[key.index]));
+    QSet<EventKey> allDayKeys;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const SortKey &key = order[k];
+        bool copy = false;
+        for (size_t j = k; j-- > 0 && !copy;) {
+            const SortKey &before = order[j];
+            if (before.isAllDay != key.isAllDay || before.hasStart != key.hasStart ||
+                (key.hasStart && before.startMs != key.startMs) || before.title != key.title)
+                break;
+            copy = before.startMs == key.startMs && before.endMs == key.endMs;
+        }
+        const EventKey identity{key.title, key.startMs, key.endMs};
+        if (!copy && !key.isAllDay && !allDayKeys.isEmpty()) copy = allDayKeys.contains(identity);
+        if (copy) continue;
+        if (key.isAllDay) allDayKeys.insert(identity);
+        result.append(std::move(found[key.index]));
     }
     return result;
 }
@@ -461,14 +495,14 @@ void CalendarStore::finishReminderFetch(quint64 generation, const QList<Reminder
 
 std::optional<CalendarStore::Headline> CalendarStore::menuBarEvent(const QDateTime &now) const {
     QList<EventPtr> candidates = events(now.addSecs(-kHalfDay), now.addSecs(kHeadlineAhead), false);
-    candidates.removeIf([&](const EventPtr &e) { return e->isAllDay || e->endDate <= now; });
+    candidates.removeIf([&](const EventPtr &e) { return e->isAllDay() || e->endDate() <= now; });
 
     const EventPtr upcoming = soonestUpcoming(candidates, now);
     const EventPtr ongoing = latestOngoing(candidates, now);
-    if (upcoming && secondsUntil(now, upcoming->startDate) <= kHeadlineSoon * 1000)
+    if (upcoming && secondsUntil(now, upcoming->startDate()) <= kHeadlineSoon * 1000)
         return Headline{Headline::Kind::next, upcoming};
     if (ongoing) return Headline{Headline::Kind::now, ongoing};
-    if (upcoming && secondsUntil(now, upcoming->startDate) <= kHeadlineLater * 1000)
+    if (upcoming && secondsUntil(now, upcoming->startDate()) <= kHeadlineLater * 1000)
         return Headline{Headline::Kind::next, upcoming};
     return std::nullopt;
 }
@@ -478,7 +512,8 @@ EventPtr CalendarStore::nextCall(const QDateTime &now) const {
     calls.removeIf([&](const EventPtr &e) { return !isJoinable(*e, now); });
 
     const EventPtr upcoming = soonestUpcoming(calls, now);
-    if (upcoming && secondsUntil(now, upcoming->startDate) <= kNextCallSoon * 1000) return upcoming;
+    if (upcoming && secondsUntil(now, upcoming->startDate()) <= kNextCallSoon * 1000)
+        return upcoming;
     if (const EventPtr ongoing = latestOngoing(calls, now)) return ongoing;
     return upcoming;
 }
@@ -486,8 +521,9 @@ EventPtr CalendarStore::nextCall(const QDateTime &now) const {
 // --- edits
 
 std::optional<CalendarStore::EditError> CalendarStore::editError(const Event &event) const {
-    if (!event.calendar || !event.calendar->allowsContentModifications) return EditError::readOnly;
-    if (!event.attendees.isEmpty() && event.organizer && !event.organizer->isCurrentUser)
+    if (!event.calendar() || !event.calendar()->allowsContentModifications)
+        return EditError::readOnly;
+    if (!event.attendees().isEmpty() && event.organizer() && !event.organizer()->isCurrentUser)
         return EditError::notYours;
     return std::nullopt;
 }
@@ -504,8 +540,8 @@ std::expected<void, CalendarStore::Failure> CalendarStore::commit(const EventPtr
 std::expected<EventPtr, CalendarStore::Failure> CalendarStore::create(const ParsedEvent &parsed) {
     EventPtr event = m_eventStore.newEvent();
     Event edited = *event;
-    edited.calendar = writableCalendar(parsed.calendarName);
-    if (!edited.calendar) edited.calendar = m_eventStore.defaultCalendarForNewEvents();
+    edited.setCalendar(writableCalendar(parsed.calendarName));
+    if (!edited.calendar()) edited.setCalendar(m_eventStore.defaultCalendarForNewEvents());
     apply(parsed, edited);
     if (auto done = commit(event, std::move(edited)); !done) return std::unexpected(done.error());
     return event;
@@ -518,8 +554,8 @@ std::expected<void, CalendarStore::Failure> CalendarStore::update(const EventPtr
     Event edited = *event;
     apply(parsed, edited);
     if (const CalendarPtr target = writableCalendar(parsed.calendarName);
-        target && !isSameCalendar(edited.calendar, target))
-        edited.calendar = target;
+        target && !isSameCalendar(edited.calendar(), target))
+        edited.setCalendar(target);
     return commit(event, std::move(edited));
 }
 
@@ -528,22 +564,22 @@ std::expected<void, CalendarStore::Failure> CalendarStore::save(const EventPtr &
     Q_ASSERT(event);
     if (const auto refused = editError(*event)) return std::unexpected(Failure{*refused});
     Event edited = *event;
-    edited.title = draft.title.trimmed();
-    edited.isAllDay = draft.isAllDay;
+    edited.setTitle(draft.title.trimmed());
+    edited.setAllDay(draft.isAllDay);
     if (draft.isAllDay) {
-        edited.startDate = m_calendar.startOfDay(draft.start);
+        edited.setStartDate(m_calendar.startOfDay(draft.start));
         const QDate lastDay = m_calendar.date(std::max(draft.start, draft.end));
         // The last second of the day, also on a day of 23 or 25 hours.
-        edited.endDate = m_calendar.startOfDay(lastDay.addDays(1)).addSecs(-1);
+        edited.setEndDate(m_calendar.startOfDay(lastDay.addDays(1)).addSecs(-1));
     } else {
-        edited.startDate = draft.start;
-        edited.endDate = draft.end;
+        edited.setStartDate(draft.start);
+        edited.setEndDate(draft.end);
     }
-    edited.location = draft.location.trimmed();
-    edited.notes = draft.notes.trimmed().isEmpty() ? QString() : draft.notes;
-    edited.URL = linkFromText(draft.url);
-    if (draft.calendar && !isSameCalendar(edited.calendar, draft.calendar))
-        edited.calendar = draft.calendar;
+    edited.setLocation(draft.location.trimmed());
+    edited.setNotes(draft.notes.trimmed().isEmpty() ? QString() : draft.notes);
+    edited.setURL(linkFromText(draft.url));
+    if (draft.calendar && !isSameCalendar(edited.calendar(), draft.calendar))
+        edited.setCalendar(draft.calendar);
     return commit(event, std::move(edited));
 }
 
@@ -553,12 +589,12 @@ std::expected<void, CalendarStore::Failure> CalendarStore::shift(const EventPtr 
     if (const auto refused = editError(*event)) return std::unexpected(Failure{*refused});
     Event edited = *event;
     if (days != 0) {
-        edited.startDate = m_calendar.addDays(edited.startDate, days);
-        edited.endDate = m_calendar.addDays(edited.endDate, days);
+        edited.setStartDate(m_calendar.addDays(edited.startDate(), days));
+        edited.setEndDate(m_calendar.addDays(edited.endDate(), days));
     }
     const qint64 msecs = std::llround(seconds * 1000.0);
-    edited.startDate = edited.startDate.addMSecs(msecs);
-    edited.endDate = edited.endDate.addMSecs(msecs);
+    edited.setStartDate(edited.startDate().addMSecs(msecs));
+    edited.setEndDate(edited.endDate().addMSecs(msecs));
     return commit(event, std::move(edited));
 }
 

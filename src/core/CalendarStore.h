@@ -104,6 +104,14 @@ public:
     // copies of one meeting found in several calendars.
     [[nodiscard]] QList<EventPtr> events(const QDateTime &start, const QDateTime &end,
                                          bool allCalendars) const;
+    // What the store holds for [start, end) now, for a reader that must not see later
+    // changes; null without access.
+    [[nodiscard]] EventSnapshotPtr snapshot(const QDateTime &start, const QDateTime &end) const;
+    // As above, over a snapshot and only the items `accept` takes. The items sharing a title
+    // with a taken one must be taken too, so that copies are told apart as above.
+    [[nodiscard]] QList<EventPtr> events(const EventSnapshot &snapshot, const QDateTime &start,
+                                         const QDateTime &end, bool allCalendars,
+                                         const ItemFilter &accept) const;
     // Invitations of the next 30 days the user has not answered.
     [[nodiscard]] QList<EventPtr> pendingInvites(const QDateTime &now) const;
     // Fetches the reminders of the range in the background when the held ones are stale or
@@ -142,6 +150,7 @@ signals:
     void calendarChanged();
 
 private:
+    [[nodiscard]] QList<EventPtr> shown(QList<EventPtr> found, bool allCalendars) const;
     void setAccess(Access access);
     void setRemindersAccess(Access access);
     void setReminders(QList<ReminderPtr> reminders);

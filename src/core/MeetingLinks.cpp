@@ -146,9 +146,9 @@ QString cacheKey(const Event &event) {
         add(QByteArrayView(reinterpret_cast<const char *>(text.utf16()),
                            text.size() * qsizetype(sizeof(char16_t))));
     };
-    add(event.URL.toEncoded());
-    addText(event.location);
-    addText(event.notes);
+    add(event.URL().toEncoded());
+    addText(event.location());
+    addText(event.notes());
     return QString::fromLatin1(hash.result().toHex());
 }
 
@@ -162,9 +162,9 @@ std::optional<QUrl> link(const Event &event) {
 }
 
 std::optional<QUrl> detectLink(const Event &event) {
-    if (!event.URL.isEmpty() && isMeetingURL(event.URL)) return event.URL;
-    if (auto found = firstMeetingLink(event.location)) return found;
-    return firstMeetingLink(event.notes);
+    if (!event.URL().isEmpty() && isMeetingURL(event.URL())) return event.URL();
+    if (auto found = firstMeetingLink(event.location())) return found;
+    return firstMeetingLink(event.notes());
 }
 
 bool isMeetingURL(const QUrl &url) {

@@ -22,7 +22,7 @@ std::optional<MenuBarHeadline> headlineOf(const std::optional<CalendarStore::Hea
     return MenuBarHeadline{h->kind == CalendarStore::Headline::Kind::now
                                ? MenuBarHeadline::Kind::now
                                : MenuBarHeadline::Kind::next,
-                           h->event->title, h->event->startDate, h->event->endDate};
+                           h->event->title(), h->event->startDate(), h->event->endDate()};
 }
 
 StatusIcon iconOf(const MenuBarDisplay &display) {

@@ -1,5 +1,6 @@
 #include "shell/OutsideClickWatch.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QTimer>
 
@@ -13,9 +14,17 @@ OutsideClickWatch::OutsideClickWatch(InsideTest inside, QObject *parent)
     connect(m_timer, &QTimer::timeout, this, &OutsideClickWatch::sample);
 }
 
-OutsideClickWatch::~OutsideClickWatch() = default;
+OutsideClickWatch::~OutsideClickWatch() {
+    stop();
+}
 
 void OutsideClickWatch::start() {
+    if (isActive()) return;
+    m_rawOpcode = X11Desktop::selectRawButtonPresses(true);
+    if (m_rawOpcode) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        return;
+    }
     const std::optional<X11Desktop::PointerButtons> buttons = X11Desktop::pointerButtons();
     if (!buttons) return;
     m_last = *buttons;
@@ -24,10 +33,31 @@ void OutsideClickWatch::start() {
 
 void OutsideClickWatch::stop() {
     m_timer->stop();
+    if (!m_rawOpcode) return;
+    m_rawOpcode.reset();
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+    (void)X11Desktop::selectRawButtonPresses(false);
 }
 
 bool OutsideClickWatch::isActive() const {
-    return m_timer->isActive();
+    return m_rawOpcode.has_value() || m_timer->isActive();
+}
+
+bool OutsideClickWatch::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {
+    if (!m_rawOpcode || eventType != "xcb_generic_event_t") return false;
+    const std::optional<int> button = X11Desktop::rawPressButton(message, *m_rawOpcode);
+    // Raw events carry unmapped buttons: 1 and 3 are left and right, also swapped.
+    if (button == 1 || button == 3) {
+        // Closing the panel from inside the platform's event handling could destroy the
+        // window it is working on; the loop's next turn is soon enough.
+        QMetaObject::invokeMethod(this, &OutsideClickWatch::pressed, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void OutsideClickWatch::pressed() {
+    if (!isActive()) return;
+    if (!(m_inside && m_inside(QCursor::pos()))) emit pressedOutside();
 }
 
 void OutsideClickWatch::sample() {

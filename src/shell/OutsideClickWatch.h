@@ -2,11 +2,13 @@
 
 #include "shell/X11Desktop.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPoint>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QTimer;
 
@@ -14,11 +16,11 @@ namespace tarvel {
 
 // Notices left and right button presses anywhere on the screen, also in other
 // applications' windows and on the desktop, which take no keyboard focus and so never
-// deactivate the panel. X11 gives a client no way to see other clients' clicks short of
-// grabbing the pointer (which would swallow them), so the watch samples the pointer's
-// buttons while it runs; a press is a button found down that was up at the last sample.
-// Does nothing on other platforms.
-class OutsideClickWatch final : public QObject {
+// deactivate the panel. On X11 the server reports every press as an XInput 2 raw event,
+// without a grab that would swallow it, so the watch costs nothing until a click. A server
+// without XInput 2 has the pointer's buttons sampled instead; a press is then a button
+// found down that was up at the last sample. Does nothing on other platforms.
+class OutsideClickWatch final : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     using InsideTest = std::function<bool(QPoint globalPosition)>;
@@ -35,15 +37,19 @@ public:
     void stop();
     [[nodiscard]] bool isActive() const;
 
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
 signals:
     void pressedOutside();
 
 private:
     void sample();
+    void pressed();
 
     InsideTest m_inside;
     QTimer *m_timer = nullptr; // child
     X11Desktop::PointerButtons m_last;
+    std::optional<int> m_rawOpcode; // while raw presses are selected
 };
 
 } // namespace tarvel

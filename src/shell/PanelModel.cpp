@@ -44,7 +44,7 @@ bool occursBetween(qint64 start, qint64 end, qint64 day, qint64 next) {
 }
 
 bool occursBetween(const Event &event, const QDateTime &day, const QDateTime &next) {
-    return occursBetween(event.startDate.toMSecsSinceEpoch(), event.endDate.toMSecsSinceEpoch(),
+    return occursBetween(event.startDate().toMSecsSinceEpoch(), event.endDate().toMSecsSinceEpoch(),
                          day.toMSecsSinceEpoch(), next.toMSecsSinceEpoch());
 }
 
@@ -57,19 +57,19 @@ QList<qint64> msecsOf(const QList<QDateTime> &moments) {
 }
 
 bool countsForDots(const Event &event) {
-    if (!event.isAllDay) return true;
+    if (!event.isAllDay()) return true;
     if (PanelModel::isBirthday(event)) return false;
-    if (event.calendar) {
-        if (event.calendar->type == CalendarType::subscription) return false;
-        if (event.calendar->title.contains(QLatin1String("holiday"), Qt::CaseInsensitive))
+    if (event.calendar()) {
+        if (event.calendar()->type == CalendarType::subscription) return false;
+        if (event.calendar()->title.contains(QLatin1String("holiday"), Qt::CaseInsensitive))
             return false;
     }
     return true;
 }
 
 RGB dotColor(const Event &event) {
-    if (event.calendar) {
-        if (const auto color = RGB::initHex(event.calendar->color)) return *color;
+    if (event.calendar()) {
+        if (const auto color = RGB::initHex(event.calendar()->color)) return *color;
     }
     return kSystemGray;
 }
@@ -82,8 +82,8 @@ QString PanelModel::AgendaRow::id() const {
     if (const auto *reminder = std::get_if<ReminderPtr>(&item))
         return QStringLiteral("r|") + (*reminder)->calendarItemIdentifier;
     const EventPtr &event = std::get<EventPtr>(item);
-    return timestampText(day) + u'|' + event->calendarItemIdentifier + u'|' +
-           timestampText(event->startDate);
+    return timestampText(day) + u'|' + event->calendarItemIdentifier() + u'|' +
+           timestampText(event->startDate());
 }
 
 EventPtr PanelModel::AgendaRow::event() const {
@@ -223,13 +223,13 @@ void PanelModel::setAgenda(const QList<AgendaDay> &agenda) {
 
 void PanelModel::setPendingInvites(const QList<EventPtr> &invites) {
     // Every query hands out fresh records, so equal means the same occurrences unchanged.
-    const bool equal =
-        std::equal(invites.begin(), invites.end(), m_pendingInvites.begin(), m_pendingInvites.end(),
-                   [](const EventPtr &a, const EventPtr &b) {
-                       return a == b || (a->calendarItemIdentifier == b->calendarItemIdentifier &&
-                                         a->startDate == b->startDate &&
-                                         a->lastModifiedDate == b->lastModifiedDate);
-                   });
+    const bool equal = std::equal(
+        invites.begin(), invites.end(), m_pendingInvites.begin(), m_pendingInvites.end(),
+        [](const EventPtr &a, const EventPtr &b) {
+            return a == b || (a->calendarItemIdentifier() == b->calendarItemIdentifier() &&
+                              a->startDate() == b->startDate() &&
+                              a->lastModifiedDate() == b->lastModifiedDate());
+        });
     m_pendingInvites = invites;
     if (!equal) emit pendingInvitesChanged();
 }
@@ -304,8 +304,8 @@ void PanelModel::reload() {
     const QList<qint64> boundsMs = msecsOf(bounds);
     QList<QList<EventPtr>> eventsByDay(m_agendaLength);
     for (const EventPtr &event : events) {
-        const qint64 start = event->startDate.toMSecsSinceEpoch();
-        const qint64 end = event->endDate.toMSecsSinceEpoch();
+        const qint64 start = event->startDate().toMSecsSinceEpoch();
+        const qint64 end = event->endDate().toMSecsSinceEpoch();
         if (!(end > boundsMs[0] || start >= boundsMs[0])) continue;
         // The first day at or after the start's day: the day bounds are sorted.
         qsizetype index =
@@ -338,12 +338,12 @@ void PanelModel::reload() {
         AgendaDay day{bounds[i], {}};
         day.rows.reserve(dayEvents.size() + dayReminders.size());
         for (const EventPtr &event : dayEvents) {
-            if (event->isAllDay) day.rows.append(AgendaRow{bounds[i], event});
+            if (event->isAllDay()) day.rows.append(AgendaRow{bounds[i], event});
         }
         for (const ReminderPtr &reminder : dayReminders)
             day.rows.append(AgendaRow{bounds[i], reminder});
         for (const EventPtr &event : dayEvents) {
-            if (!event->isAllDay) day.rows.append(AgendaRow{bounds[i], event});
+            if (!event->isAllDay()) day.rows.append(AgendaRow{bounds[i], event});
         }
         agenda.append(std::move(day));
     }
@@ -382,7 +382,7 @@ void PanelModel::rebuildMonth() {
     QList<Span> spans;
     spans.reserve(counting.size());
     for (const EventPtr &event : std::as_const(counting))
-        spans.append({event->startDate.toMSecsSinceEpoch(), event->endDate.toMSecsSinceEpoch(),
+        spans.append({event->startDate().toMSecsSinceEpoch(), event->endDate().toMSecsSinceEpoch(),
                       dotColor(*event)});
     const QList<qint64> boundsMs = msecsOf(bounds);
 
@@ -426,11 +426,11 @@ bool PanelModel::reminderOrder(const Reminder &a, const Reminder &b) {
 }
 
 bool PanelModel::isBirthday(const Event &event) {
-    if (!event.isAllDay) return false;
+    if (!event.isAllDay()) return false;
     const auto birthday = QLatin1String("birthday");
-    if (event.calendar && event.calendar->type == CalendarType::birthday) return true;
-    if (event.title.contains(birthday, Qt::CaseInsensitive)) return true;
-    return event.calendar && event.calendar->title.contains(birthday, Qt::CaseInsensitive);
+    if (event.calendar() && event.calendar()->type == CalendarType::birthday) return true;
+    if (event.title().contains(birthday, Qt::CaseInsensitive)) return true;
+    return event.calendar() && event.calendar()->title.contains(birthday, Qt::CaseInsensitive);
 }
 
 void PanelModel::selectDate(const QDateTime &date) {

@@ -6,6 +6,7 @@
 #include "platform/calendar/EventStore.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -270,10 +271,27 @@ private:
     QString m_searchText;
     std::optional<QString> m_searchCalendarID;
     std::optional<QString> m_selectedResultID;
-    QList<EventPtr> m_searchPool;       // in start order
-    QStringList m_searchTexts;          // each pool event's searchable text, lower case
-    std::vector<qint64> m_searchStarts; // each pool event's start, ms since 1970
-    std::vector<qint64> m_searchEnds;   // and its end
+    // The search's snapshot: every item's text up front, occurrences only of the items the
+    // words have matched, kept while further words only narrow the match.
+    struct SearchPool {
+        EventSnapshotPtr snapshot;
+        QDateTime start;
+        QDateTime end;
+        std::vector<const EventItem *> items;
+        std::vector<QString> texts;        // each item's searchable text, lower case
+        std::vector<qsizetype> titleGroup; // the first item with the same title
+        QHash<const EventItem *, qsizetype> indexOf;
+        std::vector<char> expanded;        // the items whose occurrences `events` holds
+        QList<EventPtr> events;            // in start order
+        std::vector<qsizetype> eventItems; // each event's item
+        std::vector<qint64> starts;        // each event's start, ms since 1970
+        std::vector<qint64> ends;          // and its end
+    };
+    // The items matching the words and the calendar filter, by index.
+    [[nodiscard]] std::vector<char> matchingItems(const QStringList &words,
+                                                  const std::optional<QString> &scope) const;
+    void expandSearch(const std::vector<char> &matched) const;
+    mutable SearchPool m_search;
     std::optional<QDateTime> m_scrolledDate;
 
     // What beginEditingSelected wrote, so an unchanged commit leaves the event alone.

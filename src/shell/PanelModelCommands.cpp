@@ -118,8 +118,8 @@ void PanelModel::commitEntry() {
             return;
         }
         setPopoverRowID(std::nullopt);
-        showToast(event->hasRecurrenceRules ? QStringLiteral("Changed this occurrence")
-                                            : QStringLiteral("Saved"),
+        showToast(event->hasRecurrenceRules() ? QStringLiteral("Changed this occurrence")
+                                              : QStringLiteral("Saved"),
                   resultToastSeconds);
         reveal(event);
     } else {
@@ -136,20 +136,20 @@ void PanelModel::commitEntry() {
 
 QString PanelModel::entrySentence(const Event &event) const {
     const QTimeZone &zone = m_calendar.timeZone();
-    QStringList parts{event.title}; // a missing title still takes its place
-    if (event.isAllDay) {
-        parts.append(DateText::fixed(event.startDate, QStringLiteral("MMM d yyyy"), zone));
+    QStringList parts{event.title()}; // a missing title still takes its place
+    if (event.isAllDay()) {
+        parts.append(DateText::fixed(event.startDate(), QStringLiteral("MMM d yyyy"), zone));
         parts.append(QStringLiteral("all day"));
-        const QDate first = m_calendar.date(event.startDate);
-        const qint64 days = std::max<qint64>(0, first.daysTo(m_calendar.date(event.endDate))) + 1;
+        const QDate first = m_calendar.date(event.startDate());
+        const qint64 days = std::max<qint64>(0, first.daysTo(m_calendar.date(event.endDate()))) + 1;
         if (days >= 2) parts.append(QString::number(days * 24) + u'h');
     } else {
-        parts.append(DateText::fixed(event.startDate, QStringLiteral("MMM d yyyy h:mma"), zone));
+        parts.append(DateText::fixed(event.startDate(), QStringLiteral("MMM d yyyy h:mma"), zone));
         parts.append(ParsedEvent::durationLabel(
-            static_cast<double>(event.startDate.msecsTo(event.endDate)) / 1000.0));
+            static_cast<double>(event.startDate().msecsTo(event.endDate())) / 1000.0));
     }
-    if (!event.location.isEmpty()) parts.append(QStringLiteral("at ") + event.location);
-    if (event.calendar) parts.append(u'/' + withoutWhitespace(event.calendar->title));
+    if (!event.location().isEmpty()) parts.append(QStringLiteral("at ") + event.location());
+    if (event.calendar()) parts.append(u'/' + withoutWhitespace(event.calendar()->title));
     return parts.join(u' ');
 }
 
@@ -189,8 +189,8 @@ void PanelModel::saveEdit(const EventPtr &eventIn, const EventDraft &draft) {
         showToast(result.error().description(), resultToastSeconds);
         return;
     }
-    showToast(event->hasRecurrenceRules ? QStringLiteral("Changed this occurrence")
-                                        : QStringLiteral("Saved"),
+    showToast(event->hasRecurrenceRules() ? QStringLiteral("Changed this occurrence")
+                                          : QStringLiteral("Saved"),
               resultToastSeconds);
     setPopoverRowID(std::nullopt);
     reveal(event);
@@ -203,7 +203,7 @@ void PanelModel::moveSelectedEvent(int minutes, int days) {
         showToast(kSelectEventFirst, resultToastSeconds);
         return;
     }
-    if (days == 0 && event->isAllDay) {
+    if (days == 0 && event->isAllDay()) {
         showToast(QStringLiteral("All-day events move by day (%1 %2)")
                       .arg(KeyLabel::text(Qt::CTRL | Qt::Key_Left),
                            KeyLabel::text(Qt::CTRL | Qt::Key_Right)),
@@ -238,14 +238,14 @@ void PanelModel::deleteSelectedEvent() {
     const QString rowID = row->id();
     if (m_pendingDeleteID != rowID) {
         showToast(QStringLiteral("Press ") + KeyLabel::text(Qt::CTRL | Qt::Key_Backspace) +
-                      QStringLiteral(" again to delete ") + quoted(event->title),
+                      QStringLiteral(" again to delete ") + quoted(event->title()),
                   kDeletePromptSeconds);
         m_pendingDeleteID = rowID; // after the toast, which disarms whatever it replaces
         return;
     }
     m_pendingDeleteID.reset();
-    const QString title = event->title;
-    const bool recurring = event->hasRecurrenceRules;
+    const QString title = event->title();
+    const bool recurring = event->hasRecurrenceRules();
     const auto result = m_store.deleteEvent(event);
     if (!result) {
         showToast(result.error().description(), resultToastSeconds);
@@ -274,7 +274,7 @@ void PanelModel::moveSelection(int delta) {
             const QDateTime moment = now();
             const auto upcoming = std::find_if(rows.begin(), rows.end(), [&](const AgendaRow &row) {
                 const EventPtr event = row.event();
-                return event && !event->isAllDay && event->endDate > moment;
+                return event && !event->isAllDay() && event->endDate() > moment;
             });
             qsizetype index = upcoming == rows.end() ? 0 : upcoming - rows.begin();
             if (delta <= 0) index = std::max<qsizetype>(0, index - 1);
@@ -347,12 +347,12 @@ void PanelModel::showNextInvite() {
 void PanelModel::reveal(const EventPtr &eventIn) {
     const EventPtr event = eventIn; // the reload below replaces the lists callers pass from
     if (!event) return;
-    selectDate(event->startDate);
+    selectDate(event->startDate());
     reload();
     for (const AgendaDay &day : std::as_const(m_agenda)) {
         for (const AgendaRow &row : day.rows) {
             const EventPtr rowEvent = row.event();
-            if (rowEvent && rowEvent->calendarItemIdentifier == event->calendarItemIdentifier) {
+            if (rowEvent && rowEvent->calendarItemIdentifier() == event->calendarItemIdentifier()) {
                 setSelectedRowID(row.id());
                 return;
             }

@@ -17,7 +17,7 @@ namespace tarvel {
 namespace {
 
 // Title, location, notes and calendar title, those present, joined by single spaces.
-QString joinedFields(const Event &event) {
+QString joinedFields(const EventItem &event) {
     const QString *fields[] = {&event.title, &event.location, &event.notes,
                                event.calendar ? &event.calendar->title : nullptr};
     qsizetype length = 0;
@@ -50,31 +50,6 @@ QString lowerCased(const QString &text) {
     return lowered;
 }
 
-// Which storage the searchable fields of an event use. Equal identities mean equal texts:
-// the records compared are alive together, so their storage cannot have been reused.
-struct FieldsIdentity {
-    std::array<const QChar *, 4> data{};
-    std::array<qsizetype, 4> size{}; // -1 for a null field
-    friend bool operator==(const FieldsIdentity &, const FieldsIdentity &) = default;
-};
-
-size_t qHash(const FieldsIdentity &identity, size_t seed = 0) {
-    return qHashBits(&identity, sizeof identity, seed);
-}
-
-FieldsIdentity fieldsIdentity(const Event &event) {
-    const QString *fields[] = {&event.title, &event.location, &event.notes,
-                               event.calendar ? &event.calendar->title : nullptr};
-    FieldsIdentity identity;
-    for (size_t i = 0; i < std::size(fields); ++i) {
-        const QString *field = fields[i];
-        const bool absent = !field || field->isNull();
-        identity.data[i] = absent ? nullptr : field->constData();
-        identity.size[i] = absent ? -1 : field->size();
-    }
-    return identity;
-}
-
 } // namespace
 
 // --- search
@@ -87,38 +62,23 @@ void PanelModel::beginSearch() {
     closeEntry();
     setShowDetails(false);
     setShowHelp(false);
-    const QDateTime start = m_calendar.addYears(m_today, -1);
-    const QDateTime end = m_calendar.addYears(m_today, 2);
-    const QList<EventPtr> found = m_store.events(start, end, true);
-    // Start order once, so every listing only filters; stable, so equal starts keep the
-    // store's order. Sorting on plain numbers spares 10,000 date comparisons.
-    std::vector<std::pair<qint64, qsizetype>> order;
-    order.reserve(found.size());
-    for (qsizetype i = 0; i < found.size(); ++i)
-        order.emplace_back(found[i]->startDate.toMSecsSinceEpoch(), i);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    QHash<FieldsIdentity, QString> loweredTexts;
-    m_searchPool.clear();
-    m_searchPool.reserve(found.size());
-    m_searchTexts.clear();
-    m_searchTexts.reserve(found.size());
-    m_searchStarts.clear();
-    m_searchStarts.reserve(found.size());
-    m_searchEnds.clear();
-    m_searchEnds.reserve(found.size());
-    for (const auto &[startMs, index] : order) {
-        const EventPtr &event = found[index];
-        m_searchPool.append(event);
-        // A series' occurrences share their texts' storage: join and lower-case them once.
-        const FieldsIdentity identity = fieldsIdentity(*event);
-        auto lowered = loweredTexts.constFind(identity);
-        if (lowered == loweredTexts.cend())
-            lowered = loweredTexts.insert(identity, lowerCased(joinedFields(*event)));
-        m_searchTexts.append(*lowered);
-        m_searchStarts.push_back(startMs);
-        m_searchEnds.push_back(event->endDate.toMSecsSinceEpoch());
+    m_search = {};
+    m_search.start = m_calendar.addYears(m_today, -1);
+    m_search.end = m_calendar.addYears(m_today, 2);
+    m_search.snapshot = m_store.snapshot(m_search.start, m_search.end);
+    QHash<QString, qsizetype> firstWithTitle;
+    if (m_search.snapshot) {
+        m_search.snapshot->forEachItem([&](const EventItem &item) {
+            const auto index = qsizetype(m_search.items.size());
+            m_search.items.push_back(&item);
+            m_search.texts.push_back(lowerCased(joinedFields(item)));
+            auto first = firstWithTitle.constFind(item.title);
+            if (first == firstWithTitle.cend()) first = firstWithTitle.insert(item.title, index);
+            m_search.titleGroup.push_back(*first);
+            m_search.indexOf.insert(&item, index);
+        });
     }
+    m_search.expanded.assign(m_search.items.size(), 0);
     setSearchText(QString());
     setSelectedResultID(std::nullopt);
     setSearching(true);
@@ -128,10 +88,7 @@ void PanelModel::endSearch() {
     setSearching(false);
     setSearchText(QString());
     setSelectedResultID(std::nullopt);
-    m_searchPool.clear();
-    m_searchTexts.clear();
-    m_searchStarts.clear();
-    m_searchEnds.clear();
+    m_search = {};
 }
 
 QList<CalendarPtr> PanelModel::searchCalendars() const {
@@ -155,7 +112,7 @@ std::optional<QString> PanelModel::searchScope() const {
 }
 
 QString PanelModel::searchableText(const Event &event) {
-    return joinedFields(event).toLower();
+    return joinedFields(event.item()).toLower();
 }
 
 bool PanelModel::matchesSearch(const Event &event, const QStringList &words) const {
@@ -164,30 +121,93 @@ bool PanelModel::matchesSearch(const Event &event, const QStringList &words) con
 
 bool PanelModel::matchesSearch(const Event &event, const QString &text, const QStringList &words,
                                const std::optional<QString> &scope) {
-    if (scope && (!event.calendar || event.calendar->calendarIdentifier != *scope)) return false;
+    if (scope && (!event.calendar() || event.calendar()->calendarIdentifier != *scope))
+        return false;
     return std::all_of(words.begin(), words.end(),
                        [&](const QString &word) { return text.contains(word); });
 }
 
 bool PanelModel::searchResultOrder(const Event &a, const Event &b) {
-    return a.startDate < b.startDate;
+    return a.startDate() < b.startDate();
+}
+
+std::vector<char> PanelModel::matchingItems(const QStringList &words,
+                                            const std::optional<QString> &scope) const {
+    std::vector<char> matched(m_search.items.size(), 0);
+    for (size_t i = 0; i < matched.size(); ++i) {
+        const EventItem &item = *m_search.items[i];
+        if (scope && (!item.calendar || item.calendar->calendarIdentifier != *scope)) continue;
+        const QString &text = m_search.texts[i];
+        matched[i] = std::all_of(words.begin(), words.end(),
+                                 [&](const QString &word) { return text.contains(word); });
+    }
+    return matched;
+}
+
+void PanelModel::expandSearch(const std::vector<char> &matched) const {
+    // Copies of one meeting are told apart by title, so an item is expanded with every item
+    // of its title: then the copy kept is the one a search over everything keeps.
+    std::vector<char> wanted(matched.size(), 0);
+    for (size_t i = 0; i < matched.size(); ++i) {
+        if (matched[i]) wanted[size_t(m_search.titleGroup[i])] = 1;
+    }
+    bool covered = true;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        wanted[i] = wanted[size_t(m_search.titleGroup[i])];
+        covered = covered && (!wanted[i] || m_search.expanded[i]);
+    }
+    if (covered && m_search.eventItems.size() == size_t(m_search.events.size())) return;
+
+    const QList<EventPtr> found = m_store.events(
+        *m_search.snapshot, m_search.start, m_search.end, true, [&](const EventItem &item) {
+            const auto index = m_search.indexOf.constFind(&item);
+            return index != m_search.indexOf.constEnd() && wanted[size_t(*index)];
+        });
+    // Start order once, so every listing only filters; stable, so equal starts keep the
+    // store's order. Sorting on plain numbers spares many date comparisons.
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(size_t(found.size()));
+    for (qsizetype i = 0; i < found.size(); ++i)
+        order.emplace_back(found[i]->startDate().toMSecsSinceEpoch(), i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    m_search.events.clear();
+    m_search.events.reserve(found.size());
+    m_search.eventItems.clear();
+    m_search.eventItems.reserve(order.size());
+    m_search.starts.clear();
+    m_search.starts.reserve(order.size());
+    m_search.ends.clear();
+    m_search.ends.reserve(order.size());
+    for (const auto &[startMs, index] : order) {
+        const EventPtr &event = found[index];
+        m_search.events.append(event);
+        m_search.eventItems.push_back(m_search.indexOf.value(&event->item(), -1));
+        m_search.starts.push_back(startMs);
+        m_search.ends.push_back(event->endDate().toMSecsSinceEpoch());
+    }
+    m_search.expanded = std::move(wanted);
 }
 
 QList<EventPtr> PanelModel::searchResults() const {
     const QStringList words = m_searchText.toLower().split(u' ', Qt::SkipEmptyParts);
     const std::optional<QString> scope = searchScope();
     if (words.isEmpty() && !scope) return {};
+    if (!m_search.snapshot) return {};
+    const std::vector<char> matched = matchingItems(words, scope);
+    expandSearch(matched);
     const QDateTime moment = now();
-    // The pool is in start order (beginSearch), so matches come out sorted. Past events
-    // start before now, so once the coming list is full the rest of the pool can only add
-    // coming events beyond the limit.
+    // The pool is in start order, so matches come out sorted. Past events start before
+    // now, so once the coming list is full the rest of the pool can only add coming events
+    // beyond the limit.
     const qint64 nowMs = moment.toMSecsSinceEpoch();
     QList<qsizetype> past;
     QList<qsizetype> coming;
-    for (qsizetype i = 0; i < m_searchPool.size(); ++i) {
-        if (coming.size() >= kMaxComingResults && m_searchStarts[i] >= nowMs) break;
-        if (!matchesSearch(*m_searchPool[i], m_searchTexts[i], words, scope)) continue;
-        if (m_searchEnds[i] < nowMs)
+    for (qsizetype i = 0; i < m_search.events.size(); ++i) {
+        if (coming.size() >= kMaxComingResults && m_search.starts[size_t(i)] >= nowMs) break;
+        const qsizetype item = m_search.eventItems[size_t(i)];
+        if (item < 0 || !matched[size_t(item)]) continue;
+        if (m_search.ends[size_t(i)] < nowMs)
             past.append(i);
         else if (coming.size() < kMaxComingResults)
             coming.append(i);
@@ -195,9 +215,9 @@ QList<EventPtr> PanelModel::searchResults() const {
     QList<EventPtr> results;
     results.reserve(std::min<qsizetype>(past.size(), kMaxPastResults) + coming.size());
     for (qsizetype k = std::max<qsizetype>(0, past.size() - kMaxPastResults); k < past.size(); ++k)
-        results.append(m_searchPool[past[k]]);
+        results.append(m_search.events[past[k]]);
     for (const qsizetype i : std::as_const(coming))
-        results.append(m_searchPool[i]);
+        results.append(m_search.events[i]);
     return results;
 }
 
@@ -205,7 +225,7 @@ EventPtr PanelModel::defaultSearchResult(const QList<EventPtr> &results) const {
     if (results.isEmpty()) return nullptr;
     const QDateTime moment = now();
     const auto coming = std::find_if(results.begin(), results.end(), [&](const EventPtr &event) {
-        return event->endDate >= moment;
+        return event->endDate() >= moment;
     });
     return coming != results.end() ? *coming : results.constLast();
 }
@@ -222,7 +242,7 @@ EventPtr PanelModel::selectedSearchResult() const {
 }
 
 QString PanelModel::searchResultID(const Event &event) {
-    return event.calendarItemIdentifier + u'|' + timestampText(event.startDate);
+    return event.calendarItemIdentifier() + u'|' + timestampText(event.startDate());
 }
 
 std::optional<qsizetype> PanelModel::selectedResultIndex(const Event &event,
@@ -252,7 +272,8 @@ void PanelModel::openSearchResult(const EventPtr &given) {
     AppSettings &settings = m_store.settings();
     const std::optional<CalendarSet> active = settings.activeSet();
     const QStringList shown = active ? active->calendarIDs : QStringList();
-    const QString calendarID = event->calendar ? event->calendar->calendarIdentifier : QString();
+    const QString calendarID =
+        event->calendar() ? event->calendar()->calendarIdentifier : QString();
     if (!shown.isEmpty() && !shown.contains(calendarID)) {
         const QList<CalendarSet> sets = settings.sets();
         const auto everything = std::find_if(sets.begin(), sets.end(), [](const CalendarSet &set) {

@@ -4,6 +4,7 @@
 #include <QWindow>
 
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +71,34 @@ std::optional<PointerButtons> pointerButtons() {
     if (!reply) return std::nullopt;
     return PointerButtons{(reply->mask & XCB_BUTTON_MASK_1) != 0,
                           (reply->mask & XCB_BUTTON_MASK_3) != 0};
+}
+
+std::optional<int> selectRawButtonPresses(bool on) {
+    xcb_connection_t *c = connection();
+    if (!c) return std::nullopt;
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_input_id);
+    if (!extension || !extension->present) return std::nullopt;
+    const Reply<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr),
+        &std::free);
+    if (!version || version->major_version < 2) return std::nullopt;
+    // Raw events go to the root window only; an empty mask ends them.
+    struct {
+        xcb_input_event_mask_t head;
+        uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+           on ? uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS) : 0u};
+    xcb_input_xi_select_events(c, rootWindow(c), 1, &mask.head);
+    xcb_flush(c);
+    return extension->major_opcode;
+}
+
+std::optional<int> rawPressButton(const void *event, int opcode) {
+    const auto *generic = static_cast<const xcb_ge_generic_event_t *>(event);
+    if ((generic->response_type & 0x7f) != XCB_GE_GENERIC || generic->extension != opcode ||
+        generic->event_type != XCB_INPUT_RAW_BUTTON_PRESS)
+        return std::nullopt;
+    return int(static_cast<const xcb_input_raw_button_press_event_t *>(event)->detail);
 }
 
 } // namespace tarvel::X11Desktop

@@ -27,6 +27,14 @@ struct PointerButtons {
 };
 [[nodiscard]] std::optional<PointerButtons> pointerButtons();
 
+// Asks for (or stops) XInput 2 raw button presses of every pointer, which the server sends
+// without a grab: other clients still get their clicks. The extension's opcode when the
+// server has XInput 2.0 or later, else none.
+[[nodiscard]] std::optional<int> selectRawButtonPresses(bool on);
+// The button of an XInput raw press (1 left, 3 right, ...) in an event from the connection;
+// none for any other event.
+[[nodiscard]] std::optional<int> rawPressButton(const void *event, int opcode);
+
 } // namespace X11Desktop
 
 } // namespace tarvel

@@ -120,12 +120,12 @@ protected:
     EventPtr add(const QString &title, const QDateTime &start, const QDateTime &end,
                  CalendarPtr in = nullptr) {
         auto e = std::make_shared<Event>();
-        e->calendarItemIdentifier = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        e->title = title;
-        e->startDate = start;
-        e->endDate = end;
-        e->calendar = in ? in : m_work;
-        e->lastModifiedDate = at(2026, 1, 1);
+        e->setCalendarItemIdentifier(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        e->setTitle(title);
+        e->setStartDate(start);
+        e->setEndDate(end);
+        e->setCalendar(in ? in : m_work);
+        e->setLastModifiedDate(at(2026, 1, 1));
         m_events.stored.append(e);
         return e;
     }
@@ -133,7 +133,7 @@ protected:
     QStringList titles(const QList<EventPtr> &events) const {
         QStringList out;
         for (const auto &e : events)
-            out << e->title;
+            out << e->title();
         return out;
     }
 
@@ -285,18 +285,18 @@ TEST_F(CalendarStoreTest, EventsAreFilteredOrderedAndDeduplicated) {
     add(QStringLiteral("a timed"), today(9), today(10));
     add(QStringLiteral("same"), today(8), today(9));
     add(QStringLiteral("same"), today(8), today(9), m_home); // the copy in another calendar
-    add(QStringLiteral("all day"), today(9), at(2026, 3, 2, 23, 59, 59))->isAllDay = true;
-    add(QStringLiteral("cancelled"), today(11), today(12))->status = EventStatus::canceled;
-    add(QStringLiteral("declined"), today(11), today(12))->attendees = {
-        someone(), me(ParticipantStatus::declined)};
-    add(QStringLiteral("accepted"), today(11), today(12))->attendees = {
-        me(ParticipantStatus::accepted)};
-    add(QStringLiteral("elsewhere"), today(11), today(12))->attendees = {someone()};
+    add(QStringLiteral("all day"), today(9), at(2026, 3, 2, 23, 59, 59))->setAllDay(true);
+    add(QStringLiteral("cancelled"), today(11), today(12))->setStatus(EventStatus::canceled);
+    add(QStringLiteral("declined"), today(11), today(12))
+        ->setAttendees({someone(), me(ParticipantStatus::declined)});
+    add(QStringLiteral("accepted"), today(11), today(12))
+        ->setAttendees({me(ParticipantStatus::accepted)});
+    add(QStringLiteral("elsewhere"), today(11), today(12))->setAttendees({someone()});
 
     const auto events = store().events(today(0), at(2026, 3, 3), false);
     EXPECT_EQ(titles(events),
               (QStringList{"all day", "same", "a timed", "b timed", "accepted", "elsewhere"}));
-    EXPECT_EQ(events.at(1)->calendar, m_work) << "the first in sorted order stays";
+    EXPECT_EQ(events.at(1)->calendar(), m_work) << "the first in sorted order stays";
 }
 
 TEST_F(CalendarStoreTest, EqualStartsAndTitlesKeepTheStoreOrder) {
@@ -305,14 +305,14 @@ TEST_F(CalendarStoreTest, EqualStartsAndTitlesKeepTheStoreOrder) {
     add(QStringLiteral("x"), today(9), today(11));
     const auto events = store().events(today(0), at(2026, 3, 3), false);
     ASSERT_EQ(events.size(), 2);
-    EXPECT_EQ(events.at(0)->calendar, m_home);
+    EXPECT_EQ(events.at(0)->calendar(), m_home);
 }
 
 TEST_F(CalendarStoreTest, ActiveSetPicksCalendars) {
     started();
     add(QStringLiteral("work"), today(9), today(10));
     add(QStringLiteral("home"), today(9), today(10), m_home);
-    add(QStringLiteral("nowhere"), today(9), today(10))->calendar = nullptr;
+    add(QStringLiteral("nowhere"), today(9), today(10))->setCalendar(nullptr);
     const auto range = [&](bool all) {
         return titles(store().events(today(0), at(2026, 3, 3), all));
     };
@@ -345,18 +345,18 @@ TEST_F(CalendarStoreTest, PendingInvitesAreTheUnansweredOnesOfOthers) {
     started();
     auto pending = [&](const QString &title) {
         auto e = add(title, at(2026, 3, 10, 9), at(2026, 3, 10, 10));
-        e->attendees = {someone(), me(ParticipantStatus::pending)};
+        e->setAttendees({someone(), me(ParticipantStatus::pending)});
         return e;
     };
     pending(QStringLiteral("no organizer"));
-    pending(QStringLiteral("from Ann"))->organizer = someone();
-    pending(QStringLiteral("mine"))->organizer = me(ParticipantStatus::accepted);
-    add(QStringLiteral("accepted"), at(2026, 3, 10, 11), at(2026, 3, 10, 12))->attendees = {
-        me(ParticipantStatus::accepted)};
+    pending(QStringLiteral("from Ann"))->setOrganizer(someone());
+    pending(QStringLiteral("mine"))->setOrganizer(me(ParticipantStatus::accepted));
+    add(QStringLiteral("accepted"), at(2026, 3, 10, 11), at(2026, 3, 10, 12))
+        ->setAttendees({me(ParticipantStatus::accepted)});
     add(QStringLiteral("no attendees"), at(2026, 3, 10, 11), at(2026, 3, 10, 12));
-    pending(QStringLiteral("too far"))->startDate = at(2026, 4, 2);
+    pending(QStringLiteral("too far"))->setStartDate(at(2026, 4, 2));
     auto cancelled = pending(QStringLiteral("cancelled"));
-    cancelled->status = EventStatus::canceled;
+    cancelled->setStatus(EventStatus::canceled);
 
     EXPECT_EQ(titles(store().pendingInvites(today(10))), (QStringList{"from Ann", "no organizer"}));
 }
@@ -403,13 +403,13 @@ TEST_P(CalendarStoreHeadline, ChoosesTheStatusItemEvent) {
     started();
     for (const auto &[start, end] : GetParam().events)
         add(start.toString(), today(start.hour(), start.minute()), today(end.hour(), end.minute()));
-    add(QStringLiteral("all day"), today(0), at(2026, 3, 2, 23, 59, 59))->isAllDay = true;
+    add(QStringLiteral("all day"), today(0), at(2026, 3, 2, 23, 59, 59))->setAllDay(true);
 
     const auto headline = store().menuBarEvent(today(10));
     ASSERT_EQ(headline.has_value(), GetParam().kind.has_value());
     if (!headline) return;
     EXPECT_EQ(headline->kind, *GetParam().kind);
-    EXPECT_EQ(headline->event->startDate.time(), GetParam().chosenStart);
+    EXPECT_EQ(store().userCalendar().time(headline->event->startDate()), GetParam().chosenStart);
 }
 
 INSTANTIATE_TEST_SUITE_P(CalendarStoreTest, CalendarStoreHeadline,
@@ -445,14 +445,14 @@ TEST_P(CalendarStoreNextCall, ChoosesTheCallToJoin) {
     started();
     for (const auto &[start, end] : GetParam().calls) {
         add(start.toString(), today(start.hour(), start.minute()), today(end.hour(), end.minute()))
-            ->notes = QStringLiteral("Join: https://zoom.us/j/") + QString::number(start.hour());
+            ->setNotes(QStringLiteral("Join: https://zoom.us/j/") + QString::number(start.hour()));
     }
     // A timed event without a link, sooner than every call, is never chosen.
     add(QStringLiteral("no link"), today(10, 1), today(10, 30));
     const EventPtr call = store().nextCall(today(10));
     ASSERT_EQ(bool(call), GetParam().chosenStart.has_value());
     if (call) {
-        EXPECT_EQ(call->startDate.time(), *GetParam().chosenStart);
+        EXPECT_EQ(store().userCalendar().time(call->startDate()), *GetParam().chosenStart);
     }
 }
 
@@ -619,10 +619,10 @@ class CalendarStoreGuard : public CalendarStoreTest,
 TEST_P(CalendarStoreGuard, DecidesWhetherAnEventMayChange) {
     const auto &c = GetParam();
     Event event;
-    if (c.hasCalendar) event.calendar = c.writable ? m_work : m_holidays;
-    if (c.attendees) event.attendees = {someone(), me(ParticipantStatus::accepted)};
+    if (c.hasCalendar) event.setCalendar(c.writable ? m_work : m_holidays);
+    if (c.attendees) event.setAttendees({someone(), me(ParticipantStatus::accepted)});
     if (c.organizerIsMe)
-        event.organizer = *c.organizerIsMe ? me(ParticipantStatus::accepted) : someone();
+        event.setOrganizer(*c.organizerIsMe ? me(ParticipantStatus::accepted) : someone());
     EXPECT_EQ(store().editError(event), c.want);
 }
 
@@ -670,15 +670,15 @@ TEST_F(CalendarStoreTest, CreateUsesTheNamedWritableCalendarElseTheDefault) {
     p.location = QStringLiteral("Cafe");
     const auto created = store().create(p);
     ASSERT_TRUE(created);
-    EXPECT_EQ((*created)->calendar, m_home);
-    EXPECT_EQ((*created)->location, u"Cafe");
-    EXPECT_FALSE((*created)->calendarItemIdentifier.isEmpty());
+    EXPECT_EQ((*created)->calendar(), m_home);
+    EXPECT_EQ((*created)->location(), u"Cafe");
+    EXPECT_FALSE((*created)->calendarItemIdentifier().isEmpty());
     EXPECT_EQ(bumps(), 1);
 
     const auto onDefault = store().create(
         parsed(QStringLiteral("Off"), today(12), today(13), QStringLiteral("Holidays")));
     ASSERT_TRUE(onDefault);
-    EXPECT_EQ((*onDefault)->calendar, m_work);
+    EXPECT_EQ((*onDefault)->calendar(), m_work);
 }
 
 TEST_F(CalendarStoreTest, CreateWithoutAnyCalendarPassesTheStoreErrorOn) {
@@ -693,24 +693,24 @@ TEST_F(CalendarStoreTest, CreateWithoutAnyCalendarPassesTheStoreErrorOn) {
 TEST_F(CalendarStoreTest, UpdateAppliesTheSentenceAndMovesOnlyToAWritableCalendar) {
     started();
     auto event = add(QStringLiteral("Old"), today(9), today(10));
-    event->location = QStringLiteral("Room 1");
+    event->setLocation(QStringLiteral("Room 1"));
     ASSERT_TRUE(store().update(
         event, parsed(QStringLiteral("New"), today(11), today(12), QStringLiteral("Holidays"))));
-    EXPECT_EQ(event->title, u"New");
-    EXPECT_EQ(event->startDate, today(11));
-    EXPECT_TRUE(event->location.isEmpty()) << "an absent location clears it";
-    EXPECT_EQ(event->calendar, m_work);
+    EXPECT_EQ(event->title(), u"New");
+    EXPECT_EQ(event->startDate(), today(11));
+    EXPECT_TRUE(event->location().isEmpty()) << "an absent location clears it";
+    EXPECT_EQ(event->calendar(), m_work);
     ASSERT_TRUE(store().update(
         event, parsed(QStringLiteral("New"), today(11), today(12), QStringLiteral("home"))));
-    EXPECT_EQ(event->calendar, m_home);
+    EXPECT_EQ(event->calendar(), m_home);
     EXPECT_EQ(bumps(), 2);
 }
 
 TEST_F(CalendarStoreTest, RefusedEditsChangeAndSaveNothing) {
     started();
     auto invitation = add(QStringLiteral("Their meeting"), today(9), today(10));
-    invitation->attendees = {someone(), me(ParticipantStatus::accepted)};
-    invitation->organizer = someone();
+    invitation->setAttendees({someone(), me(ParticipantStatus::accepted)});
+    invitation->setOrganizer(someone());
     const Event before = *invitation;
 
     const auto updated =
@@ -721,8 +721,8 @@ TEST_F(CalendarStoreTest, RefusedEditsChangeAndSaveNothing) {
     EXPECT_FALSE(store().shift(invitation, 60));
     EXPECT_FALSE(store().deleteEvent(invitation));
     EXPECT_FALSE(store().save(invitation, EventDraft::init(*invitation)));
-    EXPECT_EQ(invitation->title, before.title);
-    EXPECT_EQ(invitation->startDate, before.startDate);
+    EXPECT_EQ(invitation->title(), before.title());
+    EXPECT_EQ(invitation->startDate(), before.startDate());
     EXPECT_EQ(m_events.writes, 0);
     EXPECT_EQ(bumps(), 0);
 }
@@ -730,7 +730,7 @@ TEST_F(CalendarStoreTest, RefusedEditsChangeAndSaveNothing) {
 TEST_F(CalendarStoreTest, AFailedWriteLeavesTheRecordAsItWas) {
     started();
     auto event = add(QStringLiteral("Keep"), today(9), today(10));
-    event->notes = QStringLiteral("notes");
+    event->setNotes(QStringLiteral("notes"));
     auto task = reminder("task");
     m_events.failWrites =
         StoreError{StoreError::Code::conflict, QStringLiteral("The file changed on disk.")};
@@ -746,9 +746,9 @@ TEST_F(CalendarStoreTest, AFailedWriteLeavesTheRecordAsItWas) {
     EXPECT_FALSE(store().deleteEvent(event));
     EXPECT_FALSE(store().toggleCompleted(task));
 
-    EXPECT_EQ(event->title, u"Keep");
-    EXPECT_EQ(event->notes, u"notes");
-    EXPECT_EQ(event->startDate, today(9));
+    EXPECT_EQ(event->title(), u"Keep");
+    EXPECT_EQ(event->notes(), u"notes");
+    EXPECT_EQ(event->startDate(), today(9));
     EXPECT_FALSE(task->isCompleted);
     EXPECT_EQ(m_events.stored.size(), 1);
     EXPECT_EQ(bumps(), 0);
@@ -759,20 +759,20 @@ TEST_F(CalendarStoreTest, ShiftBySecondsAndByCalendarDaysAcrossDaylightSaving) {
     // 8 March 2026 is the spring-forward day in New York.
     auto timed = add(QStringLiteral("Standup"), at(2026, 3, 7, 9), at(2026, 3, 7, 9, 30));
     auto allDay = add(QStringLiteral("Trip"), at(2026, 3, 7), at(2026, 3, 7, 23, 59, 59));
-    allDay->isAllDay = true;
+    allDay->setAllDay(true);
 
     ASSERT_TRUE(store().shift(timed, 0, 1));
-    EXPECT_EQ(timed->startDate, at(2026, 3, 8, 9));
-    EXPECT_EQ(timed->endDate, at(2026, 3, 8, 9, 30));
+    EXPECT_EQ(timed->startDate(), at(2026, 3, 8, 9));
+    EXPECT_EQ(timed->endDate(), at(2026, 3, 8, 9, 30));
     ASSERT_TRUE(store().shift(timed, 15 * 60));
-    EXPECT_EQ(timed->startDate, at(2026, 3, 8, 9, 15));
+    EXPECT_EQ(timed->startDate(), at(2026, 3, 8, 9, 15));
 
     ASSERT_TRUE(store().shift(allDay, 0, 2));
-    EXPECT_TRUE(allDay->isAllDay);
-    EXPECT_EQ(allDay->startDate, at(2026, 3, 9));
-    EXPECT_EQ(allDay->endDate, at(2026, 3, 9, 23, 59, 59));
+    EXPECT_TRUE(allDay->isAllDay());
+    EXPECT_EQ(allDay->startDate(), at(2026, 3, 9));
+    EXPECT_EQ(allDay->endDate(), at(2026, 3, 9, 23, 59, 59));
     ASSERT_TRUE(store().shift(allDay, 0, -2));
-    EXPECT_EQ(allDay->startDate, at(2026, 3, 7));
+    EXPECT_EQ(allDay->startDate(), at(2026, 3, 7));
     EXPECT_EQ(bumps(), 4);
 }
 
@@ -813,25 +813,25 @@ TEST_F(CalendarStoreTest, SavingAnAllDayDraftCoversWholeDays) {
     draft.start = at(2026, 3, 4, 15);
     draft.end = at(2026, 3, 3, 10); // before the start: one day
     ASSERT_TRUE(store().save(event, draft));
-    EXPECT_EQ(event->startDate, at(2026, 3, 4));
-    EXPECT_EQ(event->endDate, at(2026, 3, 4, 23, 59, 59));
+    EXPECT_EQ(event->startDate(), at(2026, 3, 4));
+    EXPECT_EQ(event->endDate(), at(2026, 3, 4, 23, 59, 59));
 
     draft.end = at(2026, 3, 6, 8);
     ASSERT_TRUE(store().save(event, draft));
-    EXPECT_EQ(event->endDate, at(2026, 3, 6, 23, 59, 59));
+    EXPECT_EQ(event->endDate(), at(2026, 3, 6, 23, 59, 59));
 
     // The 23-hour day still ends at its own last second, not in the next day.
     draft.start = at(2026, 3, 8, 12);
     draft.end = at(2026, 3, 8, 12);
     ASSERT_TRUE(store().save(event, draft));
-    EXPECT_EQ(event->startDate, at(2026, 3, 8));
-    EXPECT_EQ(event->endDate, at(2026, 3, 8, 23, 59, 59));
+    EXPECT_EQ(event->startDate(), at(2026, 3, 8));
+    EXPECT_EQ(event->endDate(), at(2026, 3, 8, 23, 59, 59));
 
     // A draft made from an all-day event keeps its days.
     const EventDraft again = EventDraft::init(*event);
     EXPECT_EQ(again.end, at(2026, 3, 8, 23, 59, 58));
     ASSERT_TRUE(store().save(event, again));
-    EXPECT_EQ(event->endDate, at(2026, 3, 8, 23, 59, 59));
+    EXPECT_EQ(event->endDate(), at(2026, 3, 8, 23, 59, 59));
 }
 
 struct DraftTextCase {
@@ -864,17 +864,17 @@ TEST_P(CalendarStoreDraftText, SavesTheTexts) {
     const auto &c = GetParam();
     started();
     auto event = add(QStringLiteral("x"), today(9), today(10));
-    event->URL = QUrl(QStringLiteral("https://old.example.com"));
+    event->setURL(QUrl(QStringLiteral("https://old.example.com")));
     EventDraft draft = EventDraft::init(*event);
     draft.title = QString::fromUtf8(c.title);
     draft.location = QString::fromUtf8(c.location);
     draft.notes = QString::fromUtf8(c.notes);
     draft.url = QString::fromUtf8(c.url);
     ASSERT_TRUE(store().save(event, draft));
-    EXPECT_EQ(event->title.toStdString(), c.wantTitle);
-    EXPECT_EQ(event->location.toStdString(), c.wantLocation);
-    EXPECT_EQ(event->notes.toStdString(), c.wantNotes);
-    EXPECT_EQ(event->URL.toString().toStdString(), c.wantURL);
+    EXPECT_EQ(event->title().toStdString(), c.wantTitle);
+    EXPECT_EQ(event->location().toStdString(), c.wantLocation);
+    EXPECT_EQ(event->notes().toStdString(), c.wantNotes);
+    EXPECT_EQ(event->URL().toString().toStdString(), c.wantURL);
 }
 
 INSTANTIATE_TEST_SUITE_P(CalendarStoreTest, CalendarStoreDraftText,
@@ -887,10 +887,10 @@ TEST_F(CalendarStoreTest, SavingMovesToTheDraftsCalendar) {
     EventDraft draft = EventDraft::init(*event);
     draft.calendar = m_home;
     ASSERT_TRUE(store().save(event, draft));
-    EXPECT_EQ(event->calendar, m_home);
+    EXPECT_EQ(event->calendar(), m_home);
     draft.calendar = nullptr;
     ASSERT_TRUE(store().save(event, draft));
-    EXPECT_EQ(event->calendar, m_home);
+    EXPECT_EQ(event->calendar(), m_home);
 }
 
 struct ValidCase {
@@ -976,7 +976,7 @@ protected:
     EventPtr only(const QString &title, const QDateTime &from, const QDateTime &to) {
         EventPtr found;
         for (const EventPtr &e : m_store->events(from, to, true)) {
-            if (e->title == title) {
+            if (e->title() == title) {
                 EXPECT_FALSE(found) << "two events titled " << title.toStdString();
                 found = e;
             }
@@ -1056,18 +1056,18 @@ TEST_F(CalendarStoreFolder, QueriesReadTheFiles) {
 
     QStringList titles;
     for (const auto &e : m_store->events(today(0), at(2026, 3, 4), false))
-        titles << e->title;
+        titles << e->title();
     EXPECT_EQ(titles, (QStringList{"Standup", "Call", "Sync", "Standup", "Invite"}));
     QStringList invites;
     for (const auto &e : m_store->pendingInvites(today(10)))
-        invites << e->title;
+        invites << e->title();
     EXPECT_EQ(invites, QStringList{"Invite"});
     const auto headline = m_store->menuBarEvent(today(10));
     ASSERT_TRUE(headline);
     EXPECT_EQ(headline->kind, Kind::next);
-    EXPECT_EQ(headline->event->title, u"Call");
+    EXPECT_EQ(headline->event->title(), u"Call");
     ASSERT_TRUE(m_store->nextCall(today(10)));
-    EXPECT_EQ(m_store->nextCall(today(10))->title, u"Call");
+    EXPECT_EQ(m_store->nextCall(today(10))->title(), u"Call");
 }
 
 TEST_F(CalendarStoreFolder, EditsReachTheFiles) {
@@ -1079,14 +1079,14 @@ TEST_F(CalendarStoreFolder, EditsReachTheFiles) {
     auto p = parsed(QStringLiteral("Lunch"), today(12), today(13), QStringLiteral("Team"));
     const auto created = m_store->create(p);
     ASSERT_TRUE(created) << created.error().description().toStdString();
-    EXPECT_EQ((*created)->calendar->calendarIdentifier, u"work/team");
+    EXPECT_EQ((*created)->calendar()->calendarIdentifier, u"work/team");
 
     // Friday 9:00 moved by three calendar days lands on Monday 9:00, after the clocks
     // changed on Sunday.
     const EventPtr friday = only(QStringLiteral("Standup"), at(2026, 3, 6), at(2026, 3, 7));
     ASSERT_TRUE(friday);
     ASSERT_TRUE(m_store->shift(friday, 0, 3));
-    EXPECT_EQ(friday->startDate, at(2026, 3, 9, 9));
+    EXPECT_EQ(friday->startDate(), at(2026, 3, 9, 9));
 
     const EventPtr saturday = only(QStringLiteral("Standup"), at(2026, 3, 7), at(2026, 3, 8));
     ASSERT_TRUE(saturday);
@@ -1100,8 +1100,8 @@ TEST_F(CalendarStoreFolder, EditsReachTheFiles) {
     EXPECT_FALSE(only(QStringLiteral("Standup"), at(2026, 3, 7), at(2026, 3, 8)));
     const EventPtr monday = only(QStringLiteral("Standup"), at(2026, 3, 9), at(2026, 3, 10));
     ASSERT_TRUE(monday);
-    EXPECT_EQ(monday->startDate, at(2026, 3, 9, 9));
-    EXPECT_EQ(monday->endDate, at(2026, 3, 9, 9, 15));
+    EXPECT_EQ(monday->startDate(), at(2026, 3, 9, 9));
+    EXPECT_EQ(monday->endDate(), at(2026, 3, 9, 9, 15));
     EXPECT_TRUE(only(QStringLiteral("Standup"), at(2026, 3, 8), at(2026, 3, 9)))
         << "deleting one occurrence leaves the others";
 }
@@ -1165,7 +1165,7 @@ TEST_F(CalendarStoreFolder, GuardsAndFailedWritesLeaveFilesAndRecordsAlone) {
     const auto saved = m_store->save(m, draft);
     ASSERT_FALSE(saved);
     EXPECT_FALSE(saved.error().description().isEmpty());
-    EXPECT_EQ(m->title, u"Mine") << "the shared record is as it was";
+    EXPECT_EQ(m->title(), u"Mine") << "the shared record is as it was";
     EXPECT_EQ(readAll(mine), outside);
     EXPECT_EQ(readAll(holiday).contains("20260303"), true);
     EXPECT_TRUE(readAll(invitation).contains("DTSTART"));

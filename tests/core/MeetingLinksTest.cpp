@@ -11,11 +11,11 @@ namespace {
 
 Event eventWith(const QString &url, const QString &location, const QString &notes) {
     Event event;
-    event.calendarItemIdentifier = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    event.URL = QUrl(url);
-    event.location = location;
-    event.notes = notes;
-    event.lastModifiedDate = QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::utc());
+    event.setCalendarItemIdentifier(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    event.setURL(QUrl(url));
+    event.setLocation(location);
+    event.setNotes(notes);
+    event.setLastModifiedDate(QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::utc()));
     return event;
 }
 
@@ -167,9 +167,9 @@ TEST(MeetingLinksTest, EventsSharingIdentityAndStampKeepTheirOwnLinks) {
     // its master's stamp: neither may answer with the other's link.
     Event real = eventWith({}, {}, QStringLiteral("https://zoom.us/j/111"));
     Event copy = real;
-    copy.notes = QStringLiteral("https://zoom.us/j/666");
+    copy.setNotes(QStringLiteral("https://zoom.us/j/666"));
     Event override = real;
-    override.notes = QStringLiteral("Moved; no call this time");
+    override.setNotes(QStringLiteral("Moved; no call this time"));
     for (int pass = 0; pass < 2; ++pass) { // the second pass answers from the cache
         SCOPED_TRACE(pass);
         EXPECT_EQ(linkText(MeetingLinks::link(real)), "https://zoom.us/j/111");
@@ -182,8 +182,8 @@ TEST(MeetingLinksTest, CacheKeyFollowsTheFieldsTheLinkIsFoundIn) {
     const Event base = eventWith(QStringLiteral("https://a.example/"), QStringLiteral("Room"),
                                  QStringLiteral("Notes"));
     Event restamped = base;
-    restamped.calendarItemIdentifier = QStringLiteral("other");
-    restamped.lastModifiedDate = restamped.lastModifiedDate.addDays(1);
+    restamped.setCalendarItemIdentifier(QStringLiteral("other"));
+    restamped.setLastModifiedDate(restamped.lastModifiedDate().addDays(1));
     EXPECT_EQ(MeetingLinks::cacheKey(restamped), MeetingLinks::cacheKey(base));
 
     const Event changed[] = {
@@ -198,7 +198,7 @@ TEST(MeetingLinksTest, CacheKeyFollowsTheFieldsTheLinkIsFoundIn) {
     };
     for (const Event &e : changed)
         EXPECT_NE(MeetingLinks::cacheKey(e), MeetingLinks::cacheKey(base))
-            << e.location.toStdString() << " / " << e.notes.toStdString();
+            << e.location().toStdString() << " / " << e.notes().toStdString();
 }
 
 TEST(MeetingLinksTest, CacheIsBounded) {
@@ -209,7 +209,7 @@ TEST(MeetingLinksTest, CacheIsBounded) {
     for (int i = 0; i < 10000; ++i)
         (void)MeetingLinks::link(eventWith({}, {}, QString::number(i)));
     EXPECT_TRUE(MeetingLinks::link(first));
-    first.notes.clear();
+    first.setNotes(QString());
     EXPECT_FALSE(MeetingLinks::link(first));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/calendar/EventStore.h"
+#include "platform/calendar/RecordSnapshot.h"
 
 #include <QList>
 #include <QUuid>
@@ -58,9 +59,13 @@ public:
                                          const QDateTime &end) const override {
         QList<EventPtr> found;
         for (const EventPtr &e : stored) {
-            if (e->startDate < end && e->endDate > start) found.append(e);
+            if (e->startDate() < end && e->endDate() > start) found.append(e);
         }
         return found;
+    }
+    [[nodiscard]] EventSnapshotPtr snapshot(const QDateTime &start,
+                                            const QDateTime &end) const override {
+        return std::make_shared<RecordSnapshot>(events(start, end));
     }
     void fetchReminders(const ReminderPredicate &predicate,
                         ReminderCompletion completion) override {
@@ -69,13 +74,13 @@ public:
     [[nodiscard]] EventPtr newEvent() override { return std::make_shared<Event>(); }
     [[nodiscard]] std::expected<void, StoreError> saveEvent(Event &event, Span) override {
         if (failWrites) return std::unexpected(*failWrites);
-        if (!event.calendar)
+        if (!event.calendar())
             return std::unexpected(
                 StoreError{StoreError::Code::noCalendar, QStringLiteral("No calendar.")});
         ++writes;
-        if (event.calendarItemIdentifier.isEmpty())
-            event.calendarItemIdentifier = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        event.lastModifiedDate = event.lastModifiedDate.addSecs(1);
+        if (event.calendarItemIdentifier().isEmpty())
+            event.setCalendarItemIdentifier(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        event.setLastModifiedDate(event.lastModifiedDate().addSecs(1));
         return {};
     }
     [[nodiscard]] std::expected<void, StoreError> removeEvent(const Event &event, Span) override {

@@ -88,7 +88,7 @@ TEST_P(PanelModelNeedsEvent, ShowsTheGuardsRefusal) {
     EXPECT_EQ(toast(), "Someone else organizes this event. Change it in Calendar.");
     EXPECT_FALSE(model().pendingDeleteID());
     EXPECT_FALSE(model().entryMode());
-    EXPECT_EQ(findEvent("Their meeting", ny(2026, 3, 4), ny(2026, 3, 5))->startDate,
+    EXPECT_EQ(findEvent("Their meeting", ny(2026, 3, 4), ny(2026, 3, 5))->startDate(),
               ny(2026, 3, 4, 15));
 }
 
@@ -109,10 +109,10 @@ TEST_F(PanelModelTest, MovingByMinutes) {
     selectEvent("a");
     model().moveSelectedEvent(15, 0);
     EXPECT_EQ(toast(), "Moved 15 min later");
-    EXPECT_EQ(findEvent("Standup", ny(2026, 3, 4), ny(2026, 3, 5))->startDate,
+    EXPECT_EQ(findEvent("Standup", ny(2026, 3, 4), ny(2026, 3, 5))->startDate(),
               ny(2026, 3, 4, 11, 15));
     ASSERT_TRUE(model().selectedRow());
-    EXPECT_EQ(model().selectedRow()->event()->startDate, ny(2026, 3, 4, 11, 15));
+    EXPECT_EQ(model().selectedRow()->event()->startDate(), ny(2026, 3, 4, 11, 15));
     model().moveSelectedEvent(-15, 0);
     EXPECT_EQ(toast(), "Moved 15 min earlier");
 }
@@ -126,9 +126,9 @@ TEST_F(PanelModelTest, MovingByADayKeepsTheTimeAcrossDaylightSaving) {
     EXPECT_EQ(toast(), "Moved 1 day later");
     const EventPtr moved = findEvent("Yoga", ny(2026, 3, 8), ny(2026, 3, 9));
     ASSERT_TRUE(moved);
-    EXPECT_EQ(moved->startDate, ny(2026, 3, 8, 10));
+    EXPECT_EQ(moved->startDate(), ny(2026, 3, 8, 10));
     EXPECT_EQ(model().selectedDate(), ny(2026, 3, 8));
-    EXPECT_EQ(model().selectedRow()->event()->title, "Yoga");
+    EXPECT_EQ(model().selectedRow()->event()->title(), "Yoga");
 }
 
 TEST_F(PanelModelTest, AllDayEventsMoveOnlyByDays) {
@@ -214,11 +214,11 @@ TEST_F(PanelModelTest, NewEntryCreatesAndSelectsTheEvent) {
     EXPECT_TRUE(model().entryText().isEmpty());
     const EventPtr created = findEvent("Lunch with Jo", ny(2026, 3, 6), ny(2026, 3, 7));
     ASSERT_TRUE(created);
-    EXPECT_EQ(created->startDate, ny(2026, 3, 6, 12, 30));
-    EXPECT_EQ(created->location, "Grits");
+    EXPECT_EQ(created->startDate(), ny(2026, 3, 6, 12, 30));
+    EXPECT_EQ(created->location(), "Grits");
     EXPECT_EQ(model().selectedDate(), ny(2026, 3, 6));
     ASSERT_TRUE(model().selectedRow());
-    EXPECT_EQ(model().selectedRow()->event()->title, "Lunch with Jo");
+    EXPECT_EQ(model().selectedRow()->event()->title(), "Lunch with Jo");
 }
 
 TEST_F(PanelModelTest, BlankEntryClosesTheBar) {
@@ -265,15 +265,15 @@ const SentenceCase kSentences[] = {
 TEST_P(PanelModelSentence, WritesTheEventOut) {
     const SentenceCase &c = GetParam();
     Event event;
-    event.title = c.title;
-    event.isAllDay = c.allDay;
-    event.startDate = c.start;
-    event.endDate = c.end;
-    event.location = c.location;
+    event.setTitle(c.title);
+    event.setAllDay(c.allDay);
+    event.setStartDate(c.start);
+    event.setEndDate(c.end);
+    event.setLocation(c.location);
     if (!c.calendarTitle.isEmpty()) {
         auto calendar = std::make_shared<Calendar>();
         calendar->title = c.calendarTitle;
-        event.calendar = calendar;
+        event.setCalendar(calendar);
     }
     EXPECT_EQ(model().entrySentence(event), c.sentence);
 }
@@ -292,8 +292,8 @@ TEST_F(PanelModelTest, AnUntouchedSentenceChangesNothing) {
     EXPECT_FALSE(model().entryMode());
     const EventPtr event = findEvent("Plan Tue offsite", ny(2026, 3, 4), ny(2026, 3, 5));
     ASSERT_TRUE(event);
-    EXPECT_EQ(event->startDate, ny(2026, 3, 4, 14));
-    EXPECT_EQ(event->location, "HQ");
+    EXPECT_EQ(event->startDate(), ny(2026, 3, 4, 14));
+    EXPECT_EQ(event->location(), "HQ");
 }
 
 TEST_F(PanelModelTest, AnEditedSentenceSavesTheEvent) {
@@ -306,8 +306,8 @@ TEST_F(PanelModelTest, AnEditedSentenceSavesTheEvent) {
     EXPECT_FALSE(model().entryMode());
     const EventPtr event = findEvent("Review", ny(2026, 3, 5), ny(2026, 3, 6));
     ASSERT_TRUE(event);
-    EXPECT_EQ(event->startDate, ny(2026, 3, 5, 15));
-    EXPECT_EQ(event->location, "Lab");
+    EXPECT_EQ(event->startDate(), ny(2026, 3, 5, 15));
+    EXPECT_EQ(event->location(), "Lab");
     EXPECT_EQ(model().selectedDate(), ny(2026, 3, 5));
 }
 
@@ -349,16 +349,16 @@ TEST_F(PanelModelTest, FirstMoveStartsAtTheNextTimedEvent) {
     addTimed("p", "Past", ny(2026, 3, 4, 8), 60);
     addTimed("n", "Next", ny(2026, 3, 4, 11), 60);
     model().moveSelection(1);
-    EXPECT_EQ(model().selectedRow()->event()->title, "Next");
+    EXPECT_EQ(model().selectedRow()->event()->title(), "Next");
     model().setSelectedRowID(std::nullopt);
     model().moveSelection(-1);
-    EXPECT_EQ(model().selectedRow()->event()->title, "Past");
+    EXPECT_EQ(model().selectedRow()->event()->title(), "Past");
     model().setShowDetails(true);
     model().moveSelection(-1);
-    EXPECT_EQ(model().selectedRow()->event()->title, "All day");
+    EXPECT_EQ(model().selectedRow()->event()->title(), "All day");
     EXPECT_FALSE(model().showDetails());
     model().moveSelection(-1);
-    EXPECT_EQ(model().selectedRow()->event()->title, "All day");
+    EXPECT_EQ(model().selectedRow()->event()->title(), "All day");
 }
 
 TEST_F(PanelModelTest, MovingPastTheLastRowGrowsTheAgenda) {
@@ -367,10 +367,10 @@ TEST_F(PanelModelTest, MovingPastTheLastRowGrowsTheAgenda) {
     selectEvent("a");
     model().moveSelection(1);
     EXPECT_EQ(model().agendaLength(), 104);
-    EXPECT_EQ(model().selectedRow()->event()->title, "Far");
+    EXPECT_EQ(model().selectedRow()->event()->title(), "Far");
     model().moveSelection(1);
     EXPECT_EQ(model().agendaLength(), 366);
-    EXPECT_EQ(model().selectedRow()->event()->title, "Far");
+    EXPECT_EQ(model().selectedRow()->event()->title(), "Far");
 }
 
 TEST_F(PanelModelTest, TogglingReminders) {
@@ -407,7 +407,7 @@ TEST_F(PanelModelTest, InvitesCycleInOrder) {
     for (int i = 0; i < 4; ++i) {
         model().showNextInvite();
         ASSERT_TRUE(model().selectedRow());
-        seen += toast() + " / " + model().selectedRow()->event()->title;
+        seen += toast() + " / " + model().selectedRow()->event()->title();
     }
     EXPECT_EQ(seen, (QStringList{"Invite 1 of 3. O opens it in Calendar to reply / One",
                                  "Invite 2 of 3. O opens it in Calendar to reply / Two",
@@ -432,9 +432,9 @@ TEST_F(PanelModelTest, RevealSelectsTheFirstRowOfTheEventOnItsDay) {
     addTimed("s", "Series", ny(2026, 3, 10, 22), 180, {"RRULE:FREQ=DAILY;COUNT=3"});
     const EventPtr second = findEvent("Series", ny(2026, 3, 11, 12), ny(2026, 3, 12));
     ASSERT_TRUE(second);
-    ASSERT_EQ(second->startDate, ny(2026, 3, 11, 22));
+    ASSERT_EQ(second->startDate(), ny(2026, 3, 11, 22));
     model().reveal(second);
     EXPECT_EQ(model().selectedDate(), ny(2026, 3, 11));
     // The first occurrence still runs after midnight on the 11th.
-    EXPECT_EQ(model().selectedRow()->event()->startDate, ny(2026, 3, 10, 22));
+    EXPECT_EQ(model().selectedRow()->event()->startDate(), ny(2026, 3, 10, 22));
 }

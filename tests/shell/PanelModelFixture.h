@@ -212,7 +212,7 @@ protected:
     // Selects the first row of an event, by its item identifier, on a day (default: any).
     void selectEvent(const QString &uid, std::optional<QDateTime> day = std::nullopt) {
         for (const auto &row : model().allRows()) {
-            if (row.event() && row.event()->calendarItemIdentifier.contains(uid) &&
+            if (row.event() && row.event()->calendarItemIdentifier().contains(uid) &&
                 (!day || row.day == *day)) {
                 model().setSelectedRowID(row.id());
                 return;
@@ -224,14 +224,14 @@ protected:
     [[nodiscard]] QStringList rowTitles() const {
         QStringList titles;
         for (const auto &row : m_model->allRows())
-            titles += row.event() ? row.event()->title : row.reminder()->title;
+            titles += row.event() ? row.event()->title() : row.reminder()->title;
         return titles;
     }
 
     [[nodiscard]] EventPtr findEvent(const QString &title, const QDateTime &from,
                                      const QDateTime &to) {
         for (const EventPtr &event : store().events(from, to, true)) {
-            if (event->title == title) return event;
+            if (event->title() == title) return event;
         }
         return nullptr;
     }

@@ -12,7 +12,7 @@ protected:
     [[nodiscard]] QStringList resultTitles() {
         QStringList titles;
         for (const EventPtr &event : model().searchResults())
-            titles += event->title;
+            titles += event->title();
         return titles;
     }
     void search(const QString &text) {
@@ -91,11 +91,11 @@ TEST_F(PanelModelTest, ListsTheFortyLatestPastAndTheEightyNextComing) {
     const QList<EventPtr> results = model().searchResults();
     ASSERT_EQ(results.size(), 120);
     // The past series' last day is 3 March; the 40 latest begin on 23 January.
-    EXPECT_EQ(results.front()->startDate, ny(2026, 1, 23, 7));
-    EXPECT_EQ(results[39]->startDate, ny(2026, 3, 3, 7));
-    EXPECT_EQ(results[40]->startDate, ny(2026, 3, 5, 7));
+    EXPECT_EQ(results.front()->startDate(), ny(2026, 1, 23, 7));
+    EXPECT_EQ(results[39]->startDate(), ny(2026, 3, 3, 7));
+    EXPECT_EQ(results[40]->startDate(), ny(2026, 3, 5, 7));
     // Written in UTC, the series keeps its UTC time across daylight saving.
-    EXPECT_EQ(m_calendar.date(results.back()->startDate), QDate(2026, 5, 23));
+    EXPECT_EQ(m_calendar.date(results.back()->startDate()), QDate(2026, 5, 23));
     EXPECT_TRUE(
         std::is_sorted(results.begin(), results.end(), [](const EventPtr &a, const EventPtr &b) {
             return PanelModel::searchResultOrder(*a, *b);
@@ -109,14 +109,14 @@ TEST_F(PanelModelTest, AnEventUnderWayIsTheDefaultResult) {
     addTimed("c", "Call later", ny(2026, 3, 4, 15), 60);
     search("call");
     EXPECT_EQ(resultTitles(), (QStringList{"Call earlier", "Call now", "Call later"}));
-    EXPECT_EQ(model().selectedSearchResult()->title, "Call now");
+    EXPECT_EQ(model().selectedSearchResult()->title(), "Call now");
 }
 
 TEST_F(PanelModelTest, WithOnlyPastResultsTheLatestIsTheDefault) {
     addTimed("a", "Old one", ny(2026, 1, 4, 8), 60);
     addTimed("b", "Old two", ny(2026, 2, 4, 8), 60);
     search("old");
-    EXPECT_EQ(model().selectedSearchResult()->title, "Old two");
+    EXPECT_EQ(model().selectedSearchResult()->title(), "Old two");
 }
 
 TEST_F(PanelModelTest, MovingTheSelectionThroughResults) {
@@ -125,18 +125,18 @@ TEST_F(PanelModelTest, MovingTheSelectionThroughResults) {
     addTimed("c", "Sync C", ny(2026, 3, 6, 8), 60);
     search("sync");
     model().moveSearchSelection(1);
-    EXPECT_EQ(model().selectedSearchResult()->title, "Sync C");
+    EXPECT_EQ(model().selectedSearchResult()->title(), "Sync C");
     model().moveSearchSelection(1);
-    EXPECT_EQ(model().selectedSearchResult()->title, "Sync C");
+    EXPECT_EQ(model().selectedSearchResult()->title(), "Sync C");
     model().moveSearchSelection(-1);
     model().moveSearchSelection(-1);
     model().moveSearchSelection(-1);
-    EXPECT_EQ(model().selectedSearchResult()->title, "Sync A");
+    EXPECT_EQ(model().selectedSearchResult()->title(), "Sync A");
     EXPECT_EQ(model().selectedResultID(),
               PanelModel::searchResultID(*model().selectedSearchResult()));
     model().setSearchText("sync ");
     EXPECT_FALSE(model().selectedResultID());
-    EXPECT_EQ(model().selectedSearchResult()->title, "Sync B");
+    EXPECT_EQ(model().selectedSearchResult()->title(), "Sync B");
 }
 
 TEST_F(PanelModelTest, TheCalendarFilterOutlivesTheSearch) {
@@ -165,9 +165,38 @@ TEST_F(PanelModelTest, ThePoolSpansAYearBackAndTwoAhead) {
     addTimed("e", "Edge new", ny(2026, 3, 9, 9), 60);
     filesChanged();
     EXPECT_EQ(resultTitles().size(), 2);
+    model().setSearchText(QStringLiteral("e"));
+    EXPECT_EQ(resultTitles().size(), 2);
     model().endSearch();
     search("edge");
     EXPECT_EQ(resultTitles().size(), 3);
+}
+
+TEST_F(PanelModelTest, NarrowerAndWiderWordsFindWhatTheyMatch) {
+    addCalendar("team", "Team");
+    addTimed("a", "Lunch", ny(2026, 3, 5, 12), 60, {"RRULE:FREQ=WEEKLY;COUNT=3"}, "team");
+    addTimed("b", "Lunch", ny(2026, 3, 6, 12), 60);
+    addTimed("c", "Dinner", ny(2026, 3, 6, 19), 60);
+    const std::pair<const char *, qsizetype> steps[] = {
+        {"lunch team", 3}, {"lunch", 4}, {"dinner", 1}, {"lunch team", 3}, {"n", 5}, {"zzz", 0},
+    };
+    for (const auto &[typed, count] : steps) {
+        search(QString::fromUtf8(typed));
+        EXPECT_EQ(resultTitles().size(), count) << typed;
+    }
+}
+
+TEST_F(PanelModelTest, ACopyInTwoCalendarsIsFoundOnce) {
+    addCalendar("home", "Home");
+    addTimed("standup", "Standup", ny(2026, 3, 5, 9), 15);
+    addTimed("standup", "Standup", ny(2026, 3, 5, 9), 15, {}, "home");
+    search("standup");
+    EXPECT_EQ(resultTitles().size(), 1);
+    // The copy listed is the same whatever the words: the other calendar's name finds none.
+    search("standup home");
+    const qsizetype byHome = resultTitles().size();
+    search("standup work");
+    EXPECT_EQ(byHome + resultTitles().size(), 1);
 }
 
 TEST_F(PanelModelTest, SearchCalendarsAreSortedByTitle) {
@@ -195,7 +224,7 @@ TEST_F(PanelModelTest, OpeningAResultOutsideTheSetSwitchesToAllCalendars) {
     EXPECT_EQ(model().toast(), "Switched to All of them to show it");
     EXPECT_EQ(model().selectedDate(), ny(2026, 3, 12));
     ASSERT_TRUE(model().selectedRow());
-    EXPECT_EQ(model().selectedRow()->event()->title, "Dentist");
+    EXPECT_EQ(model().selectedRow()->event()->title(), "Dentist");
 }
 
 TEST_F(PanelModelTest, WithoutAnAllCalendarsSetTheActiveSetStays) {

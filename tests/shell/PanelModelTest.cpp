@@ -100,17 +100,17 @@ TEST_F(PanelModelTest, BirthdaysAndHolidaysGiveNoDotButAreListed) {
 
 TEST_F(PanelModelTest, BirthdayTest) {
     Event event;
-    event.isAllDay = true;
-    event.title = QStringLiteral("Jo's BIRTHDAY");
+    event.setAllDay(true);
+    event.setTitle(QStringLiteral("Jo's BIRTHDAY"));
     EXPECT_TRUE(PanelModel::isBirthday(event));
-    event.isAllDay = false;
+    event.setAllDay(false);
     EXPECT_FALSE(PanelModel::isBirthday(event));
-    event.isAllDay = true;
-    event.title = QStringLiteral("Party");
+    event.setAllDay(true);
+    event.setTitle(QStringLiteral("Party"));
     EXPECT_FALSE(PanelModel::isBirthday(event));
     auto calendar = std::make_shared<Calendar>();
     calendar->type = CalendarType::birthday;
-    event.calendar = calendar;
+    event.setCalendar(calendar);
     EXPECT_TRUE(PanelModel::isBirthday(event));
     calendar->type = CalendarType::local;
     calendar->title = QStringLiteral("Birthdays");
@@ -139,18 +139,18 @@ TEST_F(PanelModelTest, EventsAreListedOnEveryDayTheyTouch) {
     ASSERT_EQ(agenda.size(), 3); // nothing on the 7th: an end at midnight stays on the 6th
     QStringList titles;
     for (const auto &row : agenda[0].rows)
-        titles += row.event()->title;
+        titles += row.event()->title();
     EXPECT_EQ(titles, (QStringList{"Still running", "Instant"}));
     EXPECT_EQ(agenda[1].date, ny(2026, 3, 5));
     EXPECT_EQ(agenda[2].date, ny(2026, 3, 6));
     ASSERT_EQ(agenda[2].rows.size(), 2);
-    EXPECT_EQ(agenda[2].rows[0].event()->title, "Overnight");
-    EXPECT_EQ(agenda[2].rows[1].event()->title, "Ends at midnight");
+    EXPECT_EQ(agenda[2].rows[0].event()->title(), "Overnight");
+    EXPECT_EQ(agenda[2].rows[1].event()->title(), "Ends at midnight");
     const QString first = agenda[1].rows[0].id();
     const QString second = agenda[2].rows[0].id();
     EXPECT_NE(first, second);
     const EventPtr event = agenda[1].rows[0].event();
-    EXPECT_EQ(first, timestampText(ny(2026, 3, 5)) + u'|' + event->calendarItemIdentifier + u'|' +
+    EXPECT_EQ(first, timestampText(ny(2026, 3, 5)) + u'|' + event->calendarItemIdentifier() + u'|' +
                          timestampText(ny(2026, 3, 5, 22)));
 }
 
@@ -158,8 +158,8 @@ TEST_F(PanelModelTest, RowIdentities) {
     auto reminder = std::make_shared<Reminder>();
     reminder->calendarItemIdentifier = QStringLiteral("R1");
     auto event = std::make_shared<Event>();
-    event->calendarItemIdentifier = QStringLiteral("E1");
-    event->startDate = QDateTime::fromMSecsSinceEpoch(1700000000250, Qt::UTC);
+    event->setCalendarItemIdentifier(QStringLiteral("E1"));
+    event->setStartDate(QDateTime::fromMSecsSinceEpoch(1700000000250, Qt::UTC));
     const QDateTime day = QDateTime::fromSecsSinceEpoch(1699999200, Qt::UTC);
     EXPECT_EQ((PanelModel::AgendaRow{day, reminder}.id()), "r|R1");
     EXPECT_EQ((PanelModel::AgendaRow{day, event}.id()), "1699999200.0|E1|1700000000.25");
@@ -233,7 +233,7 @@ TEST_P(PanelModelMidnightGap, EveryDayStartsAtItsMidnight) {
     for (const PanelModel::AgendaDay &day : model().agenda()) {
         EXPECT_EQ(day.date, m_calendar.startOfDay(m_calendar.date(day.date)));
         for (const PanelModel::AgendaRow &row : day.rows)
-            dayOf.insert(row.event() ? row.event()->title : row.reminder()->title, day.date);
+            dayOf.insert(row.event() ? row.event()->title() : row.reminder()->title, day.date);
     }
     EXPECT_EQ(dayOf.value(QStringLiteral("Early")), m_calendar.startOfDay(gap.addDays(1)));
     EXPECT_EQ(dayOf.value(QStringLiteral("Due")), m_calendar.startOfDay(gap.addDays(2)));

@@ -11,6 +11,7 @@
 #include "core/Look.h"
 #include "core/UserCalendar.h"
 #include "platform/calendar/FolderStore.h"
+#include "platform/calendar/RecordSnapshot.h"
 #include "platform/defaults/FileUserDefaults.h"
 #include "platform/shortcuts/GlobalShortcuts.h"
 #include "platform/shortcuts/HotKeyName.h"
@@ -80,6 +81,11 @@ public:
     [[nodiscard]] QList<EventPtr> events(const QDateTime &start,
                                          const QDateTime &end) const override {
         return m_status ? QList<EventPtr>() : m_store.events(start, end);
+    }
+    [[nodiscard]] EventSnapshotPtr snapshot(const QDateTime &start,
+                                            const QDateTime &end) const override {
+        return m_status ? std::make_shared<RecordSnapshot>(QList<EventPtr>())
+                        : m_store.snapshot(start, end);
     }
     void fetchReminders(const ReminderPredicate &predicate,
                         ReminderCompletion completion) override {

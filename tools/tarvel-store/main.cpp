@@ -83,20 +83,20 @@ QJsonValue nullable(const QString &text) {
 int listEvents(const tarvel::FolderStore &store, const QDateTime &from, const QDateTime &to) {
     QList<tarvel::EventPtr> events = store.events(from, to);
     std::stable_sort(events.begin(), events.end(), [](const auto &a, const auto &b) {
-        if (a->startDate != b->startDate) return a->startDate < b->startDate;
-        return a->calendarItemIdentifier < b->calendarItemIdentifier;
+        if (a->startDate() != b->startDate()) return a->startDate() < b->startDate();
+        return a->calendarItemIdentifier() < b->calendarItemIdentifier();
     });
     const QTimeZone zone = store.userZone();
     for (const tarvel::EventPtr &e : events) {
-        const QString calendar = e->calendar ? e->calendar->calendarIdentifier : QString();
-        const QString uid = e->calendarItemIdentifier.mid(calendar.size() + 1);
+        const QString calendar = e->calendar() ? e->calendar()->calendarIdentifier : QString();
+        const QString uid = e->calendarItemIdentifier().mid(calendar.size() + 1);
         printLine({{QStringLiteral("calendar"), calendar},
                    {QStringLiteral("uid"), uid},
-                   {QStringLiteral("title"), nullable(e->title)},
-                   {QStringLiteral("start"), tarvel::isoWithOffset(e->startDate, zone)},
-                   {QStringLiteral("end"), tarvel::isoWithOffset(e->endDate, zone)},
-                   {QStringLiteral("allDay"), e->isAllDay},
-                   {QStringLiteral("status"), statusText(e->status)}});
+                   {QStringLiteral("title"), nullable(e->title())},
+                   {QStringLiteral("start"), tarvel::isoWithOffset(e->startDate(), zone)},
+                   {QStringLiteral("end"), tarvel::isoWithOffset(e->endDate(), zone)},
+                   {QStringLiteral("allDay"), e->isAllDay()},
+                   {QStringLiteral("status"), statusText(e->status())}});
     }
     return 0;
 }

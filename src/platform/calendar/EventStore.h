@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -94,14 +96,13 @@ struct ItemRef {
     friend bool operator==(const ItemRef &, const ItemRef &) = default;
 };
 
-// One occurrence of an event. Records are mutable and shared: the panel keeps them across
-// reloads. Change a copy and save it, so a refused save leaves the shared record untouched.
-struct Event {
+// What the occurrences of one item (a series, or one moved occurrence of it) share, held
+// once by the store and copied into a record only when that record is changed.
+struct EventItem : QSharedData {
     QString calendarItemIdentifier; // the item's identity, shared by a series' occurrences
     QString title;                  // null when the item has no SUMMARY
-    QDateTime startDate;
-    QDateTime endDate; // all-day: one second before the exclusive end midnight
     bool isAllDay = false;
+    bool hasRecurrenceRules = false;
     EventStatus status = EventStatus::none;
     QList<Participant> attendees;
     std::optional<Participant> organizer;
@@ -110,12 +111,93 @@ struct Event {
     QString notes;
     QUrl URL;
     QDateTime lastModifiedDate; // always set for stored events
-    bool hasRecurrenceRules = false;
     QList<Alarm> alarms;
-    QDateTime occurrenceDate; // original start of this occurrence; invalid for a new event
-    ItemRef ref;
+    ItemRef itemRef;
+};
+
+// One occurrence of an event: its item's shared part and its own instants (UTC, which Qt
+// keeps without an allocation; wall-clock times come from the user's calendar). Records are
+// mutable and shared: the panel keeps them across reloads. Change a copy and save it, so a
+// refused save leaves the shared record untouched.
+class Event {
+public:
+    Event()
+        : d(new EventItem) {}
+
+    [[nodiscard]] const EventItem &item() const { return *d; }
+
+    [[nodiscard]] const QString &calendarItemIdentifier() const {
+        return d->calendarItemIdentifier;
+    }
+    [[nodiscard]] const QString &title() const { return d->title; }
+    [[nodiscard]] const QDateTime &startDate() const { return m_startDate; }
+    // All-day: one second before the exclusive end midnight.
+    [[nodiscard]] const QDateTime &endDate() const { return m_endDate; }
+    [[nodiscard]] bool isAllDay() const { return d->isAllDay; }
+    [[nodiscard]] EventStatus status() const { return d->status; }
+    [[nodiscard]] const QList<Participant> &attendees() const { return d->attendees; }
+    [[nodiscard]] const std::optional<Participant> &organizer() const { return d->organizer; }
+    [[nodiscard]] const CalendarPtr &calendar() const { return d->calendar; }
+    [[nodiscard]] const QString &location() const { return d->location; }
+    [[nodiscard]] const QString &notes() const { return d->notes; }
+    [[nodiscard]] const QUrl &URL() const { return d->URL; }
+    [[nodiscard]] const QDateTime &lastModifiedDate() const { return d->lastModifiedDate; }
+    [[nodiscard]] bool hasRecurrenceRules() const { return d->hasRecurrenceRules; }
+    [[nodiscard]] const QList<Alarm> &alarms() const { return d->alarms; }
+    // Original start of this occurrence; invalid for a new event.
+    [[nodiscard]] const QDateTime &occurrenceDate() const { return m_occurrenceDate; }
+    [[nodiscard]] const ItemRef &ref() const { return d->itemRef; }
+
+    void setCalendarItemIdentifier(const QString &value) { d->calendarItemIdentifier = value; }
+    void setTitle(const QString &value) { d->title = value; }
+    void setStartDate(const QDateTime &value) { m_startDate = value.toUTC(); }
+    void setEndDate(const QDateTime &value) { m_endDate = value.toUTC(); }
+    void setAllDay(bool value) { d->isAllDay = value; }
+    void setStatus(EventStatus value) { d->status = value; }
+    void setAttendees(const QList<Participant> &value) { d->attendees = value; }
+    void setOrganizer(const std::optional<Participant> &value) { d->organizer = value; }
+    void setCalendar(const CalendarPtr &value) { d->calendar = value; }
+    void setLocation(const QString &value) { d->location = value; }
+    void setNotes(const QString &value) { d->notes = value; }
+    void setURL(const QUrl &value) { d->URL = value; }
+    void setLastModifiedDate(const QDateTime &value) { d->lastModifiedDate = value; }
+    void setHasRecurrenceRules(bool value) { d->hasRecurrenceRules = value; }
+    void setAlarms(const QList<Alarm> &value) { d->alarms = value; }
+    void setOccurrenceDate(const QDateTime &value) { m_occurrenceDate = value.toUTC(); }
+    void setRef(const ItemRef &value) { d->itemRef = value; }
+
+    // The store's way to make records: the shared part as it stands, then the instants.
+    [[nodiscard]] EventItem &editItem() { return *d; }
+    void setInstants(qint64 startSeconds, qint64 endSeconds, qint64 occurrenceSeconds) {
+        m_startDate = QDateTime::fromSecsSinceEpoch(startSeconds, Qt::UTC);
+        m_endDate = QDateTime::fromSecsSinceEpoch(endSeconds, Qt::UTC);
+        m_occurrenceDate = QDateTime::fromSecsSinceEpoch(occurrenceSeconds, Qt::UTC);
+    }
+
+private:
+    QSharedDataPointer<EventItem> d;
+    QDateTime m_startDate;
+    QDateTime m_endDate;
+    QDateTime m_occurrenceDate;
 };
 using EventPtr = std::shared_ptr<Event>;
+
+// Decides from an item's shared part whether a query expands it at all.
+using ItemFilter = std::function<bool(const EventItem &)>;
+
+// The store's events as they were at one moment, for a reader that queries them for a
+// while (a search) and must not see later changes. Immutable; safe to hold anywhere.
+class EventSnapshot {
+public:
+    virtual ~EventSnapshot() = default;
+    // Every occurrence overlapping [start, end) of the items `accept` takes (all without
+    // one), each its own record.
+    [[nodiscard]] virtual QList<EventPtr> events(const QDateTime &start, const QDateTime &end,
+                                                 const ItemFilter &accept = {}) const = 0;
+    // The shared part of every item with occurrences in the snapshot's range, once each.
+    virtual void forEachItem(const std::function<void(const EventItem &)> &visit) const = 0;
+};
+using EventSnapshotPtr = std::shared_ptr<const EventSnapshot>;
 
 // A due date as the user's calendar shows it: a day, and a wall-clock time when the
 // reminder has one (times are already in the user's zone).
@@ -166,6 +248,9 @@ public:
     // Every occurrence overlapping [start, end), each its own record.
     [[nodiscard]] virtual QList<EventPtr> events(const QDateTime &start,
                                                  const QDateTime &end) const = 0;
+    // What the store holds now for [start, end), kept while it changes.
+    [[nodiscard]] virtual EventSnapshotPtr snapshot(const QDateTime &start,
+                                                    const QDateTime &end) const = 0;
     virtual void fetchReminders(const ReminderPredicate &predicate,
                                 ReminderCompletion completion) = 0;
 

@@ -107,18 +107,19 @@ QString uidOf(const QString &identifier, const QString &calendarIdentifier) {
 
 IcalDocument::EventChanges changesBetween(const Event &edited, const Event &original) {
     IcalDocument::EventChanges changes;
-    if (edited.title != original.title) changes.title = edited.title;
-    if (edited.startDate != original.startDate || edited.endDate != original.endDate ||
-        edited.isAllDay != original.isAllDay)
-        changes.timing = IcalDocument::Timing{edited.startDate, edited.endDate, edited.isAllDay};
-    if (edited.location != original.location) changes.location = edited.location;
-    if (edited.notes != original.notes) changes.notes = edited.notes;
-    if (edited.URL != original.URL) changes.url = edited.URL;
+    if (edited.title() != original.title()) changes.title = edited.title();
+    if (edited.startDate() != original.startDate() || edited.endDate() != original.endDate() ||
+        edited.isAllDay() != original.isAllDay())
+        changes.timing =
+            IcalDocument::Timing{edited.startDate(), edited.endDate(), edited.isAllDay()};
+    if (edited.location() != original.location()) changes.location = edited.location();
+    if (edited.notes() != original.notes()) changes.notes = edited.notes();
+    if (edited.URL() != original.URL()) changes.url = edited.URL();
     return changes;
 }
 
 IcalDocument::Timing storedTiming(const Event &e) {
-    return {e.startDate, e.endDate, e.isAllDay};
+    return {e.startDate(), e.endDate(), e.isAllDay()};
 }
 
 QString freshUid() {
@@ -254,18 +255,53 @@ QList<CalendarPtr> FolderStore::calendars(EntityType) const {
     return result;
 }
 
-QList<EventPtr> FolderStore::events(const QDateTime &start, const QDateTime &end) const {
+QList<EventPtr> FolderStore::occurrencesIn(const Snapshot &snapshot, const QDateTime &start,
+                                           const QDateTime &end, const ItemFilter &accept) {
     QList<EventPtr> result;
     if (!start.isValid() || !end.isValid() || end <= start) return result;
     const qint64 from = start.toSecsSinceEpoch();
     const qint64 to = end.toSecsSinceEpoch();
-    const Snapshot &snapshot = *m_snapshot;
-    for (size_t i = 0; i < snapshot.calendars.size(); ++i) {
-        const CalendarPtr &calendar = snapshot.layout.calendars[qsizetype(i)].calendar;
-        for (const auto &item : snapshot.calendars[i]->items)
-            item->appendOccurrences(from, to, calendar, result);
+    for (const auto &calendar : snapshot.calendars) {
+        for (const auto &item : calendar->items)
+            item->appendOccurrences(from, to, accept, result);
     }
     return result;
+}
+
+// Holds the parsed items of one moment; they are immutable, so holding them is enough.
+class FolderStore::FrozenEvents final : public EventSnapshot {
+public:
+    FrozenEvents(std::shared_ptr<const Snapshot> snapshot, qint64 from, qint64 to)
+        : m_snapshot(std::move(snapshot))
+        , m_from(from)
+        , m_to(to) {}
+
+    [[nodiscard]] QList<EventPtr> events(const QDateTime &start, const QDateTime &end,
+                                         const ItemFilter &accept) const override {
+        return occurrencesIn(*m_snapshot, start, end, accept);
+    }
+
+    void forEachItem(const std::function<void(const EventItem &)> &visit) const override {
+        for (const auto &calendar : m_snapshot->calendars) {
+            for (const auto &item : calendar->items) {
+                if (item->mayOverlap(m_from, m_to)) item->forEachItem(visit);
+            }
+        }
+    }
+
+private:
+    std::shared_ptr<const Snapshot> m_snapshot;
+    qint64 m_from;
+    qint64 m_to;
+};
+
+QList<EventPtr> FolderStore::events(const QDateTime &start, const QDateTime &end) const {
+    return occurrencesIn(*m_snapshot, start, end, {});
+}
+
+EventSnapshotPtr FolderStore::snapshot(const QDateTime &start, const QDateTime &end) const {
+    return std::make_shared<FrozenEvents>(m_snapshot, start.toSecsSinceEpoch(),
+                                          end.toSecsSinceEpoch());
 }
 
 namespace {
@@ -314,7 +350,7 @@ void FolderStore::fetchReminders(const ReminderPredicate &predicate,
 
 EventPtr FolderStore::newEvent() {
     auto event = std::make_shared<Event>();
-    event->calendar = defaultCalendarForNewEvents();
+    event->setCalendar(defaultCalendarForNewEvents());
     return event;
 }
 
@@ -354,8 +390,13 @@ void FolderStore::setUserZone(const QTimeZone &zone) {
 void FolderStore::readFiles(size_t count, const std::function<void(size_t)> &read) const {
     // Parsing dominates a first load; libical parses on any thread (its buffers are per
     // thread and the zones it shares were loaded in the constructor).
+    inParallel(count, kParallelReadThreshold, read);
+}
+
+void FolderStore::inParallel(size_t count, size_t threshold,
+                             const std::function<void(size_t)> &read) {
     const size_t threads =
-        count < kParallelReadThreshold
+        count < threshold
             ? 1
             : std::min<size_t>(size_t(qMax(1, QThread::idealThreadCount())), kMaxReadThreads);
     if (threads <= 1) {
@@ -432,17 +473,31 @@ void FolderStore::reload(bool everyFolder, bool notify) {
         CachedFile result;
     };
     std::vector<Job> jobs;
-    for (const auto &folder : next->layout.calendars) {
+    // A folder is listed with a stat a file: the folders at once, each on its own thread.
+    const auto &folders = next->layout.calendars;
+    std::vector<std::optional<QList<std::pair<QString, FileStamp>>>> listings(
+        size_t(folders.size()));
+    std::vector<size_t> toList;
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const auto *known = previous->layout.find(folders[i].calendar->calendarIdentifier);
+        const bool unchanged = !everyFolder && known != nullptr && known->path == folders[i].path &&
+                               known->addresses == folders[i].addresses &&
+                               !m_dirtyFolders.contains(folders[i].path);
+        if (unchanged) continue;
+        listings[size_t(i)].emplace();
+        toList.push_back(size_t(i));
+    }
+    inParallel(toList.size(), 2, [&](size_t k) {
+        *listings[toList[k]] = FileStamp::filesIn(folders[qsizetype(toList[k])].path, kItemSuffix);
+    });
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const auto &folder = folders[i];
         const QString calendarIdentifier = folder.calendar->calendarIdentifier;
         const QString prefix = folder.path + u'/';
         keptPrefixes.insert(prefix);
-        const auto *known = previous->layout.find(calendarIdentifier);
-        const bool unchanged = !everyFolder && known != nullptr && known->path == folder.path &&
-                               known->addresses == folder.addresses &&
-                               !m_dirtyFolders.contains(folder.path);
-        if (unchanged) continue;
+        if (!listings[size_t(i)]) continue;
         QSet<QString> present;
-        for (const auto &[name, fileStamp] : FileStamp::filesIn(folder.path, kItemSuffix)) {
+        for (const auto &[name, fileStamp] : *listings[size_t(i)]) {
             const QString path = prefix + name;
             const std::optional<FileStamp> stamp = fileStamp;
             present.insert(path);
@@ -484,8 +539,9 @@ void FolderStore::reload(bool everyFolder, bool notify) {
         if (job.stamp.size > kMaxItemFileBytes) {
             qCWarning(lcStore) << "skipping oversized file" << job.path;
         } else if (auto bytes = readItemFile(job.path)) {
-            auto parsed = IcalItem::parse(*bytes, {calendarIdentifier, job.folder->addresses,
-                                                   m_userZone, job.path, job.stamp});
+            auto parsed =
+                IcalItem::parse(*bytes, {calendarIdentifier, job.folder->calendar,
+                                         job.folder->addresses, m_userZone, job.path, job.stamp});
             if (parsed)
                 job.result.item = std::move(*parsed);
             else
@@ -517,6 +573,8 @@ void FolderStore::reload(bool everyFolder, bool notify) {
         for (auto it = m_cache.lowerBound(prefix);
              it != m_cache.end() && it.key().startsWith(prefix); ++it) {
             if (!it->item) continue;
+            // A calendar whose name or colour changed gets its records in the new one.
+            it->item = it->item->withCalendar(folder.calendar);
             items->items.push_back(it->item);
             for (const Reminder &r : it->item->reminders()) {
                 auto copy = std::make_shared<Reminder>(r);
@@ -676,15 +734,15 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
     if (authorizationStatus(EntityType::event) != AuthorizationStatus::fullAccess)
         return std::unexpected(error(StoreError::Code::accessDenied,
                                      QStringLiteral("Tarvel has no access to the calendars.")));
-    if (!event.startDate.isValid() || !event.endDate.isValid())
+    if (!event.startDate().isValid() || !event.endDate().isValid())
         return std::unexpected(
             error(StoreError::Code::invalid, QStringLiteral("The event has no start or end.")));
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const StoreLayout &layout = m_snapshot->layout;
     const StoreLayout::CalendarFolder *destination =
-        event.calendar ? layout.find(event.calendar->calendarIdentifier) : nullptr;
+        event.calendar() ? layout.find(event.calendar()->calendarIdentifier) : nullptr;
 
-    if (event.ref.file.isEmpty()) {
+    if (event.ref().file.isEmpty()) {
         if (destination == nullptr)
             return std::unexpected(
                 error(StoreError::Code::noCalendar,
@@ -693,8 +751,8 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
             return std::unexpected(readOnlyError());
         const QString uid = freshUid();
         IcalDocument document = IcalDocument::create();
-        document.addEvent(uid, event.title, storedTiming(event), event.location, event.notes,
-                          event.URL, m_userZone, now);
+        document.addEvent(uid, event.title(), storedTiming(event), event.location(), event.notes(),
+                          event.URL(), m_userZone, now);
         const QString path = newItemPath(destination->path, uid);
         if (auto written = writeFile(path, document.serialize(), true); !written) return written;
         const CalendarPtr calendar = destination->calendar;
@@ -705,17 +763,17 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
         return {};
     }
 
-    auto target = writableItem(event.ref);
+    auto target = writableItem(event.ref());
     if (!target) return std::unexpected(target.error());
     const CalendarPtr sourceCalendar = target->folder->calendar;
-    const QString uid = uidOf(event.calendarItemIdentifier, sourceCalendar->calendarIdentifier);
+    const QString uid = uidOf(event.calendarItemIdentifier(), sourceCalendar->calendarIdentifier);
     const IcalItem::Series *series = target->item->series(uid);
     if (series == nullptr)
         return std::unexpected(error(StoreError::Code::notFound,
                                      QStringLiteral("This item is no longer in the calendar.")));
     const bool isOccurrence = series->isRecurring() || !series->master;
     const EventPtr original = target->item->occurrence(
-        uid, isOccurrence ? event.occurrenceDate : QDateTime(), sourceCalendar);
+        uid, isOccurrence ? event.occurrenceDate() : QDateTime(), sourceCalendar);
     if (!original)
         return std::unexpected(error(StoreError::Code::notFound,
                                      QStringLiteral("This item is no longer in the calendar.")));
@@ -725,10 +783,10 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
     if (moving && !destination->calendar->allowsContentModifications)
         return std::unexpected(readOnlyError());
 
-    auto document = readForEdit(target->path, event.ref.stamp);
+    auto document = readForEdit(target->path, event.ref().stamp);
     if (!document) return std::unexpected(document.error());
     const std::optional<QDateTime> occurrence =
-        isOccurrence ? std::optional<QDateTime>(original->occurrenceDate) : std::nullopt;
+        isOccurrence ? std::optional<QDateTime>(original->occurrenceDate()) : std::nullopt;
 
     if (!moving) {
         if (!document->editEvent(uid, occurrence, storedTiming(*original), changes, m_userZone,
@@ -755,9 +813,10 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
     const bool splitOut = isOccurrence || !document->holdsOnly(uid);
     if (isOccurrence) {
         newUid = freshUid();
-        moved = document->detachOccurrence(uid, original->occurrenceDate, storedTiming(*original),
+        moved = document->detachOccurrence(uid, original->occurrenceDate(), storedTiming(*original),
                                            newUid, m_userZone, now);
-        if (!moved || !document->excludeOccurrence(uid, original->occurrenceDate, m_userZone, now))
+        if (!moved ||
+            !document->excludeOccurrence(uid, original->occurrenceDate(), m_userZone, now))
             return std::unexpected(
                 error(StoreError::Code::notFound,
                       QStringLiteral("This item is no longer in the calendar.")));
@@ -809,7 +868,7 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
     refreshAfterWrite({target->path, newPath});
     if (const auto item = itemAt(newPath)) {
         if (EventPtr fresh = item->occurrence(
-                newUid, isOccurrence ? QDateTime() : event.occurrenceDate, destinationCalendar))
+                newUid, isOccurrence ? QDateTime() : event.occurrenceDate(), destinationCalendar))
             event = *fresh;
     }
     return {};
@@ -819,21 +878,21 @@ std::expected<void, StoreError> FolderStore::removeEvent(const Event &event, Spa
     if (authorizationStatus(EntityType::event) != AuthorizationStatus::fullAccess)
         return std::unexpected(error(StoreError::Code::accessDenied,
                                      QStringLiteral("Tarvel has no access to the calendars.")));
-    auto target = writableItem(event.ref);
+    auto target = writableItem(event.ref());
     if (!target) return std::unexpected(target.error());
     const QString uid =
-        uidOf(event.calendarItemIdentifier, target->folder->calendar->calendarIdentifier);
+        uidOf(event.calendarItemIdentifier(), target->folder->calendar->calendarIdentifier);
     const IcalItem::Series *series = target->item->series(uid);
     if (series == nullptr)
         return std::unexpected(error(StoreError::Code::notFound,
                                      QStringLiteral("This item is no longer in the calendar.")));
     const bool isOccurrence = series->isRecurring() || !series->master;
-    auto document = readForEdit(target->path, event.ref.stamp);
+    auto document = readForEdit(target->path, event.ref().stamp);
     if (!document) return std::unexpected(document.error());
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const bool found = isOccurrence
-                           ? document->excludeOccurrence(uid, event.occurrenceDate, m_userZone, now)
-                           : document->removeSeries(uid);
+    const bool found =
+        isOccurrence ? document->excludeOccurrence(uid, event.occurrenceDate(), m_userZone, now)
+                     : document->removeSeries(uid);
     if (!found)
         return std::unexpected(error(StoreError::Code::notFound,
                                      QStringLiteral("This item is no longer in the calendar.")));

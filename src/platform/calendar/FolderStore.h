@@ -26,9 +26,8 @@ struct FileStamp;
 // to-do) per file. Accounts and calendars are described by small files (StoreLayout).
 // Parsed files are cached by path, size and modification time, so a change re-reads only
 // the files it touched; writes are atomic and refuse to overwrite a file changed on disk.
-// Record times are instants carrying the user zone's offset at that moment
-// (Qt::OffsetFromUTC): they compare, print and give dates like the zone, and a query makes
-// tens of thousands of them. Day arithmetic belongs to the user's calendar, not the record.
+// Record times are UTC instants, which cost no allocation: a query makes tens of thousands
+// of them. Wall-clock times and days belong to the user's calendar, not the record.
 class FolderStore final : public EventStore {
     Q_OBJECT
 public:
@@ -47,6 +46,8 @@ public:
     [[nodiscard]] QList<CalendarPtr> calendars(EntityType type) const override;
     [[nodiscard]] QList<EventPtr> events(const QDateTime &start,
                                          const QDateTime &end) const override;
+    [[nodiscard]] EventSnapshotPtr snapshot(const QDateTime &start,
+                                            const QDateTime &end) const override;
     void fetchReminders(const ReminderPredicate &predicate, ReminderCompletion completion) override;
 
     [[nodiscard]] EventPtr newEvent() override;
@@ -69,11 +70,17 @@ public:
 
 private:
     struct Snapshot;
+    class FrozenEvents;
     struct CachedFile;
     struct Target;
 
+    [[nodiscard]] static QList<EventPtr> occurrencesIn(const Snapshot &snapshot,
+                                                       const QDateTime &start, const QDateTime &end,
+                                                       const ItemFilter &accept);
     void reload(bool everyFolder, bool notify = true);
     void readFiles(size_t count, const std::function<void(size_t)> &read) const;
+    // Runs `read` for 0 ... count - 1 on several threads once there are `threshold` of them.
+    static void inParallel(size_t count, size_t threshold, const std::function<void(size_t)> &read);
     void scheduleReload();
     void watchFolders();
     void postChange();

@@ -204,7 +204,7 @@ qint64 durationSeconds(icaldurationtype d) {
 // How long an item lasts with every day counted as 24 hours: within an hour of the real
 // length, which is what alarms relative to the end and the search windows need.
 qint64 nominalSpan(const IcalItem::Component &c) {
-    if (c.base.isAllDay) return c.durationDays * kSecondsPerDay;
+    if (c.base.isAllDay()) return c.durationDays * kSecondsPerDay;
     return c.durationNominalDays * kSecondsPerDay + c.durationSeconds;
 }
 
@@ -275,8 +275,9 @@ std::optional<IcalItem::Component> readEvent(icalcomponent *c, const IcalItem::C
         }
     }
 
-    Event &e = component.base;
+    EventItem &e = component.base.editItem();
     e.calendarItemIdentifier = identifier;
+    e.calendar = context.calendar;
     if (icalcomponent_get_first_property(c, ICAL_SUMMARY_PROPERTY) != nullptr)
         e.title = propertyText(c, ICAL_SUMMARY_PROPERTY);
     e.isAllDay = allDay;
@@ -292,7 +293,7 @@ std::optional<IcalItem::Component> readEvent(icalcomponent *c, const IcalItem::C
         e.URL = QUrl(text(icalproperty_get_url(p)).trimmed());
     e.lastModifiedDate = stampTime(c, context, user, zones);
     e.alarms = alarms(c, nominalSpan(component), user, zones);
-    e.ref = ItemRef{context.filePath, context.stamp.toBytes()};
+    e.itemRef = ItemRef{context.filePath, context.stamp.toBytes()};
     return component;
 }
 
@@ -522,6 +523,11 @@ icalcomponent *calendarOf(icalcomponent *root) {
     return nullptr;
 }
 
+EventPtr inCalendar(EventPtr event, const CalendarPtr &calendar) {
+    if (event->calendar() != calendar) event->setCalendar(calendar);
+    return event;
+}
+
 } // namespace
 
 qint64 IcalItem::TimeValue::toUtc(const ZoneOffsets &userZone) const {
@@ -549,6 +555,7 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
     if (vcalendar == nullptr) return std::unexpected(QStringLiteral("not an iCalendar file"));
 
     auto item = std::make_shared<IcalItem>();
+    item->m_calendar = context.calendar;
     const std::shared_ptr<const ZoneOffsets> userTable = ZoneOffsets::of(context.userZone);
     item->m_user = userTable;
     const ZoneOffsets &user = *userTable;
@@ -619,23 +626,24 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
         // Edits still treat a series whose rules were refused as a series.
         const bool recurring = s.isRecurring() || s.refusedRules > 0;
         if (s.master) {
-            s.master->base.hasRecurrenceRules = recurring;
+            s.master->base.editItem().hasRecurrenceRules = recurring;
             for (const QByteArray &rule : s.rules)
                 s.simpleRules.push_back(SimpleRecurrence::parse(rule, s.master->start.date));
         }
         for (Component &o : s.overrides) {
-            o.base.hasRecurrenceRules = recurring;
+            o.base.editItem().hasRecurrenceRules = recurring;
             const TimeValue &rid = *o.recurrenceId;
+            qint64 occurrenceUtc = 0;
             if (s.master) {
                 o.recurrenceKey = keyOf(rid, s.master->start, user);
-                o.base.occurrenceDate =
-                    s.master->start.kind == TimeValue::Kind::date
-                        ? user.dateTime(user.startOfDay(QDate::fromJulianDay(*o.recurrenceKey)))
-                        : user.dateTime(*o.recurrenceKey);
+                occurrenceUtc = s.master->start.kind == TimeValue::Kind::date
+                                    ? user.startOfDay(QDate::fromJulianDay(*o.recurrenceKey))
+                                    : *o.recurrenceKey;
             } else {
                 o.recurrenceKey = keyOf(rid, rid, user);
-                o.base.occurrenceDate = inUserZone(rid, user);
+                occurrenceUtc = rid.toUtc(user);
             }
+            o.base.setOccurrenceDate(QDateTime::fromSecsSinceEpoch(occurrenceUtc, Qt::UTC));
             s.overriddenKeys.insert(*o.recurrenceKey);
         }
         computeSpan(s, user, loadBudget);
@@ -643,6 +651,12 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
         if (s.master && !s.isRecurring()) item->fixTimes(*s.master);
         for (Component &o : s.overrides)
             item->fixTimes(o);
+    }
+    item->m_spanStart = std::numeric_limits<qint64>::max();
+    item->m_spanEnd = std::numeric_limits<qint64>::min();
+    for (const Series &s : item->m_series) {
+        item->m_spanStart = std::min(item->m_spanStart, s.spanStart);
+        item->m_spanEnd = std::max(item->m_spanEnd, s.spanEnd);
     }
     return item;
 }
@@ -658,34 +672,27 @@ qint64 IcalItem::occurrenceKey(const Series &series, const QDateTime &start,
 }
 
 void IcalItem::fixTimes(Component &c) const {
-    const EventPtr record = makeRecord(c, c.startUtc, c.start.date, c.base.occurrenceDate, nullptr);
-    c.base.startDate = record->startDate;
-    c.base.endDate = record->endDate;
-    c.base.occurrenceDate = record->occurrenceDate;
+    const QDateTime &occurrence = c.base.occurrenceDate();
+    c.base = *makeRecord(c, c.startUtc, c.start.date,
+                         occurrence.isValid() ? std::optional(occurrence.toSecsSinceEpoch())
+                                              : std::nullopt);
     c.endUtc = endOf(c, c.start, *m_user);
     c.hasFixedTimes = true;
 }
 
-EventPtr IcalItem::fixedRecord(const Component &c, const CalendarPtr &calendar) const {
-    auto e = std::make_shared<Event>(c.base);
-    e->calendar = calendar;
-    return e;
-}
-
 EventPtr IcalItem::makeRecord(const Component &component, qint64 startUtc, QDate allDayDate,
-                              const QDateTime &occurrenceDate, const CalendarPtr &calendar) const {
+                              std::optional<qint64> occurrenceUtc) const {
     auto e = std::make_shared<Event>(component.base);
-    if (component.base.isAllDay) {
-        e->startDate = m_user->dateTime(m_user->startOfDay(allDayDate));
+    qint64 start = startUtc;
+    qint64 end = 0;
+    if (component.base.isAllDay()) {
+        start = m_user->startOfDay(allDayDate);
         // DTEND is exclusive; the store reports an all-day end one second before it.
-        e->endDate =
-            m_user->dateTime(m_user->startOfDay(allDayDate.addDays(component.durationDays)) - 1);
+        end = m_user->startOfDay(allDayDate.addDays(component.durationDays)) - 1;
     } else {
-        e->startDate = m_user->dateTime(startUtc);
-        e->endDate = m_user->dateTime(endAt(component, startUtc, *m_user));
+        end = endAt(component, startUtc, *m_user);
     }
-    e->occurrenceDate = occurrenceDate.isValid() ? occurrenceDate : e->startDate;
-    e->calendar = calendar;
+    e->setInstants(start, end, occurrenceUtc.value_or(start));
     return e;
 }
 
@@ -693,7 +700,7 @@ bool IcalItem::expandSimple(const Series &s, const SimpleRecurrence &rule, qint6
                             qint64 masterKey, StepBudget &budget,
                             const std::function<bool(const TimeValue &, qint64)> &consider) const {
     const Component &m = *s.master;
-    const bool allDay = m.base.isAllDay;
+    const bool allDay = m.base.isAllDay();
     const qint64 span = nominalSpan(m);
     // Dates in the series' own zone; a day of slack on each side covers any offset.
     const QDate first = wallAt(m.start, from - span, *m_user).date.addDays(-1);
@@ -729,13 +736,13 @@ bool IcalItem::expandSimple(const Series &s, const SimpleRecurrence &rule, qint6
     return keepGoing;
 }
 
-void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const CalendarPtr &calendar,
-                            QList<EventPtr> &out, StepBudget &itemBudget) const {
+void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, QList<EventPtr> &out,
+                            StepBudget &itemBudget) const {
     const Component &m = *s.master;
     StepBudget budget{kSeriesStepsPerQuery, &itemBudget};
     // Date arithmetic costs little: its steps count for the series alone.
     StepBudget arithmetic{kSeriesStepsPerQuery};
-    const bool allDay = m.base.isAllDay;
+    const bool allDay = m.base.isAllDay();
     int produced = 0;
     QSet<qint64> seen;
     const bool needsSeen = s.rules.size() + qsizetype(s.extraDates.size()) > 1;
@@ -751,7 +758,7 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const Calen
         if (s.excludedKeys.contains(key) || s.overriddenKeys.contains(key)) return true;
         const qint64 endUtc = endOf(m, startValue, *m_user);
         if (!overlaps(startUtc, endUtc, from, to)) return true;
-        out.append(makeRecord(m, startUtc, startValue.date, {}, calendar));
+        out.append(makeRecord(m, startUtc, startValue.date, std::nullopt));
         return ++produced < kMaxOccurrencesPerQuery;
     };
 
@@ -759,7 +766,7 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const Calen
     if (needsSeen) seen.insert(masterKey);
     if (!s.excludedKeys.contains(masterKey) && !s.overriddenKeys.contains(masterKey) &&
         overlaps(m.startUtc, endOf(m, m.start, *m_user), from, to)) {
-        out.append(makeRecord(m, m.startUtc, m.start.date, {}, calendar));
+        out.append(makeRecord(m, m.startUtc, m.start.date, std::nullopt));
         ++produced;
     }
     for (const TimeValue &d : s.extraDates) {
@@ -805,22 +812,50 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, const Calen
     }
 }
 
-void IcalItem::appendOccurrences(qint64 from, qint64 to, const CalendarPtr &calendar,
+void IcalItem::appendOccurrences(qint64 from, qint64 to, const ItemFilter &accept,
                                  QList<EventPtr> &out) const {
+    auto taken = [&](const Component &c) { return !accept || accept(c.base.item()); };
     StepBudget budget{kItemStepsPerQuery};
     for (const Series &s : m_series) {
         if (s.spanEnd <= from || s.spanStart >= to) continue;
-        if (s.master) {
+        if (s.master && taken(*s.master)) {
             if (s.isRecurring())
-                expandMaster(s, from, to, calendar, out, budget);
+                expandMaster(s, from, to, out, budget);
             else if (overlaps(s.master->startUtc, s.master->endUtc, from, to))
-                out.append(fixedRecord(*s.master, calendar));
+                out.append(std::make_shared<Event>(s.master->base));
         }
         for (const Component &o : s.overrides) {
             if (s.master && s.excludedKeys.contains(*o.recurrenceKey)) continue;
-            if (overlaps(o.startUtc, o.endUtc, from, to)) out.append(fixedRecord(o, calendar));
+            if (overlaps(o.startUtc, o.endUtc, from, to) && taken(o))
+                out.append(std::make_shared<Event>(o.base));
         }
     }
+}
+
+bool IcalItem::mayOverlap(qint64 from, qint64 to) const {
+    return m_spanEnd > from && m_spanStart < to;
+}
+
+void IcalItem::forEachItem(const std::function<void(const EventItem &)> &visit) const {
+    for (const Series &s : m_series) {
+        if (s.master) visit(s.master->base.item());
+        for (const Component &o : s.overrides)
+            visit(o.base.item());
+    }
+}
+
+std::shared_ptr<const IcalItem> IcalItem::withCalendar(const CalendarPtr &calendar) const {
+    if (calendar == m_calendar) return shared_from_this();
+    auto copy = std::make_shared<IcalItem>(*this);
+    copy->m_calendar = calendar;
+    for (Series &s : copy->m_series) {
+        if (s.master) s.master->base.setCalendar(calendar);
+        for (Component &o : s.overrides)
+            o.base.setCalendar(calendar);
+    }
+    for (Reminder &r : copy->m_reminders)
+        r.calendar = calendar;
+    return copy;
 }
 
 const IcalItem::Series *IcalItem::series(const QString &uid) const {
@@ -838,16 +873,16 @@ EventPtr IcalItem::occurrence(const QString &uid, const QDateTime &occurrenceDat
         const qint64 key = occurrenceKey(*s, occurrenceDate, *m_user);
         for (const Component &o : s->overrides) {
             if (o.recurrenceKey == key)
-                return makeRecord(o, o.startUtc, o.start.date, o.base.occurrenceDate, calendar);
+                return inCalendar(std::make_shared<Event>(o.base), calendar);
         }
     }
     if (!s->master) return nullptr;
     const Component &m = *s->master;
     if (!s->isRecurring() || !occurrenceDate.isValid())
-        return makeRecord(m, m.startUtc, m.start.date, {}, calendar);
+        return inCalendar(makeRecord(m, m.startUtc, m.start.date, std::nullopt), calendar);
     const qint64 startUtc = occurrenceDate.toSecsSinceEpoch();
     const QDate day = m_user->date(startUtc);
-    return makeRecord(m, startUtc, day, {}, calendar);
+    return inCalendar(makeRecord(m, startUtc, day, std::nullopt), calendar);
 }
 
 } // namespace tarvel

@@ -20,10 +20,11 @@ namespace tarvel {
 // One item file, parsed once into a compact form that keeps no libical tree: the events
 // (a series with its overrides) and to-dos it holds. Occurrences are expanded on demand
 // for the range asked. Immutable once parsed.
-class IcalItem {
+class IcalItem : public std::enable_shared_from_this<IcalItem> {
 public:
     struct Context {
         QString calendarIdentifier;
+        CalendarPtr calendar;  // the records' calendar; may be null
         QStringList addresses; // the account owner's, lower case
         QTimeZone userZone;
         QString filePath;
@@ -42,7 +43,7 @@ public:
     };
 
     struct Component {
-        Event base; // everything but the times and the calendar
+        Event base; // the shared part, and the times once they are fixed
         TimeValue start;
         qint64 startUtc = 0;
         qint64 durationSeconds = 0;            // timed: exact seconds after the nominal days
@@ -72,9 +73,17 @@ public:
     [[nodiscard]] static std::expected<std::shared_ptr<const IcalItem>, QString>
     parse(const QByteArray &text, const Context &context);
 
-    // Occurrences overlapping [from, to), seconds since 1970.
-    void appendOccurrences(qint64 from, qint64 to, const CalendarPtr &calendar,
+    // Occurrences overlapping [from, to), seconds since 1970, of the components `accept`
+    // takes (all when it is empty).
+    void appendOccurrences(qint64 from, qint64 to, const ItemFilter &accept,
                            QList<EventPtr> &out) const;
+    // Whether some occurrence may overlap [from, to), without expanding anything.
+    [[nodiscard]] bool mayOverlap(qint64 from, qint64 to) const;
+    // Each component's shared part once.
+    void forEachItem(const std::function<void(const EventItem &)> &visit) const;
+    // This item with its records in another calendar (itself when already there).
+    [[nodiscard]] std::shared_ptr<const IcalItem> withCalendar(const CalendarPtr &calendar) const;
+    [[nodiscard]] const CalendarPtr &calendar() const { return m_calendar; }
     // One occurrence, by its series' UID and original start, as a query gives it; null when
     // the item has no such series.
     [[nodiscard]] EventPtr occurrence(const QString &uid, const QDateTime &occurrenceDate,
@@ -96,23 +105,23 @@ public:
     struct StepBudget;
 
 private:
-    void expandMaster(const Series &series, qint64 from, qint64 to, const CalendarPtr &calendar,
-                      QList<EventPtr> &out, StepBudget &itemBudget) const;
+    void expandMaster(const Series &series, qint64 from, qint64 to, QList<EventPtr> &out,
+                      StepBudget &itemBudget) const;
     // False once the query has produced as many records as it may.
     [[nodiscard]] bool
     expandSimple(const Series &series, const SimpleRecurrence &rule, qint64 from, qint64 to,
                  qint64 masterKey, StepBudget &budget,
                  const std::function<bool(const TimeValue &, qint64)> &consider) const;
     void fixTimes(Component &component) const;
-    [[nodiscard]] EventPtr fixedRecord(const Component &component,
-                                       const CalendarPtr &calendar) const;
     [[nodiscard]] EventPtr makeRecord(const Component &component, qint64 startUtc, QDate allDayDate,
-                                      const QDateTime &occurrenceDate,
-                                      const CalendarPtr &calendar) const;
+                                      std::optional<qint64> occurrenceUtc) const;
 
     std::shared_ptr<const ZoneOffsets> m_user;
     std::vector<Series> m_series;
     QList<Reminder> m_reminders;
+    CalendarPtr m_calendar;
+    qint64 m_spanStart = 0; // of all series
+    qint64 m_spanEnd = 0;
 };
 
 } // namespace tarvel

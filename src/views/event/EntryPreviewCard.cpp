@@ -66,7 +66,7 @@ CalendarPtr EntryPreviewCard::targetCalendar(const std::optional<QString> &calen
     if (calendarName) {
         if (CalendarPtr named = store.writableCalendar(calendarName)) return named;
     }
-    if (mode && mode->isEdit()) return mode->event ? mode->event->calendar : nullptr;
+    if (mode && mode->isEdit()) return mode->event ? mode->event->calendar() : nullptr;
     return store.eventStore().defaultCalendarForNewEvents();
 }
 

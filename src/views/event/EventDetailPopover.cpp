@@ -43,9 +43,9 @@ QString EventDetailPopover::durationText(qint64 minutes) {
 }
 
 QString EventDetailPopover::timeText(const Event &event, const UserCalendar &calendar) {
-    const QDateTime &start = event.startDate;
-    const QDateTime &end = event.endDate;
-    if (event.isAllDay) {
+    const QDateTime &start = event.startDate();
+    const QDateTime &end = event.endDate();
+    if (event.isAllDay()) {
         const QDateTime last = end.addSecs(-1);
         if (calendar.isSameDay(start, last))
             return D(start, calendar) + kDot + QStringLiteral("All day");
@@ -62,14 +62,14 @@ QString EventDetailPopover::timeText(const Event &event, const UserCalendar &cal
 
 std::optional<QString> EventDetailPopover::myResponse(const Event &event) {
     const Participant *me = nullptr;
-    for (const Participant &attendee : event.attendees) {
+    for (const Participant &attendee : event.attendees()) {
         if (attendee.isCurrentUser) {
             me = &attendee;
             break;
         }
     }
     if (!me) return std::nullopt;
-    if (event.organizer && event.organizer->isCurrentUser) return std::nullopt;
+    if (event.organizer() && event.organizer()->isCurrentUser) return std::nullopt;
     switch (me->participantStatus) {
     case ParticipantStatus::pending:
         return QStringLiteral("Not answered");
@@ -85,14 +85,14 @@ std::optional<QString> EventDetailPopover::myResponse(const Event &event) {
 }
 
 QStringList EventDetailPopover::metaTexts(const Event &event) {
-    QStringList texts{event.calendar ? event.calendar->title : QString()};
-    if (event.hasRecurrenceRules) texts.append(QStringLiteral("· Repeats"));
+    QStringList texts{event.calendar() ? event.calendar()->title : QString()};
+    if (event.hasRecurrenceRules()) texts.append(QStringLiteral("· Repeats"));
     if (const auto response = myResponse(event)) texts.append(QStringLiteral("· ") + *response);
     return texts;
 }
 
 QString EventDetailPopover::titleText(const Event &event) {
-    return event.title.isNull() ? QStringLiteral("(No title)") : event.title;
+    return event.title().isNull() ? QStringLiteral("(No title)") : event.title();
 }
 
 EventDetailPopover::EventDetailPopover(EventPtr event, PanelModel &model, OpenLink openLink,
@@ -158,8 +158,8 @@ QWidget *EventDetailPopover::makeDetails() {
     // The calendar's colour, as tall as the header.
     auto *bar = new ColorBar(
         [details, event = m_event] {
-            return ViewLook::of(details).calendarColor(event->calendar ? event->calendar->color
-                                                                       : QString());
+            return ViewLook::of(details).calendarColor(event->calendar() ? event->calendar()->color
+                                                                         : QString());
         },
         details);
     bar->setFixedWidth(4);

@@ -118,12 +118,12 @@ QWidget *statusIcon(ParticipantStatus status, QWidget *parent) {
 } // namespace
 
 QString EventDetailRows::trimmedLocation(const Event &event) {
-    return event.location.trimmed();
+    return event.location().trimmed();
 }
 
 std::optional<QUrl> EventDetailRows::webLink(const Event &event,
                                              const std::optional<QUrl> &meetingLink) {
-    const QUrl &url = event.URL;
+    const QUrl &url = event.URL();
     if (!url.isValid() || url.isEmpty()) return std::nullopt;
     // Exact: "HTTPS" written in capitals is not taken for a web page.
     const QString scheme = absoluteText(url).section(u':', 0, 0);
@@ -133,10 +133,10 @@ std::optional<QUrl> EventDetailRows::webLink(const Event &event,
 }
 
 std::optional<QString> EventDetailRows::organizerText(const Event &event) {
-    if (!event.organizer || event.attendees.isEmpty()) return std::nullopt;
-    return QStringLiteral("Organized by ") + (event.organizer->isCurrentUser
+    if (!event.organizer() || event.attendees().isEmpty()) return std::nullopt;
+    return QStringLiteral("Organized by ") + (event.organizer()->isCurrentUser
                                                   ? QStringLiteral("you")
-                                                  : participantName(*event.organizer));
+                                                  : participantName(*event.organizer()));
 }
 
 QString EventDetailRows::participantName(const Participant &participant) {
@@ -178,7 +178,7 @@ std::optional<QString> EventDetailRows::moreLine(qsizetype attendees) {
 }
 
 QString EventDetailRows::trimmedNotes(const Event &event) {
-    return event.notes.trimmed();
+    return event.notes().trimmed();
 }
 
 EventDetailRows::EventDetailRows(const Event &event, const UserCalendar &calendar,
@@ -238,15 +238,15 @@ EventDetailRows::EventDetailRows(const Event &event, const UserCalendar &calenda
     if (const auto organizer = organizerText(event))
         addRow(QStringLiteral("person.crop.circle"), text(*organizer), *organizer);
 
-    if (!event.attendees.isEmpty()) {
+    if (!event.attendees().isEmpty()) {
         auto *list = new QWidget(this);
         auto *layout = new QVBoxLayout(list);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(3);
         QStringList names;
-        const qsizetype shown = std::min<qsizetype>(event.attendees.size(), kShownAttendeeLimit);
+        const qsizetype shown = std::min<qsizetype>(event.attendees().size(), kShownAttendeeLimit);
         for (qsizetype i = 0; i < shown; ++i) {
-            const Participant &attendee = event.attendees[i];
+            const Participant &attendee = event.attendees()[i];
             auto *line = new QHBoxLayout;
             line->setSpacing(5);
             line->addWidget(statusIcon(attendee.participantStatus, list));
@@ -257,15 +257,15 @@ EventDetailRows::EventDetailRows(const Event &event, const UserCalendar &calenda
             layout->addLayout(line);
             names.append(name);
         }
-        if (const auto more = moreLine(event.attendees.size())) {
+        if (const auto more = moreLine(event.attendees().size())) {
             layout->addWidget(new ThemedLabel(*more, rowFont, Theme::pickText3, list));
             names.append(*more);
         }
         addRow(QStringLiteral("person.2"), list, names.join(QStringLiteral("; ")));
     }
 
-    if (!event.alarms.isEmpty()) {
-        const QString alarms = alarmsText(event.alarms, calendar);
+    if (!event.alarms().isEmpty()) {
+        const QString alarms = alarmsText(event.alarms(), calendar);
         addRow(QStringLiteral("bell"), text(alarms), alarms);
     }
 

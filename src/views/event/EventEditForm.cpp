@@ -73,7 +73,7 @@ bool EventEditForm::showsDateWarning(const EventDraft &draft, const UserCalendar
 
 QList<CalendarPtr> EventEditForm::movableCalendars(const Event &event,
                                                    const QList<CalendarPtr> &writable) {
-    const SourcePtr own = event.calendar ? event.calendar->source : nullptr;
+    const SourcePtr own = event.calendar() ? event.calendar()->source : nullptr;
     QList<CalendarPtr> result;
     for (const CalendarPtr &calendar : writable) {
         const SourcePtr source = calendar->source;
@@ -205,7 +205,7 @@ EventEditForm::EventEditForm(EventPtr event, PanelModel &model, QWidget *parent)
 
     // Buttons.
     auto *buttons = new QHBoxLayout;
-    if (m_event->hasRecurrenceRules)
+    if (m_event->hasRecurrenceRules())
         buttons->addWidget(new ThemedLabel(QStringLiteral("Changes this occurrence only"),
                                            Fonts::system(10.5), Theme::pickText3, this));
     buttons->addStretch();

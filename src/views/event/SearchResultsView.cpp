@@ -119,12 +119,12 @@ QString SearchResultsView::dateLabel(const QDateTime &start, const QDateTime &no
 }
 
 QString SearchResultsView::timeText(const Event &event, const UserCalendar &calendar) {
-    if (event.isAllDay) return QStringLiteral("All day");
-    return DateText::shortTime(event.startDate, calendar);
+    if (event.isAllDay()) return QStringLiteral("All day");
+    return DateText::shortTime(event.startDate(), calendar);
 }
 
 QString SearchResultsView::titleText(const Event &event) {
-    return event.title.isNull() ? QStringLiteral("(No title)") : event.title;
+    return event.title().isNull() ? QStringLiteral("(No title)") : event.title();
 }
 
 Theme::Picker SearchResultsView::titleColor(const QDateTime &end, const QDateTime &now,
@@ -134,8 +134,9 @@ Theme::Picker SearchResultsView::titleColor(const QDateTime &end, const QDateTim
 
 QString SearchResultsView::detailText(const Event &event) {
     QStringList parts;
-    if (event.calendar && !event.calendar->title.isEmpty()) parts.append(event.calendar->title);
-    if (!event.location.isEmpty()) parts.append(event.location);
+    if (event.calendar() && !event.calendar()->title.isEmpty())
+        parts.append(event.calendar()->title);
+    if (!event.location().isEmpty()) parts.append(event.location());
     return parts.join(kSeparator);
 }
 
@@ -478,7 +479,7 @@ void SearchResultsView::paintRow(QPainter &painter, const QRectF &rect, const Ev
     painter.setPen(look.color(Theme::pickText2));
     MonospacedDigits::draw(
         painter, QRectF(dateColumn.left(), dateColumn.top(), dateColumn.width(), dateLine),
-        Qt::AlignRight | Qt::AlignVCenter, dateLabel(event.startDate, now, calendar));
+        Qt::AlignRight | Qt::AlignVCenter, dateLabel(event.startDate(), now, calendar));
     painter.setFont(f.time);
     painter.setPen(look.color(Theme::pickText3));
     MonospacedDigits::draw(painter,
@@ -490,14 +491,14 @@ void SearchResultsView::paintRow(QPainter &painter, const QRectF &rect, const Ev
     const QRectF bar(dateColumn.right() + kRowSpacing, content.top() + 1, kBarWidth,
                      content.height() - 2);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(look.calendarColor(event.calendar ? event.calendar->color : QString()));
+    painter.setBrush(look.calendarColor(event.calendar() ? event.calendar()->color : QString()));
     painter.drawRoundedRect(bar, kBarRadius, kBarRadius);
 
     const qreal left = bar.right() + kRowSpacing;
     const qreal width = std::max<qreal>(0, content.right() - left);
     const qreal titleLine = lineHeight(f.title);
     painter.setFont(f.title);
-    painter.setPen(look.color(titleColor(event.endDate, now, selected)));
+    painter.setPen(look.color(titleColor(event.endDate(), now, selected)));
     painter.drawText(QRectF(left, content.top(), width, titleLine),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetricsF(f.title).elidedText(titleText(event), Qt::ElideRight, width));

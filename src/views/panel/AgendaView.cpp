@@ -264,7 +264,7 @@ int AgendaView::findRow(const QString &id) const {
         // whole identity.
         if (const ReminderPtr r = row.reminder()) {
             if (reminder && QStringView(id).mid(2) == r->calendarItemIdentifier) return i;
-        } else if (!reminder && id.contains(row.event()->calendarItemIdentifier) &&
+        } else if (!reminder && id.contains(row.event()->calendarItemIdentifier()) &&
                    row.id() == id) {
             return i;
         }
@@ -353,7 +353,7 @@ void AgendaView::relayout() {
             const auto *event = std::get_if<EventPtr>(&rows[r].item);
             add({Item::Kind::row, d, r},
                 event ? EventRow::collapsedHeight(
-                            **event, (*event)->startDate.toMSecsSinceEpoch() < dayStart, minute,
+                            **event, (*event)->startDate().toMSecsSinceEpoch() < dayStart, minute,
                             metrics)
                       : reminder);
         }

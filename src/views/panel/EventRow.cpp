@@ -84,7 +84,7 @@ const RowFonts &fonts() {
 }
 
 QString titleOf(const Event &event) {
-    return event.title.isEmpty() ? kNoTitle : event.title;
+    return event.title().isEmpty() ? kNoTitle : event.title();
 }
 
 // A one-line text: line breaks become spaces.
@@ -133,21 +133,21 @@ QList<DetailLine> detailLines(const Event &event, qreal width, const UserCalenda
                           wrapped(f.details, text, labelWidth, maxLines), Theme::pickText};
     };
     QList<DetailLine> lines;
-    if (!event.isAllDay) {
+    if (!event.isAllDay()) {
         // Times are only needed to paint; a layout pass passes no calendar.
-        const QString times = calendar ? DateText::shortTime(event.startDate, *calendar) +
+        const QString times = calendar ? DateText::shortTime(event.startDate(), *calendar) +
                                              QStringLiteral(" \u2013 ") +
-                                             DateText::shortTime(event.endDate, *calendar)
+                                             DateText::shortTime(event.endDate(), *calendar)
                                        : QStringLiteral("\u2013");
         lines.append(label("clock", times, 1));
     }
-    if (event.calendar) lines.append(label("calendar", event.calendar->title));
-    if (!event.location.isEmpty())
-        lines.append(label("mappin.and.ellipse", event.location, kLocationLines));
-    if (!event.attendees.isEmpty())
+    if (event.calendar()) lines.append(label("calendar", event.calendar()->title));
+    if (!event.location().isEmpty())
+        lines.append(label("mappin.and.ellipse", event.location(), kLocationLines));
+    if (!event.attendees().isEmpty())
         lines.append(label("person.2",
-                           QString::number(event.attendees.size()) + QStringLiteral(" invited")));
-    const QString notes = event.notes.trimmed();
+                           QString::number(event.attendees().size()) + QStringLiteral(" invited")));
+    const QString notes = event.notes().trimmed();
     if (!notes.isEmpty())
         lines.append({QString(), wrapped(f.details, notes, width, kNotesLines), Theme::pickText2});
     lines.append({QString(), wrapped(f.details, EventRow::detailsHint(), width, kUnlimitedLines),
@@ -181,30 +181,30 @@ EventRow::EventRow(const PanelModel::AgendaRow &row, EventPtr event, QDateTime n
 // --- rules
 
 bool EventRow::isInvitePending(const Event &event) {
-    for (const Participant &attendee : event.attendees) {
+    for (const Participant &attendee : event.attendees()) {
         if (!attendee.isCurrentUser) continue;
         if (attendee.participantStatus != ParticipantStatus::pending) return false;
-        return !event.organizer || !event.organizer->isCurrentUser;
+        return !event.organizer() || !event.organizer()->isCurrentUser;
     }
     return false;
 }
 
 bool EventRow::isPast(const Event &event, const QDateTime &now) {
-    return !event.isAllDay && event.endDate <= now;
+    return !event.isAllDay() && event.endDate() <= now;
 }
 
 bool EventRow::isNow(const Event &event, const QDateTime &now) {
-    return !event.isAllDay && event.startDate <= now && now < event.endDate;
+    return !event.isAllDay() && event.startDate() <= now && now < event.endDate();
 }
 
 QString EventRow::timeLabel(const Event &event, const QDateTime &day,
                             const UserCalendar &calendar) {
-    if (event.startDate < day) return QStringLiteral("Cont.");
-    return DateText::shortTime(event.startDate, calendar);
+    if (event.startDate() < day) return QStringLiteral("Cont.");
+    return DateText::shortTime(event.startDate(), calendar);
 }
 
 QString EventRow::durationLabel(const Event &event) {
-    return durationLabel(event.startDate.secsTo(event.endDate));
+    return durationLabel(event.startDate().secsTo(event.endDate()));
 }
 
 QString EventRow::durationLabel(qint64 seconds) {
@@ -218,8 +218,8 @@ QString EventRow::durationLabel(qint64 seconds) {
 
 bool EventRow::isJoinProminent(const Event &event, const QDateTime &now) {
     if (isNow(event, now)) return true;
-    const qint64 ahead = now.secsTo(event.startDate);
-    return event.startDate > now && ahead <= kProminentJoinSeconds;
+    const qint64 ahead = now.secsTo(event.startDate());
+    return event.startDate() > now && ahead <= kProminentJoinSeconds;
 }
 
 QString EventRow::joinToolTip() {
@@ -232,18 +232,18 @@ QString EventRow::detailsHint() {
 }
 
 bool EventRow::isContinued() const {
-    return m_event->startDate < m_day;
+    return m_event->startDate() < m_day;
 }
 
 std::optional<QUrl> EventRow::joinLink() const {
-    if (m_event->isAllDay || isPast()) return std::nullopt;
+    if (m_event->isAllDay() || isPast()) return std::nullopt;
     return MeetingLinks::link(*m_event);
 }
 
 // --- layout
 
 qreal EventRow::verticalPadding() const {
-    return m_event->isAllDay ? kAllDayVerticalPadding : kTimedVerticalPadding;
+    return m_event->isAllDay() ? kAllDayVerticalPadding : kTimedVerticalPadding;
 }
 
 EventRow::Metrics EventRow::Metrics::current() {
@@ -258,11 +258,12 @@ qreal EventRow::mainHeight() const {
 
 qreal EventRow::mainHeight(const Event &event, bool continued, bool showDetails,
                            const QDateTime &now, const Metrics &metrics) {
-    if (event.isAllDay) return kPillHeight;
+    if (event.isAllDay()) return kPillHeight;
     qreal timeColumn = metrics.time;
     if (!continued) timeColumn += kColumnSpacing + metrics.duration;
     qreal titleColumn = metrics.titleLine;
-    if (!showDetails && !event.location.isEmpty()) titleColumn += kColumnSpacing + metrics.location;
+    if (!showDetails && !event.location().isEmpty())
+        titleColumn += kColumnSpacing + metrics.location;
     qreal height = std::max(timeColumn, titleColumn);
     // The Join button only decides the height when both columns are shorter; the link
     // lookup is skipped otherwise.
@@ -273,7 +274,7 @@ qreal EventRow::mainHeight(const Event &event, bool continued, bool showDetails,
 
 qreal EventRow::collapsedHeight(const Event &event, bool continued, const QDateTime &now,
                                 const Metrics &metrics) {
-    const qreal padding = event.isAllDay ? kAllDayVerticalPadding : kTimedVerticalPadding;
+    const qreal padding = event.isAllDay() ? kAllDayVerticalPadding : kTimedVerticalPadding;
     return 2 * padding + mainHeight(event, continued, false, now, metrics);
 }
 
@@ -322,7 +323,7 @@ void EventRow::paint(QPainter &painter, const QRectF &rect, const ViewLook &look
     const QRectF content(rect.left() + kHorizontalPadding, rect.top() + padding,
                          rect.width() - 2 * kHorizontalPadding, mainHeight());
     const std::optional<QRectF> button = joinButtonRect(rect);
-    if (m_event->isAllDay)
+    if (m_event->isAllDay())
         paintAllDay(painter, content, look);
     else
         paintTimed(painter, content, button, look, calendar);
@@ -339,7 +340,7 @@ void EventRow::paint(QPainter &painter, const QRectF &rect, const ViewLook &look
 void EventRow::paintAllDay(QPainter &painter, const QRectF &pill, const ViewLook &look) const {
     const RowFonts &f = fonts();
     const QColor calendarColor =
-        look.calendarColor(m_event->calendar ? m_event->calendar->color : QString());
+        look.calendarColor(m_event->calendar() ? m_event->calendar()->color : QString());
     fillRounded(painter, pill, kPillRadius,
                 withAlpha(calendarColor, look.look().strong ? kStrongPillOpacity : kPillOpacity));
     const bool birthday = PanelModel::isBirthday(*m_event);
@@ -397,7 +398,7 @@ void EventRow::paintTimed(QPainter &painter, const QRectF &content,
 
     // The calendar bar.
     const QColor calendarColor =
-        look.calendarColor(m_event->calendar ? m_event->calendar->color : QString());
+        look.calendarColor(m_event->calendar() ? m_event->calendar()->color : QString());
     const qreal barLeft = timeColumn.right() + kSpacing;
     fillRounded(
         painter,
@@ -431,13 +432,13 @@ void EventRow::paintTimed(QPainter &painter, const QRectF &content,
         painter.setPen(accent);
         painter.drawText(badge, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("INVITE"));
     }
-    if (!m_showDetails && !m_event->location.isEmpty()) {
+    if (!m_showDetails && !m_event->location().isEmpty()) {
         const QFontMetricsF metrics(f.location);
         painter.setFont(f.location);
         painter.setPen(look.color(dimmed ? Theme::pickText3 : Theme::pickText2));
         painter.drawText(
             QPointF(left, content.top() + lineHeight + kColumnSpacing + metrics.ascent()),
-            metrics.elidedText(oneLine(m_event->location), Qt::ElideRight, width));
+            metrics.elidedText(oneLine(m_event->location()), Qt::ElideRight, width));
     }
 }
 

@@ -26,7 +26,7 @@ QDateTime utc(int y, int mo, int d, int h = 0) {
 QStringList titlesAndStarts(const QList<EventPtr> &events) {
     QStringList list;
     for (const EventPtr &e : events)
-        list.append(e->title + u'@' + e->startDate.toUTC().toString(Qt::ISODate));
+        list.append(e->title() + u'@' + e->startDate().toUTC().toString(Qt::ISODate));
     list.sort();
     return list;
 }
@@ -69,7 +69,7 @@ TEST(FolderStoreRefusedRuleTest, ARefusedRuleKeepsTheFirstOccurrence) {
         EXPECT_EQ(titlesAndStarts(events),
                   QStringList(QStringLiteral("Hostile@2024-01-01T00:00:00Z")));
         ASSERT_EQ(events.size(), 1);
-        EXPECT_TRUE(events[0]->hasRecurrenceRules) << "still a series when it is edited";
+        EXPECT_TRUE(events[0]->hasRecurrenceRules()) << "still a series when it is edited";
     }
 }
 
@@ -96,7 +96,7 @@ TEST_P(FolderStoreBoundedRuleTest, ExpandsTheRule) {
     const FolderStore s(store.root(), kBerlin);
     QStringList starts;
     for (const EventPtr &e : s.events(utc(2024, 1, 1), utc(2025, 1, 1)))
-        starts.append(e->startDate.toUTC().toString(Qt::ISODate));
+        starts.append(e->startDate().toUTC().toString(Qt::ISODate));
     starts.sort();
     EXPECT_EQ(starts, c.starts);
 }

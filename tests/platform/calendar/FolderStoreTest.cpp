@@ -65,7 +65,7 @@ protected:
                                  const QDateTime &to) {
         QList<EventPtr> found;
         for (const EventPtr &e : s.events(from, to)) {
-            if (e->title == title) found.append(e);
+            if (e->title() == title) found.append(e);
         }
         return found;
     }
@@ -135,7 +135,7 @@ TEST_F(FolderStoreTest, DefaultCalendarIsTheNamedWritableOneElseTheFirstWritable
         auto s = open();
         ASSERT_TRUE(s->defaultCalendarForNewEvents());
         EXPECT_EQ(s->defaultCalendarForNewEvents()->calendarIdentifier, u"work/main");
-        EXPECT_EQ(s->newEvent()->calendar, s->defaultCalendarForNewEvents());
+        EXPECT_EQ(s->newEvent()->calendar(), s->defaultCalendarForNewEvents());
     }
     store.setDefaultCalendar(QStringLiteral("work/beta"));
     EXPECT_EQ(open()->defaultCalendarForNewEvents()->calendarIdentifier, u"work/beta");
@@ -216,10 +216,10 @@ TEST_F(FolderStoreTest, ExpandsAWeeklySeriesWithOverridesExclusionsAndDaylightSa
     auto s = open();
     QList<EventPtr> events = s->events(berlin(2024, 3, 1), berlin(2024, 6, 1));
     std::sort(events.begin(), events.end(),
-              [](const EventPtr &a, const EventPtr &b) { return a->startDate < b->startDate; });
+              [](const EventPtr &a, const EventPtr &b) { return a->startDate() < b->startDate(); });
     QList<QDateTime> starts;
     for (const EventPtr &e : events)
-        starts.append(e->startDate);
+        starts.append(e->startDate());
     // Ten Mondays from 4 March; 25 March excluded; 18 March moved to 11:00; clocks go
     // forward on 31 March, the wall-clock time stays 09:00.
     const QList<QDateTime> expected = {
@@ -227,43 +227,43 @@ TEST_F(FolderStoreTest, ExpandsAWeeklySeriesWithOverridesExclusionsAndDaylightSa
         berlin(2024, 4, 1, 9),  berlin(2024, 4, 8, 9),  berlin(2024, 4, 15, 9),
         berlin(2024, 4, 22, 9), berlin(2024, 4, 29, 9), berlin(2024, 5, 6, 9)};
     ASSERT_EQ(starts, expected);
-    EXPECT_EQ(events[4]->startDate.toUTC(), utc(2024, 4, 8, 7));
-    EXPECT_EQ(events[0]->startDate.toUTC(), utc(2024, 3, 4, 8));
+    EXPECT_EQ(events[4]->startDate().toUTC(), utc(2024, 4, 8, 7));
+    EXPECT_EQ(events[0]->startDate().toUTC(), utc(2024, 3, 4, 8));
 
     const Event &first = *events[0];
-    EXPECT_EQ(first.calendarItemIdentifier, u"work/main/weekly-standup@example.com");
-    EXPECT_EQ(first.title, u"Team stand-up");
-    EXPECT_EQ(first.endDate, berlin(2024, 3, 4, 9, 30));
-    EXPECT_EQ(first.location, u"Room 4.12");
-    EXPECT_EQ(first.notes, u"Join at https://meet.example.com/abc-defg-hij\nAgenda in the doc");
-    EXPECT_TRUE(first.hasRecurrenceRules);
-    EXPECT_EQ(first.status, EventStatus::confirmed);
-    EXPECT_EQ(first.lastModifiedDate, utc(2024, 2, 15, 10, 15));
-    EXPECT_EQ(first.occurrenceDate, first.startDate);
-    ASSERT_TRUE(first.calendar);
-    EXPECT_EQ(first.calendar->calendarIdentifier, u"work/main");
-    ASSERT_EQ(first.attendees.size(), 2);
-    EXPECT_EQ(first.attendees[0].name, u"Ada Lovelace");
-    EXPECT_EQ(first.attendees[0].url, QUrl(QStringLiteral("mailto:ada@example.com")));
-    EXPECT_FALSE(first.attendees[0].isCurrentUser);
-    EXPECT_EQ(first.attendees[0].participantStatus, ParticipantStatus::accepted);
-    EXPECT_TRUE(first.attendees[1].isCurrentUser) << "addresses match without regard to case";
-    EXPECT_EQ(first.attendees[1].participantStatus, ParticipantStatus::tentative);
-    ASSERT_TRUE(first.organizer);
-    EXPECT_EQ(first.organizer->name, u"Ada Lovelace");
-    EXPECT_FALSE(first.organizer->isCurrentUser);
-    ASSERT_EQ(first.alarms.size(), 1);
-    EXPECT_EQ(first.alarms[0].relativeOffset, -600.0);
-    EXPECT_FALSE(first.alarms[0].absoluteDate);
+    EXPECT_EQ(first.calendarItemIdentifier(), u"work/main/weekly-standup@example.com");
+    EXPECT_EQ(first.title(), u"Team stand-up");
+    EXPECT_EQ(first.endDate(), berlin(2024, 3, 4, 9, 30));
+    EXPECT_EQ(first.location(), u"Room 4.12");
+    EXPECT_EQ(first.notes(), u"Join at https://meet.example.com/abc-defg-hij\nAgenda in the doc");
+    EXPECT_TRUE(first.hasRecurrenceRules());
+    EXPECT_EQ(first.status(), EventStatus::confirmed);
+    EXPECT_EQ(first.lastModifiedDate(), utc(2024, 2, 15, 10, 15));
+    EXPECT_EQ(first.occurrenceDate(), first.startDate());
+    ASSERT_TRUE(first.calendar());
+    EXPECT_EQ(first.calendar()->calendarIdentifier, u"work/main");
+    ASSERT_EQ(first.attendees().size(), 2);
+    EXPECT_EQ(first.attendees()[0].name, u"Ada Lovelace");
+    EXPECT_EQ(first.attendees()[0].url, QUrl(QStringLiteral("mailto:ada@example.com")));
+    EXPECT_FALSE(first.attendees()[0].isCurrentUser);
+    EXPECT_EQ(first.attendees()[0].participantStatus, ParticipantStatus::accepted);
+    EXPECT_TRUE(first.attendees()[1].isCurrentUser) << "addresses match without regard to case";
+    EXPECT_EQ(first.attendees()[1].participantStatus, ParticipantStatus::tentative);
+    ASSERT_TRUE(first.organizer());
+    EXPECT_EQ(first.organizer()->name, u"Ada Lovelace");
+    EXPECT_FALSE(first.organizer()->isCurrentUser);
+    ASSERT_EQ(first.alarms().size(), 1);
+    EXPECT_EQ(first.alarms()[0].relativeOffset, -600.0);
+    EXPECT_FALSE(first.alarms()[0].absoluteDate);
 
     const Event &moved = *events[2];
-    EXPECT_EQ(moved.title, u"Team stand-up (moved)");
-    EXPECT_EQ(moved.occurrenceDate, berlin(2024, 3, 18, 9));
-    EXPECT_EQ(moved.calendarItemIdentifier, first.calendarItemIdentifier);
-    EXPECT_TRUE(moved.hasRecurrenceRules);
-    EXPECT_EQ(moved.attendees.size(), 1);
-    EXPECT_EQ(moved.lastModifiedDate, utc(2024, 3, 10, 8));
-    EXPECT_EQ(events[3]->status, EventStatus::canceled);
+    EXPECT_EQ(moved.title(), u"Team stand-up (moved)");
+    EXPECT_EQ(moved.occurrenceDate(), berlin(2024, 3, 18, 9));
+    EXPECT_EQ(moved.calendarItemIdentifier(), first.calendarItemIdentifier());
+    EXPECT_TRUE(moved.hasRecurrenceRules());
+    EXPECT_EQ(moved.attendees().size(), 1);
+    EXPECT_EQ(moved.lastModifiedDate(), utc(2024, 3, 10, 8));
+    EXPECT_EQ(events[3]->status(), EventStatus::canceled);
 }
 
 TEST_F(FolderStoreTest, QueriesExpandOnlyTheAskedRange) {
@@ -282,14 +282,14 @@ TEST_F(FolderStoreTest, QueriesExpandOnlyTheAskedRange) {
     const QList<EventPtr> week = s->events(berlin(2024, 4, 8), berlin(2024, 4, 15));
     QStringList titles;
     for (const EventPtr &e : week)
-        titles.append(e->title);
+        titles.append(e->title());
     titles.sort();
     QStringList expected(7, QStringLiteral("Since 1990"));
     expected.append(QStringLiteral("Team stand-up"));
     EXPECT_EQ(titles, expected) << "the flood never reaches 2024 within its step bound";
     for (const EventPtr &e : week) {
-        if (e->title == u"Since 1990") {
-            EXPECT_EQ(e->startDate.toUTC().time(), QTime(12, 0));
+        if (e->title() == u"Since 1990") {
+            EXPECT_EQ(e->startDate().toUTC().time(), QTime(12, 0));
         }
     }
     const QList<EventPtr> flood =
@@ -318,7 +318,7 @@ TEST_P(FolderStoreSeriesTest, ExpandsTheRule) {
     auto s = open();
     QList<QDateTime> starts;
     for (const EventPtr &e : s->events(berlin(2024, 3, 1), berlin(2024, 5, 1)))
-        starts.append(e->startDate);
+        starts.append(e->startDate());
     std::sort(starts.begin(), starts.end());
     EXPECT_EQ(starts, c.starts);
 }
@@ -354,11 +354,11 @@ TEST_F(FolderStoreTest, MultiDayAllDayEventEndsOneSecondBeforeItsExclusiveEnd) {
     auto s = open();
     const QList<EventPtr> events = s->events(berlin(2024, 6, 12), berlin(2024, 6, 13));
     ASSERT_EQ(events.size(), 1);
-    EXPECT_TRUE(events[0]->isAllDay);
-    EXPECT_EQ(events[0]->startDate, berlin(2024, 6, 10));
-    EXPECT_EQ(events[0]->endDate, berlin(2024, 6, 12, 23, 59, 59));
+    EXPECT_TRUE(events[0]->isAllDay());
+    EXPECT_EQ(events[0]->startDate(), berlin(2024, 6, 10));
+    EXPECT_EQ(events[0]->endDate(), berlin(2024, 6, 12, 23, 59, 59));
     EXPECT_TRUE(s->events(berlin(2024, 6, 13), berlin(2024, 6, 14)).isEmpty());
-    EXPECT_FALSE(events[0]->hasRecurrenceRules);
+    EXPECT_FALSE(events[0]->hasRecurrenceRules());
 }
 
 struct TimingCase {
@@ -383,12 +383,11 @@ TEST_P(FolderStoreTimingTest, MapsFileTimesToInstantsInTheUserZone) {
     auto s = open();
     const QList<EventPtr> events = s->events(berlin(2024, 1, 1), berlin(2025, 1, 1));
     ASSERT_EQ(events.size(), 1);
-    EXPECT_EQ(events[0]->startDate, c.wantStart);
-    EXPECT_EQ(events[0]->endDate, c.wantEnd);
-    EXPECT_EQ(events[0]->isAllDay, c.allDay);
-    // The record shows the user's wall clock: Berlin's offset at that moment.
-    EXPECT_EQ(events[0]->startDate.offsetFromUtc(), kBerlin.offsetFromUtc(c.wantStart));
-    EXPECT_EQ(events[0]->startDate.time(), c.wantStart.time());
+    EXPECT_EQ(events[0]->startDate(), c.wantStart);
+    EXPECT_EQ(events[0]->endDate(), c.wantEnd);
+    EXPECT_EQ(events[0]->isAllDay(), c.allDay);
+    // The user's wall clock, read in the user's zone.
+    EXPECT_EQ(events[0]->startDate().toTimeZone(kBerlin).time(), c.wantStart.time());
 }
 
 const TimingCase kTimingCases[] = {
@@ -444,11 +443,12 @@ TEST_P(FolderStoreNominalDurationTest, DaysEndAtTheSameWallClockTime) {
     ASSERT_FALSE(events.isEmpty());
     bool crossesAChange = false;
     for (const EventPtr &e : events) {
-        const QDateTime start = e->startDate.toTimeZone(zone);
+        const QDateTime start = e->startDate().toTimeZone(zone);
         const QDateTime want =
             QDateTime(start.date().addDays(c.days), start.time(), zone).addSecs(c.seconds);
-        EXPECT_EQ(e->endDate, want) << "from " << start.toString(Qt::ISODate).toStdString();
-        crossesAChange |= e->startDate.secsTo(e->endDate) != qint64(c.days) * 86'400 + c.seconds;
+        EXPECT_EQ(e->endDate(), want) << "from " << start.toString(Qt::ISODate).toStdString();
+        crossesAChange |=
+            e->startDate().secsTo(e->endDate()) != qint64(c.days) * 86'400 + c.seconds;
     }
     if (c.days > 0) {
         EXPECT_TRUE(crossesAChange) << "some occurrence spans a change";
@@ -484,24 +484,25 @@ TEST_F(FolderStoreTest, ReadsAnExchangeInvitation) {
     const QList<EventPtr> events = s->events(berlin(2024, 4, 17), berlin(2024, 4, 18));
     ASSERT_EQ(events.size(), 1);
     const Event &e = *events[0];
-    EXPECT_EQ(e.startDate, berlin(2024, 4, 17, 14)) << "Windows zone name";
-    EXPECT_EQ(e.endDate, berlin(2024, 4, 17, 15, 30));
-    EXPECT_EQ(e.title, u"Quarterly planning");
-    EXPECT_EQ(e.location, u"Teams");
-    EXPECT_EQ(e.URL, QUrl(QStringLiteral("https://teams.example.com/l/meetup-join/19%3ameeting")));
-    EXPECT_EQ(e.lastModifiedDate, utc(2024, 4, 10, 7, 15)) << "DTSTAMP without LAST-MODIFIED";
-    ASSERT_TRUE(e.organizer);
-    EXPECT_EQ(e.organizer->name, u"Grace Hopper");
-    EXPECT_FALSE(e.organizer->isCurrentUser);
+    EXPECT_EQ(e.startDate(), berlin(2024, 4, 17, 14)) << "Windows zone name";
+    EXPECT_EQ(e.endDate(), berlin(2024, 4, 17, 15, 30));
+    EXPECT_EQ(e.title(), u"Quarterly planning");
+    EXPECT_EQ(e.location(), u"Teams");
+    EXPECT_EQ(e.URL(),
+              QUrl(QStringLiteral("https://teams.example.com/l/meetup-join/19%3ameeting")));
+    EXPECT_EQ(e.lastModifiedDate(), utc(2024, 4, 10, 7, 15)) << "DTSTAMP without LAST-MODIFIED";
+    ASSERT_TRUE(e.organizer());
+    EXPECT_EQ(e.organizer()->name, u"Grace Hopper");
+    EXPECT_FALSE(e.organizer()->isCurrentUser);
     QList<ParticipantStatus> states;
-    for (const Participant &p : e.attendees)
+    for (const Participant &p : e.attendees())
         states.append(p.participantStatus);
     EXPECT_EQ(states,
               (QList<ParticipantStatus>{ParticipantStatus::pending, ParticipantStatus::accepted,
                                         ParticipantStatus::declined, ParticipantStatus::delegated,
                                         ParticipantStatus::unknown}));
-    EXPECT_TRUE(e.attendees[0].isCurrentUser);
-    EXPECT_EQ(e.attendees[3].name, QString());
+    EXPECT_TRUE(e.attendees()[0].isCurrentUser);
+    EXPECT_EQ(e.attendees()[3].name, QString());
 }
 
 TEST_F(FolderStoreTest, AlarmsAreOffsetsFromTheStartOrAbsolute) {
@@ -509,7 +510,7 @@ TEST_F(FolderStoreTest, AlarmsAreOffsetsFromTheStartOrAbsolute) {
     auto s = open();
     const QList<EventPtr> events = s->events(utc(2024, 3, 1), utc(2024, 3, 2));
     ASSERT_EQ(events.size(), 1);
-    const QList<Alarm> &alarms = events[0]->alarms;
+    const QList<Alarm> &alarms = events[0]->alarms();
     ASSERT_EQ(alarms.size(), 3);
     EXPECT_EQ(alarms[0].relativeOffset, -900.0);
     EXPECT_EQ(alarms[1].relativeOffset, 3300.0) << "five minutes before a one-hour event's end";
@@ -530,8 +531,8 @@ TEST_F(FolderStoreTest, EveryEventHasAModificationStamp) {
     auto s = open();
     const QList<EventPtr> events = s->events(utc(2024, 1, 5), utc(2024, 1, 6));
     ASSERT_EQ(events.size(), 1);
-    EXPECT_EQ(events[0]->lastModifiedDate, modified);
-    EXPECT_TRUE(events[0]->title.isNull()) << "no SUMMARY";
+    EXPECT_EQ(events[0]->lastModifiedDate(), modified);
+    EXPECT_TRUE(events[0]->title().isNull()) << "no SUMMARY";
 }
 
 TEST_F(FolderStoreTest, BadFilesAreSkippedAndLeftAlone) {
@@ -553,7 +554,7 @@ TEST_F(FolderStoreTest, BadFilesAreSkippedAndLeftAlone) {
     auto s = open();
     const QList<EventPtr> events = s->events(utc(2024, 1, 1), utc(2025, 1, 1));
     ASSERT_EQ(events.size(), 1);
-    EXPECT_EQ(events[0]->title, u"Dentist");
+    EXPECT_EQ(events[0]->title(), u"Dentist");
     s->refreshSourcesIfNecessary();
     EXPECT_EQ(readAll(malformed), malformedBytes);
     EXPECT_EQ(readAll(truncated), truncatedBytes);
@@ -621,7 +622,7 @@ TEST_F(FolderStoreTest, ReadsManyFilesAndSkipsOversizedOnes) {
     const QList<EventPtr> events = s->events(berlin(2024, 3, 1), berlin(2024, 5, 1));
     EXPECT_EQ(events.size(), 600);
     EXPECT_TRUE(std::none_of(events.begin(), events.end(),
-                             [](const EventPtr &e) { return e->title == u"Huge"; }));
+                             [](const EventPtr &e) { return e->title() == u"Huge"; }));
     EXPECT_EQ(QFileInfo(hugePath).size(), huge.size());
 }
 
@@ -704,16 +705,16 @@ TEST_F(FolderStoreWriteTest, NewEventBecomesAFileThatReadsBack) {
     auto s = open();
     QSignalSpy spy(s.get(), &EventStore::changed);
     EventPtr e = s->newEvent();
-    e->title = QStringLiteral("Lunch with Grace");
-    e->startDate = berlin(2024, 3, 31, 1, 30); // the night clocks go forward
-    e->endDate = berlin(2024, 3, 31, 3, 30);
-    e->location = QStringLiteral("Café Einstein");
-    e->notes = QStringLiteral("Bring the\nslides");
-    e->URL = QUrl(QStringLiteral("https://example.com/lunch"));
+    e->setTitle(QStringLiteral("Lunch with Grace"));
+    e->setStartDate(berlin(2024, 3, 31, 1, 30)); // the night clocks go forward
+    e->setEndDate(berlin(2024, 3, 31, 3, 30));
+    e->setLocation(QStringLiteral("Café Einstein"));
+    e->setNotes(QStringLiteral("Bring the\nslides"));
+    e->setURL(QUrl(QStringLiteral("https://example.com/lunch")));
     ASSERT_TRUE(s->saveEvent(*e, Span::thisEvent));
-    EXPECT_FALSE(e->ref.file.isEmpty());
-    EXPECT_TRUE(e->calendarItemIdentifier.startsWith(u"work/main/"));
-    EXPECT_TRUE(e->lastModifiedDate.isValid());
+    EXPECT_FALSE(e->ref().file.isEmpty());
+    EXPECT_TRUE(e->calendarItemIdentifier().startsWith(u"work/main/"));
+    EXPECT_TRUE(e->lastModifiedDate().isValid());
     EXPECT_TRUE(waitForChange(spy));
 
     const QStringList files = itemFiles(QStringLiteral("work/main"));
@@ -728,30 +729,30 @@ TEST_F(FolderStoreWriteTest, NewEventBecomesAFileThatReadsBack) {
     auto fresh = open();
     const EventPtr read = onlyEvent(*fresh, berlin(2024, 3, 31), berlin(2024, 4, 1));
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->title, e->title);
-    EXPECT_EQ(read->startDate, berlin(2024, 3, 31, 1, 30));
-    EXPECT_EQ(read->endDate, berlin(2024, 3, 31, 3, 30));
-    EXPECT_EQ(read->endDate.toSecsSinceEpoch() - read->startDate.toSecsSinceEpoch(), 3600)
+    EXPECT_EQ(read->title(), e->title());
+    EXPECT_EQ(read->startDate(), berlin(2024, 3, 31, 1, 30));
+    EXPECT_EQ(read->endDate(), berlin(2024, 3, 31, 3, 30));
+    EXPECT_EQ(read->endDate().toSecsSinceEpoch() - read->startDate().toSecsSinceEpoch(), 3600)
         << "an hour of wall clock is lost that night";
-    EXPECT_EQ(read->location, e->location);
-    EXPECT_EQ(read->notes, e->notes);
-    EXPECT_EQ(read->URL, e->URL);
-    EXPECT_EQ(read->calendarItemIdentifier, e->calendarItemIdentifier);
-    EXPECT_EQ(read->ref, e->ref);
+    EXPECT_EQ(read->location(), e->location());
+    EXPECT_EQ(read->notes(), e->notes());
+    EXPECT_EQ(read->URL(), e->URL());
+    EXPECT_EQ(read->calendarItemIdentifier(), e->calendarItemIdentifier());
+    EXPECT_EQ(read->ref(), e->ref());
 }
 
 TEST_F(FolderStoreWriteTest, AllDayEventIsWrittenWithTheNextMidnightAsEnd) {
     auto s = open();
     EventPtr e = s->newEvent();
-    e->title = QStringLiteral("Holiday");
-    e->isAllDay = true;
-    e->startDate = berlin(2024, 7, 1);
-    e->endDate = berlin(2024, 7, 3, 23, 59, 59);
+    e->setTitle(QStringLiteral("Holiday"));
+    e->setAllDay(true);
+    e->setStartDate(berlin(2024, 7, 1));
+    e->setEndDate(berlin(2024, 7, 3, 23, 59, 59));
     ASSERT_TRUE(s->saveEvent(*e, Span::thisEvent));
-    const QByteArray text = readAll(e->ref.file);
+    const QByteArray text = readAll(e->ref().file);
     EXPECT_TRUE(text.contains("DTSTART;VALUE=DATE:20240701")) << text.constData();
     EXPECT_TRUE(text.contains("DTEND;VALUE=DATE:20240704")) << text.constData();
-    EXPECT_EQ(e->endDate, berlin(2024, 7, 3, 23, 59, 59));
+    EXPECT_EQ(e->endDate(), berlin(2024, 7, 3, 23, 59, 59));
 }
 
 TEST_F(FolderStoreWriteTest, EditingOneOccurrenceWritesAnOverrideAndKeepsTheRest) {
@@ -761,13 +762,13 @@ TEST_F(FolderStoreWriteTest, EditingOneOccurrenceWritesAnOverrideAndKeepsTheRest
     EventPtr e = onlyEvent(*s, berlin(2024, 4, 15), berlin(2024, 4, 16));
     ASSERT_TRUE(e);
     Event copy = *e;
-    copy.title = QStringLiteral("Stand-up, longer");
-    copy.startDate = berlin(2024, 4, 15, 10);
-    copy.endDate = berlin(2024, 4, 15, 11);
+    copy.setTitle(QStringLiteral("Stand-up, longer"));
+    copy.setStartDate(berlin(2024, 4, 15, 10));
+    copy.setEndDate(berlin(2024, 4, 15, 11));
     ASSERT_TRUE(s->saveEvent(copy, Span::thisEvent));
-    EXPECT_EQ(copy.occurrenceDate, berlin(2024, 4, 15, 9));
-    EXPECT_EQ(copy.ref.file, path) << "an item keeps its file";
-    EXPECT_EQ(e->title, u"Team stand-up") << "the shared record is untouched";
+    EXPECT_EQ(copy.occurrenceDate(), berlin(2024, 4, 15, 9));
+    EXPECT_EQ(copy.ref().file, path) << "an item keeps its file";
+    EXPECT_EQ(e->title(), u"Team stand-up") << "the shared record is untouched";
 
     const QByteArray text = readAll(path);
     EXPECT_TRUE(text.contains("RECURRENCE-ID;TZID=Europe/Berlin:20240415T090000"))
@@ -781,29 +782,29 @@ TEST_F(FolderStoreWriteTest, EditingOneOccurrenceWritesAnOverrideAndKeepsTheRest
     QList<EventPtr> events = fresh->events(berlin(2024, 3, 1), berlin(2024, 6, 1));
     EXPECT_EQ(events.size(), 9);
     std::sort(events.begin(), events.end(),
-              [](const auto &a, const auto &b) { return a->startDate < b->startDate; });
+              [](const auto &a, const auto &b) { return a->startDate() < b->startDate(); });
     const Event &edited = *events[5];
-    EXPECT_EQ(edited.title, u"Stand-up, longer");
-    EXPECT_EQ(edited.startDate, berlin(2024, 4, 15, 10));
-    EXPECT_EQ(edited.endDate, berlin(2024, 4, 15, 11));
-    EXPECT_EQ(edited.occurrenceDate, berlin(2024, 4, 15, 9));
-    EXPECT_EQ(edited.location, u"Room 4.12");
-    EXPECT_EQ(edited.attendees, events[4]->attendees) << "attendees carried into the override";
-    EXPECT_EQ(edited.alarms, events[4]->alarms);
-    EXPECT_EQ(events[4]->title, u"Team stand-up");
-    EXPECT_EQ(events[4]->startDate, berlin(2024, 4, 8, 9));
-    EXPECT_EQ(events[6]->startDate, berlin(2024, 4, 22, 9));
-    EXPECT_EQ(events[2]->title, u"Team stand-up (moved)") << "the earlier override survives";
+    EXPECT_EQ(edited.title(), u"Stand-up, longer");
+    EXPECT_EQ(edited.startDate(), berlin(2024, 4, 15, 10));
+    EXPECT_EQ(edited.endDate(), berlin(2024, 4, 15, 11));
+    EXPECT_EQ(edited.occurrenceDate(), berlin(2024, 4, 15, 9));
+    EXPECT_EQ(edited.location(), u"Room 4.12");
+    EXPECT_EQ(edited.attendees(), events[4]->attendees()) << "attendees carried into the override";
+    EXPECT_EQ(edited.alarms(), events[4]->alarms());
+    EXPECT_EQ(events[4]->title(), u"Team stand-up");
+    EXPECT_EQ(events[4]->startDate(), berlin(2024, 4, 8, 9));
+    EXPECT_EQ(events[6]->startDate(), berlin(2024, 4, 22, 9));
+    EXPECT_EQ(events[2]->title(), u"Team stand-up (moved)") << "the earlier override survives";
 
     // Editing it again changes the same override rather than adding another.
     Event again = edited;
-    again.location = QStringLiteral("Room 1");
+    again.setLocation(QStringLiteral("Room 1"));
     ASSERT_TRUE(fresh->saveEvent(again, Span::thisEvent));
     EXPECT_EQ(readAll(path).count("RECURRENCE-ID"), 3);
     const EventPtr reread = onlyEvent(*open(), berlin(2024, 4, 15), berlin(2024, 4, 16));
     ASSERT_TRUE(reread);
-    EXPECT_EQ(reread->location, u"Room 1");
-    EXPECT_EQ(reread->title, u"Stand-up, longer");
+    EXPECT_EQ(reread->location(), u"Room 1");
+    EXPECT_EQ(reread->title(), u"Stand-up, longer");
 }
 
 TEST_F(FolderStoreWriteTest, EditBumpsSequenceAndLastModified) {
@@ -811,7 +812,7 @@ TEST_F(FolderStoreWriteTest, EditBumpsSequenceAndLastModified) {
         store.copyFixture(QStringLiteral("work/main"), QStringLiteral("invitation.ics"));
     auto s = open();
     Event e = *onlyEvent(*s, berlin(2024, 4, 17), berlin(2024, 4, 18));
-    e.notes = QStringLiteral("My own notes");
+    e.setNotes(QStringLiteral("My own notes"));
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
     ASSERT_TRUE(s->saveEvent(e, Span::thisEvent));
     const QByteArray text = readAll(path);
@@ -820,12 +821,12 @@ TEST_F(FolderStoreWriteTest, EditBumpsSequenceAndLastModified) {
     EXPECT_TRUE(text.contains("TZID:W. Europe Standard Time"));
     EXPECT_TRUE(text.contains("DTSTART;TZID=W. Europe Standard Time:20240417T140000"))
         << "untouched times stay";
-    EXPECT_GE(e.lastModifiedDate, before);
+    EXPECT_GE(e.lastModifiedDate(), before);
     const EventPtr read = onlyEvent(*open(), berlin(2024, 4, 17), berlin(2024, 4, 18));
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->notes, u"My own notes");
-    EXPECT_EQ(read->attendees.size(), 5);
-    EXPECT_EQ(read->attendees[0].participantStatus, ParticipantStatus::pending);
+    EXPECT_EQ(read->notes(), u"My own notes");
+    EXPECT_EQ(read->attendees().size(), 5);
+    EXPECT_EQ(read->attendees()[0].participantStatus, ParticipantStatus::pending);
 }
 
 TEST_F(FolderStoreWriteTest, RemovingOccurrencesWritesExdatesAndDropsOverrides) {
@@ -856,7 +857,7 @@ TEST_F(FolderStoreWriteTest, FileWithPartsLibicalCannotKeepIsNotRewritten) {
     const QByteArray before = readAll(path);
     auto s = open();
     Event e = *onlyEvent(*s, utc(2024, 3, 20), utc(2024, 3, 21));
-    e.title = QStringLiteral("Changed");
+    e.setTitle(QStringLiteral("Changed"));
     const auto saved = s->saveEvent(e, Span::thisEvent);
     ASSERT_FALSE(saved);
     EXPECT_FALSE(saved.error().description.isEmpty());
@@ -873,7 +874,7 @@ TEST_F(FolderStoreWriteTest, FileWhoseValuesLibicalWouldAlterIsNotRewritten) {
         store.writeItem(QStringLiteral("work/main"), QStringLiteral("google.ics"), bytes);
     auto s = open();
     Event e = *onlyEvent(*s, berlin(2026, 3, 2), berlin(2026, 3, 4));
-    e.title = QStringLiteral("Budget review, moved");
+    e.setTitle(QStringLiteral("Budget review, moved"));
     const auto saved = s->saveEvent(e, Span::thisEvent);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().description,
@@ -890,13 +891,13 @@ TEST_F(FolderStoreWriteTest, AFullDiskLeavesTheFileAsItWas) {
     const QStringList filesBefore = folder.entryList(QDir::Files);
     auto s = open();
     Event e = *onlyEvent(*s, berlin(2026, 3, 2), berlin(2026, 3, 4));
-    e.notes = QString(4000, u'x');
+    e.setNotes(QString(4000, u'x'));
     EventPtr fresh = s->newEvent();
-    fresh->calendar = calendarNamed(*s, QStringLiteral("work/main"));
-    fresh->title = QStringLiteral("Planning");
-    fresh->notes = e.notes;
-    fresh->startDate = utc(2026, 3, 5, 9);
-    fresh->endDate = utc(2026, 3, 5, 10);
+    fresh->setCalendar(calendarNamed(*s, QStringLiteral("work/main")));
+    fresh->setTitle(QStringLiteral("Planning"));
+    fresh->setNotes(e.notes());
+    fresh->setStartDate(utc(2026, 3, 5, 9));
+    fresh->setEndDate(utc(2026, 3, 5, 10));
     std::expected<void, StoreError> edited;
     std::expected<void, StoreError> created;
     {
@@ -944,7 +945,7 @@ TEST_F(FolderStoreWriteTest, RemovingOneOfSeveralItemsInAFileKeepsTheOthers) {
     EXPECT_TRUE(fresh->events(utc(2024, 3, 1), utc(2024, 3, 2)).isEmpty());
     const EventPtr second = onlyEvent(*fresh, utc(2024, 3, 2), utc(2024, 3, 3));
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->title, u"Second");
+    EXPECT_EQ(second->title(), u"Second");
 }
 
 struct RemovalCase {
@@ -1001,17 +1002,17 @@ TEST_F(FolderStoreWriteTest, MovingAnEventMovesItsFile) {
         store.copyFixture(QStringLiteral("work/main"), QStringLiteral("invitation.ics"));
     auto s = open();
     Event e = *onlyEvent(*s, berlin(2024, 4, 17), berlin(2024, 4, 18));
-    e.calendar = calendarNamed(*s, QStringLiteral("work/other"));
+    e.setCalendar(calendarNamed(*s, QStringLiteral("work/other")));
     ASSERT_TRUE(s->saveEvent(e, Span::thisEvent));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(itemFiles(QStringLiteral("work/other")),
               QStringList{QStringLiteral("invitation.ics")});
-    EXPECT_EQ(e.calendar->calendarIdentifier, u"work/other");
-    EXPECT_EQ(e.calendarItemIdentifier, u"work/other/040000008200E00074C5B7101A82E00800000000");
+    EXPECT_EQ(e.calendar()->calendarIdentifier, u"work/other");
+    EXPECT_EQ(e.calendarItemIdentifier(), u"work/other/040000008200E00074C5B7101A82E00800000000");
     const EventPtr read = onlyEvent(*open(), berlin(2024, 4, 17), berlin(2024, 4, 18));
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->calendar->calendarIdentifier, u"work/other");
-    EXPECT_EQ(read->attendees.size(), 5);
+    EXPECT_EQ(read->calendar()->calendarIdentifier, u"work/other");
+    EXPECT_EQ(read->attendees().size(), 5);
 }
 
 TEST_F(FolderStoreWriteTest, MovingOneItemOfAnExportMovesOnlyThatItem) {
@@ -1029,12 +1030,12 @@ TEST_F(FolderStoreWriteTest, MovingOneItemOfAnExportMovesOnlyThatItem) {
     Event review =
         *eventsTitled(*s, QStringLiteral("Design review"), berlin(2024, 3, 5), berlin(2024, 3, 6))
              .value(0);
-    review.calendar = other;
+    review.setCalendar(other);
     ASSERT_TRUE(s->saveEvent(review, Span::thisEvent));
     Event flight = *eventsTitled(*s, QStringLiteral("Flight to Berlin"), berlin(2024, 3, 7),
                                  berlin(2024, 3, 9))
                         .value(0);
-    flight.calendar = other;
+    flight.setCalendar(other);
     ASSERT_TRUE(s->saveEvent(flight, Span::thisEvent));
 
     const QByteArray rest = readAll(path);
@@ -1045,15 +1046,15 @@ TEST_F(FolderStoreWriteTest, MovingOneItemOfAnExportMovesOnlyThatItem) {
     EXPECT_FALSE(rest.contains("Design review"));
     EXPECT_FALSE(rest.contains("Flight to Berlin"));
 
-    const QByteArray movedReview = readAll(review.ref.file);
+    const QByteArray movedReview = readAll(review.ref().file);
     EXPECT_EQ(movedReview.count("BEGIN:VEVENT"), 1) << movedReview.constData();
     EXPECT_TRUE(movedReview.contains("UID:review@example.com"));
     EXPECT_TRUE(movedReview.contains("BEGIN:VALARM"));
     EXPECT_TRUE(movedReview.contains("TZID:Europe/Berlin"));
     EXPECT_FALSE(movedReview.contains("TZID:America/New_York")) << "only the zones it uses";
     EXPECT_FALSE(movedReview.contains("VTODO"));
-    EXPECT_EQ(review.calendarItemIdentifier, u"work/other/review@example.com");
-    EXPECT_NE(flight.calendarItemIdentifier, u"work/other/flight@example.com")
+    EXPECT_EQ(review.calendarItemIdentifier(), u"work/other/review@example.com");
+    EXPECT_NE(flight.calendarItemIdentifier(), u"work/other/flight@example.com")
         << "a UID the calendar already has is not given to a second item";
     EXPECT_EQ(readAll(taken), takenBefore);
 
@@ -1062,7 +1063,7 @@ TEST_F(FolderStoreWriteTest, MovingOneItemOfAnExportMovesOnlyThatItem) {
     QStringList inMain;
     QStringList inOther;
     for (const EventPtr &e : march)
-        (e->calendar->calendarIdentifier == u"work/main" ? inMain : inOther).append(e->title);
+        (e->calendar()->calendarIdentifier == u"work/main" ? inMain : inOther).append(e->title());
     inMain.sort();
     inOther.sort();
     EXPECT_EQ(inMain, (QStringList{"Stand-up", "Stand-up", "Stand-up", "Stand-up (late)"}));
@@ -1078,9 +1079,9 @@ TEST_F(FolderStoreWriteTest, MovingAnOccurrenceSplitsItOut) {
         store.copyFixture(QStringLiteral("work/main"), QStringLiteral("weekly-series.ics"));
     auto s = open();
     Event e = *onlyEvent(*s, berlin(2024, 4, 22), berlin(2024, 4, 23));
-    const QString seriesIdentifier = e.calendarItemIdentifier;
-    e.calendar = calendarNamed(*s, QStringLiteral("work/other"));
-    e.title = QStringLiteral("Stand-up elsewhere");
+    const QString seriesIdentifier = e.calendarItemIdentifier();
+    e.setCalendar(calendarNamed(*s, QStringLiteral("work/other")));
+    e.setTitle(QStringLiteral("Stand-up elsewhere"));
     ASSERT_TRUE(s->saveEvent(e, Span::thisEvent));
     EXPECT_EQ(itemFiles(QStringLiteral("work/other")).size(), 1);
     EXPECT_TRUE(readAll(path).contains("EXDATE;TZID=Europe/Berlin:20240422T090000"));
@@ -1088,13 +1089,13 @@ TEST_F(FolderStoreWriteTest, MovingAnOccurrenceSplitsItOut) {
     auto fresh = open();
     const QList<EventPtr> day = fresh->events(berlin(2024, 4, 22), berlin(2024, 4, 23));
     ASSERT_EQ(day.size(), 1);
-    EXPECT_EQ(day[0]->title, u"Stand-up elsewhere");
-    EXPECT_EQ(day[0]->calendar->calendarIdentifier, u"work/other");
-    EXPECT_EQ(day[0]->startDate, berlin(2024, 4, 22, 9));
-    EXPECT_FALSE(day[0]->hasRecurrenceRules);
-    EXPECT_EQ(day[0]->attendees.size(), 2);
-    EXPECT_NE(day[0]->calendarItemIdentifier, seriesIdentifier);
-    EXPECT_EQ(day[0]->calendarItemIdentifier, e.calendarItemIdentifier)
+    EXPECT_EQ(day[0]->title(), u"Stand-up elsewhere");
+    EXPECT_EQ(day[0]->calendar()->calendarIdentifier, u"work/other");
+    EXPECT_EQ(day[0]->startDate(), berlin(2024, 4, 22, 9));
+    EXPECT_FALSE(day[0]->hasRecurrenceRules());
+    EXPECT_EQ(day[0]->attendees().size(), 2);
+    EXPECT_NE(day[0]->calendarItemIdentifier(), seriesIdentifier);
+    EXPECT_EQ(day[0]->calendarItemIdentifier(), e.calendarItemIdentifier())
         << "the record follows the move";
     EXPECT_EQ(fresh->events(berlin(2024, 3, 1), berlin(2024, 6, 1)).size(), 9);
 }
@@ -1142,16 +1143,16 @@ TEST_F(FolderStoreWriteTest, ReadOnlyCalendarRefusesEveryWrite) {
     const QByteArray before = readAll(path);
     auto s = open();
     Event e = *onlyEvent(*s, utc(2024, 3, 1), utc(2024, 3, 2));
-    e.title = QStringLiteral("Changed");
+    e.setTitle(QStringLiteral("Changed"));
     const auto saved = s->saveEvent(e, Span::thisEvent);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().code, StoreError::Code::readOnly);
     EXPECT_EQ(saved.error().description, u"This calendar is read-only.");
     EXPECT_FALSE(s->removeEvent(e, Span::thisEvent));
     EventPtr fresh = s->newEvent();
-    fresh->calendar = calendarNamed(*s, QStringLiteral("work/frozen"));
-    fresh->startDate = utc(2024, 5, 1, 9);
-    fresh->endDate = utc(2024, 5, 1, 10);
+    fresh->setCalendar(calendarNamed(*s, QStringLiteral("work/frozen")));
+    fresh->setStartDate(utc(2024, 5, 1, 9));
+    fresh->setEndDate(utc(2024, 5, 1, 10));
     EXPECT_EQ(s->saveEvent(*fresh, Span::thisEvent).error().code, StoreError::Code::readOnly);
     EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(itemFiles(QStringLiteral("work/frozen")).size(), 1);
@@ -1167,7 +1168,7 @@ TEST_F(FolderStoreWriteTest, AnOutsideChangeSinceReadingIsNotOverwritten) {
     outside.replace("SUMMARY:Dentist", "SUMMARY:Dentist (from the phone)");
     store.writeItem(QStringLiteral("work/main"), QStringLiteral("alarms.ics"), outside);
 
-    e.title = QStringLiteral("Dentist, moved");
+    e.setTitle(QStringLiteral("Dentist, moved"));
     const auto saved = s->saveEvent(e, Span::thisEvent);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().code, StoreError::Code::conflict);
@@ -1179,9 +1180,9 @@ TEST_F(FolderStoreWriteTest, AnOutsideChangeSinceReadingIsNotOverwritten) {
     ASSERT_TRUE(waitForChange(spy)) << "the store reloads";
     const EventPtr reread = onlyEvent(*s, utc(2024, 3, 1), utc(2024, 3, 2));
     ASSERT_TRUE(reread);
-    EXPECT_EQ(reread->title, u"Dentist (from the phone)");
+    EXPECT_EQ(reread->title(), u"Dentist (from the phone)");
     Event retry = *reread;
-    retry.title = QStringLiteral("Dentist, moved");
+    retry.setTitle(QStringLiteral("Dentist, moved"));
     EXPECT_TRUE(s->saveEvent(retry, Span::thisEvent));
 }
 
@@ -1217,19 +1218,19 @@ TEST_F(FolderStoreWriteTest, HostileUidsNeverReachAPath) {
                                              QStringLiteral("20240501T100000Z"), {})));
     auto s = open();
     Event e = *onlyEvent(*s, utc(2024, 3, 1), utc(2024, 3, 2));
-    e.calendar = calendarNamed(*s, QStringLiteral("work/other"));
+    e.setCalendar(calendarNamed(*s, QStringLiteral("work/other")));
     ASSERT_TRUE(s->saveEvent(e, Span::thisEvent));
     const QStringList files = itemFiles(QStringLiteral("work/other"));
     ASSERT_EQ(files.size(), 2);
     for (const QString &name : files)
         EXPECT_FALSE(name.contains(u"escape")) << name.toStdString();
-    EXPECT_TRUE(e.ref.file.startsWith(store.root() + QStringLiteral("/work/other/")));
+    EXPECT_TRUE(e.ref().file.startsWith(store.root() + QStringLiteral("/work/other/")));
     EXPECT_TRUE(
         QDir(store.root() + QStringLiteral("/..")).entryList({QStringLiteral("*.ics")}).isEmpty());
     EXPECT_TRUE(QDir(store.root()).entryList({QStringLiteral("*.ics")}).isEmpty());
     const EventPtr read = onlyEvent(*open(), utc(2024, 3, 1), utc(2024, 3, 2));
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->calendarItemIdentifier, u"work/other/../../../escape")
+    EXPECT_EQ(read->calendarItemIdentifier(), u"work/other/../../../escape")
         << "the UID itself is kept";
 }
 
@@ -1241,7 +1242,7 @@ TEST_F(FolderStoreWriteTest, NewFileIsNamedAfterASafeUid) {
     store.writeItem(QStringLiteral("work/other"), QStringLiteral("x.ics"), "taken");
     auto s = open();
     Event e = *onlyEvent(*s, utc(2024, 3, 1), utc(2024, 3, 2));
-    e.calendar = calendarNamed(*s, QStringLiteral("work/other"));
+    e.setCalendar(calendarNamed(*s, QStringLiteral("work/other")));
     ASSERT_TRUE(s->saveEvent(e, Span::thisEvent));
     EXPECT_EQ(itemFiles(QStringLiteral("work/other")),
               (QStringList{QStringLiteral("safe-uid_1.2+3.ics"), QStringLiteral("x.ics")}));

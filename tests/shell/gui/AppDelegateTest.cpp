@@ -87,7 +87,7 @@ TEST_F(AppDelegateTest, LaunchRegistersThePanelModelsListenerBeforeTheStatusItem
         agendaHadIt = false;
         for (const PanelModel::AgendaDay &day : delegate->model()->agenda())
             for (const PanelModel::AgendaRow &row : day.rows)
-                if (row.event() && row.event()->title == QStringLiteral("Standup"))
+                if (row.event() && row.event()->title() == QStringLiteral("Standup"))
                     agendaHadIt = true;
     };
     h.addEvent(QStringLiteral("standup"), QStringLiteral("Standup"), berlin(2026, 3, 10, 9, 30),

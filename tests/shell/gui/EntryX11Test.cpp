@@ -56,9 +56,9 @@ TEST_F(EntryX11Test, ATypedSentenceCommittedWithReturnLandsInTheStore) {
 
     const EventPtr lunch = findEvent(QStringLiteral("lunch"), ny(2026, 3, 10), ny(2026, 3, 11));
     ASSERT_TRUE(lunch);
-    EXPECT_EQ(lunch->startDate, ny(2026, 3, 10, 13));
-    EXPECT_EQ(lunch->endDate, ny(2026, 3, 10, 14));
-    EXPECT_EQ(lunch->location, u"grits");
+    EXPECT_EQ(lunch->startDate(), ny(2026, 3, 10, 13));
+    EXPECT_EQ(lunch->endDate(), ny(2026, 3, 10, 14));
+    EXPECT_EQ(lunch->location(), u"grits");
     // Written as a file of the calendar folder.
     EXPECT_FALSE(QDir(accountPath() + QStringLiteral("/work"))
                      .entryList({QStringLiteral("*.ics")}, QDir::Files)

@@ -36,7 +36,17 @@ protected:
         ASSERT_TRUE(X11Test::waitFor([&] { return other.isActiveWindow(); }));
     }
 
+    // Like a dock or a tray bar at the bottom of the screen: a click there moves no focus.
+    void showDock() {
+        dock.setAttribute(Qt::WA_ShowWithoutActivating);
+        dock.setGeometry(0, 950, 1600, 50);
+        dock.show();
+        ASSERT_TRUE(X11Test::waitFor([&] { return dock.windowHandle()->isExposed(); }));
+    }
+
     test::PanelHarness h;
+    QWidget dock{nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint |
+                              Qt::WindowDoesNotAcceptFocus};
     PanelModel &model = *h.model;
     PanelController &controller = *h.controller;
 };
@@ -86,12 +96,7 @@ class PanelControllerClickX11Test : public PanelControllerX11Test,
 TEST_P(PanelControllerClickX11Test, ClickInAWindowThatTakesNoFocusClosesUnlessPinned) {
     // Like a dock or a tray bar: the click moves no keyboard focus, so only the pointer
     // watch can see it.
-    QWidget dock(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint |
-                              Qt::WindowDoesNotAcceptFocus);
-    dock.setAttribute(Qt::WA_ShowWithoutActivating);
-    dock.setGeometry(0, 950, 1600, 50);
-    dock.show();
-    ASSERT_TRUE(X11Test::waitFor([&] { return dock.windowHandle()->isExposed(); }));
+    showDock();
 
     showPanel();
     controller.setPinned(true);
@@ -112,6 +117,18 @@ const ClickCase kClickCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PanelControllerClickX11Test, ::testing::ValuesIn(kClickCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PanelControllerX11Test, AClickFasterThanAnySamplingIsSeen) {
+    showDock();
+
+    showPanel();
+    X11Test::movePointer(QPoint(40, 970));
+    X11Test::wait(60);
+    // Press and release reach the server back to back: the button is never seen down.
+    X11Test::pressButton(kLeftButton);
+    X11Test::releaseButton(kLeftButton);
+    EXPECT_TRUE(X11Test::waitFor([&] { return !controller.isShown(); }));
+}
 
 TEST_F(PanelControllerX11Test, ClickInsideThePanelLeavesItOpen) {
     showPanel();

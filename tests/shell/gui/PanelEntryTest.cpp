@@ -83,8 +83,8 @@ TEST_F(PanelEntryTest, ReturnCommitsTheTypedSentenceIntoTheStore) {
     const EventPtr lunch =
         findEvent(QStringLiteral("Lunch w Jorv"), ny(2026, 3, 10), ny(2026, 3, 11));
     ASSERT_TRUE(lunch);
-    EXPECT_EQ(lunch->startDate, ny(2026, 3, 10, 12, 30));
-    EXPECT_EQ(lunch->location, u"Grits");
+    EXPECT_EQ(lunch->startDate(), ny(2026, 3, 10, 12, 30));
+    EXPECT_EQ(lunch->location(), u"Grits");
     EXPECT_EQ(model().toast(), u"Added \u201CLunch w Jorv\u201D");
 }
 
@@ -142,7 +142,7 @@ TEST_F(PanelEntryTest, SearchRunsFromTheKeysAndReturnOpensTheResultInTheAgenda) 
     EXPECT_FALSE(model().isSearching());
     const auto row = model().selectedRow();
     ASSERT_TRUE(row && row->event());
-    EXPECT_EQ(row->event()->title, u"Plan review");
+    EXPECT_EQ(row->event()->title(), u"Plan review");
     EXPECT_TRUE(entryBar().isVisible());
 }
 

@@ -1,5 +1,7 @@
 #include "PanelTestSupport.h"
 
+#include "platform/calendar/RecordSnapshot.h"
+
 #include <QTimeZone>
 
 namespace tarvel::test {
@@ -29,9 +31,13 @@ QList<CalendarPtr> MemoryEventStore::calendars(EntityType type) const {
 QList<EventPtr> MemoryEventStore::events(const QDateTime &start, const QDateTime &end) const {
     QList<EventPtr> found;
     for (const EventPtr &e : stored) {
-        if (e->startDate < end && e->endDate > start) found.append(e);
+        if (e->startDate() < end && e->endDate() > start) found.append(e);
     }
     return found;
+}
+
+EventSnapshotPtr MemoryEventStore::snapshot(const QDateTime &start, const QDateTime &end) const {
+    return std::make_shared<RecordSnapshot>(events(start, end));
 }
 
 void MemoryEventStore::fetchReminders(const ReminderPredicate &, ReminderCompletion completion) {
@@ -40,7 +46,7 @@ void MemoryEventStore::fetchReminders(const ReminderPredicate &, ReminderComplet
 
 EventPtr MemoryEventStore::newEvent() {
     auto event = std::make_shared<Event>();
-    event->calendar = calendar;
+    event->setCalendar(calendar);
     return event;
 }
 
@@ -63,14 +69,14 @@ CalendarPtr MemoryEventStore::defaultCalendarForNewEvents() const {
 EventPtr MemoryEventStore::addEvent(const QString &id, const QString &title, const QDateTime &start,
                                     int minutes, const QUrl &url) {
     auto event = std::make_shared<Event>();
-    event->calendarItemIdentifier = id;
-    event->title = title;
-    event->startDate = start;
-    event->endDate = start.addSecs(60 * minutes);
-    event->calendar = calendar;
-    event->URL = url;
-    event->lastModifiedDate = start.addDays(-1);
-    event->occurrenceDate = start;
+    event->setCalendarItemIdentifier(id);
+    event->setTitle(title);
+    event->setStartDate(start);
+    event->setEndDate(start.addSecs(60 * minutes));
+    event->setCalendar(calendar);
+    event->setURL(url);
+    event->setLastModifiedDate(start.addDays(-1));
+    event->setOccurrenceDate(start);
     stored.append(event);
     return event;
 }

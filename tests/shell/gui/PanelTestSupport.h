@@ -32,6 +32,8 @@ public:
     [[nodiscard]] QList<CalendarPtr> calendars(EntityType type) const override;
     [[nodiscard]] QList<EventPtr> events(const QDateTime &start,
                                          const QDateTime &end) const override;
+    [[nodiscard]] EventSnapshotPtr snapshot(const QDateTime &start,
+                                            const QDateTime &end) const override;
     void fetchReminders(const ReminderPredicate &predicate, ReminderCompletion completion) override;
     [[nodiscard]] EventPtr newEvent() override;
     [[nodiscard]] std::expected<void, StoreError> saveEvent(Event &event, Span span) override;

@@ -69,7 +69,7 @@ protected:
     [[nodiscard]] std::optional<QDateTime> dayOf(const QString &title) const {
         for (const PanelModel::AgendaDay &day : model->agenda()) {
             for (const PanelModel::AgendaRow &row : day.rows) {
-                if (row.event() && row.event()->title == title) return day.date;
+                if (row.event() && row.event()->title() == title) return day.date;
             }
         }
         return std::nullopt;
@@ -114,10 +114,10 @@ TEST_F(ZoneChangeTest, TimedatedsNoticeMovesEveryTimeToTheNewZone) {
     // Floating times are the new zone's wall clock.
     const QList<EventPtr> floating = store.events(tokyoToday, tokyoToday.addDays(3), true);
     const auto it = std::find_if(floating.begin(), floating.end(), [](const EventPtr &e) {
-        return e->title == QStringLiteral("Floating");
+        return e->title() == QStringLiteral("Floating");
     });
     ASSERT_NE(it, floating.end());
-    EXPECT_EQ((*it)->startDate, QDateTime(QDate(2026, 3, 12), QTime(9, 0), kTokyo));
+    EXPECT_EQ((*it)->startDate(), QDateTime(QDate(2026, 3, 12), QTime(9, 0), kTokyo));
 
     // What the user types now is in Tokyo's time.
     model->beginNewEntry();

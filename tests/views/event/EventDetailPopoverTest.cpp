@@ -283,7 +283,7 @@ TEST(EventEditFormRules, MovableCalendarsFollowTheEventsAccount) {
     const QList<CalendarPtr> writable{calendar("a1", a), calendar("b1", b), calendar("loose", {}),
                                       calendar("a2", a)};
     Event event;
-    event.calendar = writable[3];
+    event.setCalendar(writable[3]);
     const auto ids = [](const QList<CalendarPtr> &list) {
         QStringList result;
         for (const CalendarPtr &c : list)
@@ -291,7 +291,7 @@ TEST(EventEditFormRules, MovableCalendarsFollowTheEventsAccount) {
         return result;
     };
     EXPECT_EQ(ids(EventEditForm::movableCalendars(event, writable)), (QStringList{"a1", "a2"}));
-    event.calendar = writable[2];
+    event.setCalendar(writable[2]);
     EXPECT_EQ(ids(EventEditForm::movableCalendars(event, writable)), QStringList{"loose"});
 }
 

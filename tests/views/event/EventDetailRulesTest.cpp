@@ -25,8 +25,8 @@ QString us(QString text) {
 
 Event timed(const QDateTime &start, const QDateTime &end) {
     Event event;
-    event.startDate = start;
-    event.endDate = end;
+    event.setStartDate(start);
+    event.setEndDate(end);
     return event;
 }
 
@@ -50,11 +50,11 @@ TEST(EventDetailRules, TimeLineForTimedAndAllDayEvents) {
         QString expected;
     };
     Event oneDay = timed(ny(1, 7, 0), ny(1, 7, 23, 59, 59));
-    oneDay.isAllDay = true;
+    oneDay.setAllDay(true);
     Event oneDayAtMidnight = timed(ny(1, 7, 0), ny(1, 8, 0));
-    oneDayAtMidnight.isAllDay = true;
+    oneDayAtMidnight.setAllDay(true);
     Event threeDays = timed(ny(1, 7, 0), ny(1, 9, 23, 59, 59));
-    threeDays.isAllDay = true;
+    threeDays.setAllDay(true);
     const Case cases[] = {
         {oneDay, QStringLiteral("Wed, Jan 7 · All day")},
         {oneDayAtMidnight, QStringLiteral("Wed, Jan 7 · All day")},
@@ -74,15 +74,15 @@ TEST(EventDetailRules, TimeLineForTimedAndAllDayEvents) {
 
 TEST(EventDetailRules, ResponseWordIsTheFirstCurrentUsersUnlessTheyOrganize) {
     Event event;
-    event.calendar = std::make_shared<Calendar>(Calendar{"c", "Work", "#FF0000", true, {}, {}});
+    event.setCalendar(std::make_shared<Calendar>(Calendar{"c", "Work", "#FF0000", true, {}, {}}));
     EXPECT_EQ(EventDetailPopover::myResponse(event), std::nullopt);
-    event.organizer = person("Boss", "mailto:boss@example.com");
-    event.attendees = {
-        person("Boss", "mailto:boss@example.com"),
-        person("Me", "mailto:me@example.com", true, ParticipantStatus::accepted),
-        person("Me too", "mailto:me2@example.com", true, ParticipantStatus::declined)};
+    event.setOrganizer(person("Boss", "mailto:boss@example.com"));
+    event.setAttendees(
+        {person("Boss", "mailto:boss@example.com"),
+         person("Me", "mailto:me@example.com", true, ParticipantStatus::accepted),
+         person("Me too", "mailto:me2@example.com", true, ParticipantStatus::declined)});
     EXPECT_EQ(EventDetailPopover::myResponse(event), QStringLiteral("Going"));
-    event.hasRecurrenceRules = true;
+    event.setHasRecurrenceRules(true);
     EXPECT_EQ(EventDetailPopover::metaTexts(event), (QStringList{"Work", "· Repeats", "· Going"}));
 
     const std::pair<ParticipantStatus, std::optional<QString>> words[] = {
@@ -94,18 +94,18 @@ TEST(EventDetailRules, ResponseWordIsTheFirstCurrentUsersUnlessTheyOrganize) {
         {ParticipantStatus::inProcess, std::nullopt},
     };
     for (const auto &[status, word] : words) {
-        event.attendees[1].participantStatus = status;
+        event.editItem().attendees[1].participantStatus = status;
         EXPECT_EQ(EventDetailPopover::myResponse(event), word) << int(status);
     }
-    event.organizer->isCurrentUser = true;
-    event.attendees[1].participantStatus = ParticipantStatus::accepted;
+    event.editItem().organizer->isCurrentUser = true;
+    event.editItem().attendees[1].participantStatus = ParticipantStatus::accepted;
     EXPECT_EQ(EventDetailPopover::myResponse(event), std::nullopt);
 }
 
 TEST(EventDetailRules, TitleAndEmptyCalendar) {
     Event event;
     EXPECT_EQ(EventDetailPopover::titleText(event), QStringLiteral("(No title)"));
-    event.title = QStringLiteral("");
+    event.setTitle(QStringLiteral(""));
     EXPECT_EQ(EventDetailPopover::titleText(event), QString());
     EXPECT_EQ(EventDetailPopover::metaTexts(event), QStringList{QString()});
 }
@@ -154,7 +154,7 @@ TEST(EventDetailRowsRules, AttendeeLimitAndWebLinks) {
 
     Event event;
     const auto web = [&](const QString &url, std::optional<QUrl> meeting = std::nullopt) {
-        event.URL = QUrl(url);
+        event.setURL(QUrl(url));
         return EventDetailRows::webLink(event, meeting);
     };
     EXPECT_EQ(web("https://example.com/agenda"), QUrl("https://example.com/agenda"));
@@ -166,11 +166,11 @@ TEST(EventDetailRowsRules, AttendeeLimitAndWebLinks) {
     EXPECT_TRUE(web("https://example.com", call).has_value());
 
     EXPECT_EQ(EventDetailRows::organizerText(event), std::nullopt);
-    event.organizer = person("Boss", "mailto:boss@example.com");
+    event.setOrganizer(person("Boss", "mailto:boss@example.com"));
     EXPECT_EQ(EventDetailRows::organizerText(event), std::nullopt);
-    event.attendees = {person("Boss", "mailto:boss@example.com")};
+    event.setAttendees({person("Boss", "mailto:boss@example.com")});
     EXPECT_EQ(EventDetailRows::organizerText(event), QStringLiteral("Organized by Boss"));
-    event.organizer->isCurrentUser = true;
+    event.editItem().organizer->isCurrentUser = true;
     EXPECT_EQ(EventDetailRows::organizerText(event), QStringLiteral("Organized by you"));
 }
 

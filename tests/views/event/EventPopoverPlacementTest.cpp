@@ -40,8 +40,7 @@ TEST(EventPopoverPlacement, StaysOnTheScreenBesideItsRow) {
 
 TEST(EventPopoverPlacement, ASecondScreenToTheLeftKeepsItsOwnCoordinates) {
     const QRect area(-1280, 0, 1280, 1024);
-    const auto placement =
-        PopoverWindow::place(QSize(316, 300), QRect(-1270, 500, 300, 40), area);
+    const auto placement = PopoverWindow::place(QSize(316, 300), QRect(-1270, 500, 300, 40), area);
     EXPECT_TRUE(area.contains(placement.frame));
     EXPECT_EQ(placement.edge, PopoverWindow::ArrowEdge::left);
 }

@@ -104,7 +104,7 @@ TEST_F(SearchBarTest, ChoosingAScopeStoresItAndTheLabelFollows) {
     EXPECT_EQ(model().searchCalendarID(), calendarID(QStringLiteral("R&D")));
     EXPECT_EQ(SearchBar::scopeName(model().searchCalendarID(), model().searchCalendars()), u"R&D");
     ASSERT_EQ(model().searchResults().size(), 1);
-    EXPECT_EQ(model().searchResults().front()->title, u"Beta sync");
+    EXPECT_EQ(model().searchResults().front()->title(), u"Beta sync");
 
     // The same scope again still clears the chosen result.
     model().moveSearchSelection(1);
@@ -136,7 +136,7 @@ TEST_F(SearchBarTest, AScopeWhoseCalendarWentAwaySearchesAllCalendarsAsItsLabelS
               u"All calendars");
     EXPECT_EQ(model().searchScope(), std::nullopt);
     ASSERT_EQ(model().searchResults().size(), 1);
-    EXPECT_EQ(model().searchResults().front()->title, u"Alpha sync");
+    EXPECT_EQ(model().searchResults().front()->title(), u"Alpha sync");
     // Still remembered, should the calendar come back.
     EXPECT_TRUE(model().searchCalendarID());
 }

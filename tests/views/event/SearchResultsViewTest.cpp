@@ -37,13 +37,13 @@ protected:
     [[nodiscard]] QStringList shownUids() {
         QStringList uids;
         for (const EventPtr &event : view().results())
-            uids.append(event->calendarItemIdentifier.section(u'/', -1));
+            uids.append(event->calendarItemIdentifier().section(u'/', -1));
         return uids;
     }
 
     [[nodiscard]] QString idOf(const QString &uid) {
         for (const EventPtr &event : view().results())
-            if (event->calendarItemIdentifier.endsWith(u'/' + uid))
+            if (event->calendarItemIdentifier().endsWith(u'/' + uid))
                 return PanelModel::searchResultID(*event);
         ADD_FAILURE() << uid.toStdString();
         return {};
@@ -194,7 +194,7 @@ TEST_F(SearchResultsViewTest, AClickOnARowOpensItInTheAgendaButOnTheDividerDoesN
     EXPECT_FALSE(model().isSearching());
     const auto selected = model().selectedRow();
     ASSERT_TRUE(selected && selected->event());
-    EXPECT_TRUE(selected->event()->calendarItemIdentifier.endsWith(u"/f1"));
+    EXPECT_TRUE(selected->event()->calendarItemIdentifier().endsWith(u"/f1"));
     EXPECT_TRUE(view().results().isEmpty());
 }
 
@@ -230,11 +230,11 @@ TEST_F(SearchResultsViewTest, RowTextsFollowTheirRules) {
     const Event &later = *view().results()[2];
     const QDateTime now = ny(2026, 3, 4, 10);
 
-    EXPECT_EQ(SearchResultsView::dateLabel(later.startDate, now, m_calendar), u"Jan 10, 27");
-    EXPECT_EQ(SearchResultsView::dateLabel(holiday.startDate, now, m_calendar), u"Mar 20");
+    EXPECT_EQ(SearchResultsView::dateLabel(later.startDate(), now, m_calendar), u"Jan 10, 27");
+    EXPECT_EQ(SearchResultsView::dateLabel(holiday.startDate(), now, m_calendar), u"Mar 20");
     EXPECT_EQ(SearchResultsView::timeText(holiday, m_calendar), u"All day");
     EXPECT_EQ(SearchResultsView::timeText(later, m_calendar),
-              DateText::shortTime(later.startDate, m_calendar));
+              DateText::shortTime(later.startDate(), m_calendar));
     EXPECT_EQ(SearchResultsView::titleText(untitled), u"(No title)");
     EXPECT_EQ(SearchResultsView::titleText(later), u"Next year");
     EXPECT_EQ(SearchResultsView::detailText(later), u"Work \u00B7 Room 4");

@@ -118,8 +118,8 @@ protected:
             const QDate day = first.addDays(i);
             const QString tag = day.toString(QStringLiteral("MMdd"));
             addTimed("am" + tag, "Morning " + tag, ny(day.year(), day.month(), day.day(), 9), 60);
-            addTimed("pm" + tag, "Afternoon " + tag, ny(day.year(), day.month(), day.day(), 15),
-                     30, {"LOCATION:Room " + tag});
+            addTimed("pm" + tag, "Afternoon " + tag, ny(day.year(), day.month(), day.day(), 15), 30,
+                     {"LOCATION:Room " + tag});
         }
     }
 
@@ -250,8 +250,8 @@ TEST_F(AgendaViewTest, JoinButtonAsksForTheLinkWithoutSelecting) {
     AgendaView &view = agenda();
     QSignalSpy joins(&view, &AgendaView::joinRequested);
     const PanelModel::AgendaRow call = row("Call");
-    const auto button =
-        EventRow(call, call.event(), m_clock.now(), false, false).joinButtonRect(*view.rowRect(call.id()));
+    const auto button = EventRow(call, call.event(), m_clock.now(), false, false)
+                            .joinButtonRect(*view.rowRect(call.id()));
     ASSERT_TRUE(button.has_value());
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, inView(*button));
     ASSERT_EQ(joins.count(), 1);

@@ -49,7 +49,7 @@ protected:
     [[nodiscard]] PanelModel::AgendaRow row(const QString &title,
                                             std::optional<QDateTime> day = std::nullopt) {
         for (const PanelModel::AgendaRow &r : model().allRows()) {
-            const QString &t = r.event() ? r.event()->title : r.reminder()->title;
+            const QString &t = r.event() ? r.event()->title() : r.reminder()->title;
             if (t == title && (!day || r.day == *day)) return r;
         }
         ADD_FAILURE() << "no row titled " << title.toStdString();

@@ -3,12 +3,12 @@
 #include "shell/AppMenus.h"
 #include "views/common/Fonts.h"
 #include "views/event/EventDetailPopover.h"
-#include "views/panel/AgendaView.h"
-#include "views/panel/PopoverWindow.h"
 #include "views/panel/AccessScreen.h"
+#include "views/panel/AgendaView.h"
 #include "views/panel/PanelFooter.h"
 #include "views/panel/PanelFrame.h"
 #include "views/panel/PanelHeader.h"
+#include "views/panel/PopoverWindow.h"
 #include "views/panel/TimeZoneBar.h"
 
 #include "PanelViewFixture.h"
@@ -127,10 +127,11 @@ TEST_F(PanelViewTest, AgendaJoinsAndItsPopUpShowsTheEventsDetails) {
 
     selectEvent(QStringLiteral("call"));
     model().setPopoverRowID(model().selectedRowID());
-    ASSERT_TRUE(test::waitUntil([&] { return agenda->popover() && agenda->popover()->isVisible(); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return agenda->popover() && agenda->popover()->isVisible(); }));
     auto *details = qobject_cast<EventDetailPopover *>(agenda->popover()->content());
     ASSERT_NE(details, nullptr);
-    EXPECT_EQ(details->event()->title, QStringLiteral("Stand-up"));
+    EXPECT_EQ(details->event()->title(), QStringLiteral("Stand-up"));
 }
 
 TEST_F(PanelViewTest, AnEmptyZoneListShowsNoTimeZoneBar) {

@@ -13,8 +13,8 @@ struct MarkCase {
 };
 
 TEST(ReminderRowRules, PriorityMarks) {
-    const MarkCase cases[] = {{0, ""},   {1, "!!!"}, {4, "!!!"}, {5, "!!"},
-                              {6, "!"},  {9, "!"},   {10, ""},   {-1, ""}};
+    const MarkCase cases[] = {{0, ""},  {1, "!!!"}, {4, "!!!"}, {5, "!!"},
+                              {6, "!"}, {9, "!"},   {10, ""},   {-1, ""}};
     for (const MarkCase &c : cases)
         EXPECT_EQ(ReminderRow::priorityMark(c.priority), QString::fromLatin1(c.want))
             << "priority " << c.priority;
@@ -46,8 +46,8 @@ protected:
 
 struct DueCase {
     const char *name;
-    std::optional<QDate> date;         // a due day without a time
-    std::optional<QDateTime> dueTime;  // or a due time
+    std::optional<QDate> date;        // a due day without a time
+    std::optional<QDateTime> dueTime; // or a due time
     bool completed;
     bool overdue;
     const char *trailing;
