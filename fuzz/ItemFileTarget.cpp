@@ -35,6 +35,7 @@ Failure itemFile(QByteArrayView input) {
     work->title = QStringLiteral("Work");
     const CalendarPtr calendar = work;
     const IcalItem::Context context{calendar->calendarIdentifier,
+                                    calendar,
                                     {QStringLiteral("me@example.org")},
                                     zone,
                                     QStringLiteral("/nowhere/account/calendar/item.ics"),
@@ -43,9 +44,9 @@ Failure itemFile(QByteArrayView input) {
     if (!item) return {};
 
     QList<EventPtr> events;
-    (*item)->appendOccurrences(kNow - 366 * kDay, kNow + 2 * 366 * kDay, calendar, events);
+    (*item)->appendOccurrences(kNow - 366 * kDay, kNow + 2 * 366 * kDay, {}, events);
     for (const EventPtr &event : events)
-        if (!event->startDate.isValid() || !event->endDate.isValid())
+        if (!event->startDate().isValid() || !event->endDate().isValid())
             return "an occurrence without valid times";
     for (const IcalItem::Series &series : (*item)->allSeries())
         (void)(*item)->occurrence(series.uid, QDateTime(), calendar);
@@ -56,15 +57,15 @@ Failure itemFile(QByteArrayView input) {
     if (!events.isEmpty()) {
         const Event &first = *events.front();
         const QString uid =
-            first.calendarItemIdentifier.mid(calendar->calendarIdentifier.size() + 1);
+            first.calendarItemIdentifier().mid(calendar->calendarIdentifier.size() + 1);
         const IcalItem::Series *series = (*item)->series(uid);
         if (series != nullptr) {
             const bool isOccurrence = series->isRecurring() || !series->master;
             IcalDocument::EventChanges changes;
             changes.title = QStringLiteral("Edited");
             (void)document->editEvent(
-                uid, isOccurrence ? std::optional<QDateTime>(first.occurrenceDate) : std::nullopt,
-                {first.startDate, first.endDate, first.isAllDay}, changes, zone,
+                uid, isOccurrence ? std::optional<QDateTime>(first.occurrenceDate()) : std::nullopt,
+                {first.startDate(), first.endDate(), first.isAllDay()}, changes, zone,
                 QDateTime::fromSecsSinceEpoch(kNow, QTimeZone::utc()));
         }
     }

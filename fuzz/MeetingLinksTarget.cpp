@@ -27,11 +27,11 @@ Failure meetingLinks(QByteArrayView input) {
         return parts;
     }();
     Event event;
-    event.URL = QUrl(QString::fromUtf8(fields[0]));
-    event.location = QString::fromUtf8(fields[1]);
-    event.notes = QString::fromUtf8(fields[2]);
+    event.setURL(QUrl(QString::fromUtf8(fields[0])));
+    event.setLocation(QString::fromUtf8(fields[1]));
+    event.setNotes(QString::fromUtf8(fields[2]));
 
-    for (const QUrl &link : MeetingLinks::findLinks(event.notes))
+    for (const QUrl &link : MeetingLinks::findLinks(event.notes()))
         if (!isWellFormed(link)) return "a found link without a scheme, or invalid";
     if (const auto link = MeetingLinks::detectLink(event)) {
         if (!link->isValid()) return "an invalid meeting link";

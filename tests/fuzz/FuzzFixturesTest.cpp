@@ -45,16 +45,15 @@ TEST(FuzzFixturesTest, ARuleEndingOnADayThatDoesNotExistStillRepeats) {
     // UNTIL=20270631: June has 30 days.
     const QTimeZone zone("America/New_York");
     const auto item = IcalItem::parse(fixture(QStringLiteral("itemFile/until-no-such-day.ics")),
-                                      {QStringLiteral("a/c"), {}, zone, QString(), {}});
+                                      {QStringLiteral("a/c"), nullptr, {}, zone, QString(), {}});
     ASSERT_TRUE(item.has_value()) << item.error().toStdString();
-    const auto calendar = std::make_shared<Calendar>();
     QList<EventPtr> events;
     const QDateTime from(QDate(2026, 12, 1), QTime(0, 0), zone);
-    (*item)->appendOccurrences(from.toSecsSinceEpoch(), from.addMonths(1).toSecsSinceEpoch(),
-                               calendar, events);
+    (*item)->appendOccurrences(from.toSecsSinceEpoch(), from.addMonths(1).toSecsSinceEpoch(), {},
+                               events);
     QList<QDateTime> starts;
     for (const EventPtr &event : events)
-        starts.append(event->startDate);
+        starts.append(event->startDate());
     const QList<QDateTime> mondays = {
         QDateTime(QDate(2026, 12, 7), QTime(10, 0), zone),
         QDateTime(QDate(2026, 12, 14), QTime(10, 0), zone),
