@@ -467,6 +467,11 @@ void computeSpan(IcalItem::Series &s, const ZoneOffsets &userZone, IcalItem::Ste
             if (!icaltime_is_null_time(rule.until)) {
                 IcalItem::TimeValue until = m.start;
                 until.date = QDate(rule.until.year, rule.until.month, rule.until.day);
+                // No such day ("20270631"): the rule's walk finds where the series ends.
+                if (!until.date.isValid()) {
+                    spanEnd = kNoEnd;
+                    continue;
+                }
                 if (rule.until.is_date == 0 && m.start.kind != IcalItem::TimeValue::Kind::date)
                     until.time =
                         QTime(rule.until.hour, rule.until.minute, qMin(rule.until.second, 59));

@@ -10,8 +10,11 @@ namespace tarvel {
 
 namespace {
 
-// Calendars rarely hold anything outside these years; beyond them the zone answers itself.
-constexpr int kFirstTableYear = 1900;
+// Calendars rarely hold anything outside these years; after them the zone answers itself.
+// The zone database records no change before the first year, so the table's first offset
+// holds for every earlier time: asking the zone costs microseconds a time, and a series
+// walked from the year 1013 asks it ten thousand times a query.
+constexpr int kFirstTableYear = 1800;
 constexpr int kLastTableYear = 2100;
 constexpr qint64 kSecondsPerDay = 86'400;
 // Wider than any UTC offset, so a wall-clock time's candidates lie on both sides of it.
@@ -50,7 +53,8 @@ std::shared_ptr<const ZoneOffsets> ZoneOffsets::of(const QTimeZone &zone) {
 }
 
 int ZoneOffsets::offsetAtUtc(qint64 utcSeconds) const {
-    if (utcSeconds < m_tableStart || utcSeconds >= m_tableEnd)
+    if (utcSeconds < m_tableStart) return m_offsetBefore;
+    if (utcSeconds >= m_tableEnd)
         return m_zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::UTC));
     const auto after = std::upper_bound(m_transitions.begin(), m_transitions.end(), utcSeconds,
                                         [](qint64 at, const Transition &t) { return at < t.at; });

@@ -24,6 +24,7 @@ const ZoneCase kCases[] = {
     {"SydneySummer", "Australia/Sydney", QDate(2024, 1, 1), QTime(12, 0)},
     {"KolkataHalfHour", "Asia/Kolkata", QDate(2024, 6, 1), QTime(23, 59)},
     {"Before1900", "Europe/Berlin", QDate(1850, 6, 1), QTime(12, 0)},
+    {"LongBeforeAnyChange", "America/Santiago", QDate(1013, 6, 3), QTime(10, 0)},
     {"After2100", "Europe/Berlin", QDate(2150, 7, 1), QTime(12, 0)},
 };
 

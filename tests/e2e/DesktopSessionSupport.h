@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QImage>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+struct xcb_connection_t;
+
+namespace tarvel::test {
+
+// A desktop of the test's own: an X server (Xvfb), a window manager (openbox), a session
+// bus and a real tray host from the distribution, each started and awaited, all ended when
+// the session goes. Programs the test starts get its environment; the test sees the screen
+// and sends input through its own X connection (XTEST), as a user's would arrive.
+class DesktopSession {
+public:
+    enum class Tray {
+        xfcePanel, // hosts StatusNotifierItems (and XEmbed icons)
+        tint2,     // hosts XEmbed icons only
+    };
+    struct Window {
+        uint32_t id = 0;
+        QRect geometry; // on the screen
+    };
+
+    explicit DesktopSession(Tray tray);
+    ~DesktopSession();
+    DesktopSession(const DesktopSession &) = delete;
+    DesktopSession &operator=(const DesktopSession &) = delete;
+
+    // Empty when everything runs, else what did not start.
+    [[nodiscard]] QString start();
+
+    [[nodiscard]] QProcessEnvironment environment() const { return m_environment; }
+    [[nodiscard]] QString home() const { return m_home.path(); }
+    [[nodiscard]] QDBusConnection bus() const;
+
+    // The screen, or a part of it.
+    [[nodiscard]] QImage grab(const QRect &area = {}) const;
+    // The tray host's panel: its top-level window's frame on the screen.
+    [[nodiscard]] QRect trayPanel() const;
+    // The viewable windows of a process (found by _NET_WM_PID) of at least the given size.
+    [[nodiscard]] QList<Window> windowsOf(qint64 pid, QSize atLeast = {}) const;
+
+    // Whether another client holds a passive grab of the key with Ctrl+Alt on the root
+    // window, as a global shortcut does: the X server refuses us the same grab.
+    [[nodiscard]] bool isGrabbedWithCtrlAlt(uint32_t keysym) const;
+
+    void pressKey(uint32_t keysym);
+    void releaseKey(uint32_t keysym);
+    // Presses the keys in order and lets go of them in reverse.
+    void chord(std::initializer_list<uint32_t> keysyms);
+    // Printable ASCII, with Shift where the layout needs it.
+    void type(const QString &text);
+    void click(QPoint at, int button = 1);
+
+private:
+    [[nodiscard]] bool launch(QProcess &process, const QString &program, const QStringList &args);
+    [[nodiscard]] uint8_t keycode(uint32_t keysym, bool *shifted) const;
+    void fake(uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0);
+
+    Tray m_tray;
+    QTemporaryDir m_home;
+    QProcessEnvironment m_environment;
+    QString m_busAddress;
+    QString m_busName;
+    QList<std::shared_ptr<QProcess>> m_processes; // in start order
+    xcb_connection_t *m_x = nullptr;
+};
+
+// Runs the event loop until the condition holds or the time is up; answers the condition.
+bool waitUntil(const std::function<bool()> &condition, int milliseconds);
+
+} // namespace tarvel::test
