@@ -55,6 +55,9 @@ protected:
         ASSERT_TRUE(X11Test::waitFor([&] { return panel.isActiveWindow(); }));
         content->field->setFocus();
         EXPECT_TRUE(X11Test::waitFor([&] { return content->field->hasFocus(); }));
+        // Qt can call the window active a moment before the window manager has handed it
+        // the keyboard; a key typed in that moment goes to the window before.
+        X11Test::wait(300);
     }
 
     FloatingPanel panel;
