@@ -70,7 +70,6 @@ private:
     void onEntryTextChanged();
     void relayout();
     void scheduleFocus();
-    void syncFieldColors(const ViewLook &look);
     [[nodiscard]] qreal hintHeight(qreal width) const;
     [[nodiscard]] qreal cardHeight(qreal width) const;
     void paintIdle(QPainter &painter, const ViewLook &look);

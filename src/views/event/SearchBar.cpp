@@ -1,6 +1,7 @@
 #include "views/event/SearchBar.h"
 
 #include "shell/PanelModel.h"
+#include "views/common/FieldColors.h"
 #include "views/common/Fonts.h"
 #include "views/common/Symbols.h"
 #include "views/common/ViewLook.h"
@@ -181,23 +182,9 @@ void SearchBar::showEvent(QShowEvent *event) {
     });
 }
 
-void SearchBar::syncFieldColors(const ViewLook &look) {
-    QPalette palette = m_field->palette();
-    const QColor text = look.color(Theme::pickText);
-    const QColor prompt = look.color(Theme::pickText3);
-    if (palette.color(QPalette::Text) == text &&
-        palette.color(QPalette::PlaceholderText) == prompt &&
-        palette.color(QPalette::Base) == Qt::transparent)
-        return;
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::PlaceholderText, prompt);
-    m_field->setPalette(palette);
-}
-
 void SearchBar::paintEvent(QPaintEvent *) {
     const ViewLook &look = ViewLook::of(this);
-    syncFieldColors(look);
+    FieldColors::sync(m_field, look);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);

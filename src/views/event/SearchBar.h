@@ -77,7 +77,6 @@ private:
 
     void onSearchTextChanged();
     void relayout();
-    void syncFieldColors(const ViewLook &look);
     [[nodiscard]] Target targetAt(const QPointF &point) const;
     [[nodiscard]] qreal scopeRowTop() const;
     [[nodiscard]] qreal scopeRowHeight() const;

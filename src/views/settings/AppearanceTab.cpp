@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
@@ -93,17 +92,7 @@ QHBoxLayout *labelledRow(const QString &title, QWidget *parent, QVBoxLayout *row
 AppearanceTab::AppearanceTab(AppSettings &settings, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings) {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto *body = new QWidget(scroll);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(16);
-    scroll->setWidget(body);
+    const auto [body, column] = SettingsStyle::scrollingPage(this);
 
     // Theme.
     SettingsStyle::Section themes = SettingsStyle::section(QStringLiteral("Theme"), {}, body);

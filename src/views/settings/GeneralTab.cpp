@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -47,17 +46,7 @@ GeneralTab::GeneralTab(AppSettings &settings, const SettingsServices &services, 
     , m_settings(settings)
     , m_services(services) {
     const Clock &clock = m_services.clock ? *m_services.clock : Clock::system();
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto *body = new QWidget(scroll);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(16);
-    scroll->setWidget(body);
+    const auto [body, column] = SettingsStyle::scrollingPage(this);
 
     // 1. Shortcuts.
     SettingsStyle::Section shortcuts =

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tarvel::SettingsStyle {
@@ -58,6 +59,21 @@ Section section(const QString &header, const QString &footer, QWidget *parent) {
     column->addWidget(box);
     if (!footer.isEmpty()) column->addWidget(caption(footer, widget));
     return {widget, rows};
+}
+
+Page scrollingPage(QWidget *tab) {
+    auto *outer = new QVBoxLayout(tab);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(tab);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *body = new QWidget(scroll);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(16);
+    scroll->setWidget(body);
+    return {body, column};
 }
 
 } // namespace tarvel::SettingsStyle

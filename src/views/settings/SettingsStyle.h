@@ -30,6 +30,13 @@ struct Section {
 };
 [[nodiscard]] Section section(const QString &header, const QString &footer, QWidget *parent);
 
+// A tab's scrolling page: sections go into the returned column, whose widget is their parent.
+struct Page {
+    QWidget *body = nullptr;
+    QVBoxLayout *column = nullptr;
+};
+[[nodiscard]] Page scrollingPage(QWidget *tab);
+
 } // namespace SettingsStyle
 
 } // namespace tarvel
