@@ -85,10 +85,12 @@ struct SortKey {
 };
 
 SortKey sortKey(const Event &event, qsizetype index) {
+    const bool hasStart = event.startMSecs() != Event::noInstant;
+    const bool hasEnd = event.endMSecs() != Event::noInstant;
     return {event.isAllDay(),
-            event.startDate().isValid(),
-            event.startDate().toMSecsSinceEpoch(),
-            event.endDate().toMSecsSinceEpoch(),
+            hasStart,
+            hasStart ? event.startMSecs() : 0,
+            hasEnd ? event.endMSecs() : 0,
             event.title(),
             index};
 }

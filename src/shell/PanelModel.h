@@ -278,19 +278,31 @@ private:
         QDateTime start;
         QDateTime end;
         std::vector<const EventItem *> items;
-        std::vector<QString> texts;        // each item's searchable text, lower case
+        // Every item's searchable text, lower case, one after another: item i's ends at
+        // textEnds[i] and starts where the one before it ends.
+        QString text;
+        std::vector<qsizetype> textEnds;
         std::vector<qsizetype> titleGroup; // the first item with the same title
         QHash<const EventItem *, qsizetype> indexOf;
-        std::vector<char> expanded;        // the items whose occurrences `events` holds
+        // The last listing's words and the items they matched: words that only add letters
+        // match among those alone.
+        QStringList words;
+        std::optional<QString> scope;
+        std::vector<char> matched;
+        bool hasMatched = false;
+        std::vector<char> expanded; // the items whose occurrences `events` holds
+        qint64 windowStart = 0;     // and the range it holds them for, ms since 1970
+        qint64 windowEnd = 0;
         QList<EventPtr> events;            // in start order
         std::vector<qsizetype> eventItems; // each event's item
         std::vector<qint64> starts;        // each event's start, ms since 1970
         std::vector<qint64> ends;          // and its end
     };
     // The items matching the words and the calendar filter, by index.
-    [[nodiscard]] std::vector<char> matchingItems(const QStringList &words,
-                                                  const std::optional<QString> &scope) const;
-    void expandSearch(const std::vector<char> &matched) const;
+    [[nodiscard]] const std::vector<char> &matchingItems(const QStringList &words,
+                                                         const std::optional<QString> &scope) const;
+    // Fills the pool with the occurrences of the wanted items in [windowStart, windowEnd).
+    void expandSearch(std::vector<char> wanted, qint64 windowStart, qint64 windowEnd) const;
     mutable SearchPool m_search;
     std::optional<QDateTime> m_scrolledDate;
 

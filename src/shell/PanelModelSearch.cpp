@@ -16,39 +16,48 @@ namespace tarvel {
 
 namespace {
 
-// Title, location, notes and calendar title, those present, joined by single spaces.
-QString joinedFields(const EventItem &event) {
-    const QString *fields[] = {&event.title, &event.location, &event.notes,
-                               event.calendar ? &event.calendar->title : nullptr};
-    qsizetype length = 0;
-    for (const QString *field : fields) {
-        if (field) length += field->size() + 1;
-    }
-    QString text;
-    text.reserve(length);
-    bool first = true;
-    for (const QString *field : fields) {
-        if (!field || field->isNull()) continue; // an empty field is present, a null one not
-        if (!first) text += u' ';
-        text += *field;
-        first = false;
-    }
-    return text;
-}
-
-// The same as QString::toLower, faster for the common text that is all ASCII: there only
-// A to Z change.
-QString lowerCased(const QString &text) {
+// Appends the lower-case form of `field`, ASCII in place, anything else through toLower.
+void appendLowerCased(QString &out, const QString &field) {
     const bool ascii =
-        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!ascii || text.isEmpty()) return text.toLower();
-    QString lowered(text.size(), Qt::Uninitialized);
-    std::transform(text.cbegin(), text.cend(), lowered.begin(), [](QChar c) {
+        std::all_of(field.cbegin(), field.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii) {
+        out += field.toLower();
+        return;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + field.size());
+    std::transform(field.cbegin(), field.cend(), out.begin() + at, [](QChar c) {
         const char16_t u = c.unicode();
         return QChar(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
     });
-    return lowered;
 }
+
+// Title, location, notes and calendar title, those present, joined by single spaces and
+// lower case, appended to `out`.
+void appendSearchText(QString &out, const EventItem &event) {
+    const QString *fields[] = {&event.title, &event.location, &event.notes,
+                               event.calendar ? &event.calendar->title : nullptr};
+    bool first = true;
+    for (const QString *field : fields) {
+        if (!field || field->isNull()) continue;
+        if (!first) out += u' ';
+        appendLowerCased(out, *field);
+        first = false;
+    }
+}
+
+// Whether every word of `before` is part of a word of `after`: then `after` matches only
+// what `before` matched.
+bool narrows(const QStringList &before, const QStringList &after) {
+    return std::all_of(before.begin(), before.end(), [&](const QString &old) {
+        return std::any_of(after.begin(), after.end(),
+                           [&](const QString &word) { return word.contains(old); });
+    });
+}
+
+// The first window a listing looks in, on each side of now; each further one is four times
+// as wide, up to the whole search range.
+constexpr qint64 kFirstSearchReachMs = 14 * qint64(24 * 60 * 60 * 1000);
 
 } // namespace
 
@@ -71,7 +80,8 @@ void PanelModel::beginSearch() {
         m_search.snapshot->forEachItem([&](const EventItem &item) {
             const auto index = qsizetype(m_search.items.size());
             m_search.items.push_back(&item);
-            m_search.texts.push_back(lowerCased(joinedFields(item)));
+            appendSearchText(m_search.text, item);
+            m_search.textEnds.push_back(m_search.text.size());
             auto first = firstWithTitle.constFind(item.title);
             if (first == firstWithTitle.cend()) first = firstWithTitle.insert(item.title, index);
             m_search.titleGroup.push_back(*first);
@@ -112,7 +122,9 @@ std::optional<QString> PanelModel::searchScope() const {
 }
 
 QString PanelModel::searchableText(const Event &event) {
-    return joinedFields(event.item()).toLower();
+    QString text;
+    appendSearchText(text, event.item());
+    return text;
 }
 
 bool PanelModel::matchesSearch(const Event &event, const QStringList &words) const {
@@ -131,35 +143,38 @@ bool PanelModel::searchResultOrder(const Event &a, const Event &b) {
     return a.startDate() < b.startDate();
 }
 
-std::vector<char> PanelModel::matchingItems(const QStringList &words,
-                                            const std::optional<QString> &scope) const {
-    std::vector<char> matched(m_search.items.size(), 0);
-    for (size_t i = 0; i < matched.size(); ++i) {
-        const EventItem &item = *m_search.items[i];
-        if (scope && (!item.calendar || item.calendar->calendarIdentifier != *scope)) continue;
-        const QString &text = m_search.texts[i];
-        matched[i] = std::all_of(words.begin(), words.end(),
-                                 [&](const QString &word) { return text.contains(word); });
+const std::vector<char> &PanelModel::matchingItems(const QStringList &words,
+                                                   const std::optional<QString> &scope) const {
+    SearchPool &pool = m_search;
+    if (pool.hasMatched && pool.words == words && pool.scope == scope) return pool.matched;
+    const bool narrower = pool.hasMatched && pool.scope == scope && narrows(pool.words, words);
+    pool.matched.resize(pool.items.size(), 0);
+    const QStringView all(pool.text);
+    qsizetype from = 0;
+    for (size_t i = 0; i < pool.items.size(); ++i) {
+        const qsizetype to = pool.textEnds[i];
+        const QStringView text = all.sliced(from, to - from);
+        from = to;
+        if (narrower && !pool.matched[i]) continue;
+        const EventItem &item = *pool.items[i];
+        if (scope && (!item.calendar || item.calendar->calendarIdentifier != *scope)) {
+            pool.matched[i] = 0;
+            continue;
+        }
+        pool.matched[i] = std::all_of(words.begin(), words.end(),
+                                      [&](const QString &word) { return text.contains(word); });
     }
-    return matched;
+    pool.words = words;
+    pool.scope = scope;
+    pool.hasMatched = true;
+    return pool.matched;
 }
 
-void PanelModel::expandSearch(const std::vector<char> &matched) const {
-    // Copies of one meeting are told apart by title, so an item is expanded with every item
-    // of its title: then the copy kept is the one a search over everything keeps.
-    std::vector<char> wanted(matched.size(), 0);
-    for (size_t i = 0; i < matched.size(); ++i) {
-        if (matched[i]) wanted[size_t(m_search.titleGroup[i])] = 1;
-    }
-    bool covered = true;
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        wanted[i] = wanted[size_t(m_search.titleGroup[i])];
-        covered = covered && (!wanted[i] || m_search.expanded[i]);
-    }
-    if (covered && m_search.eventItems.size() == size_t(m_search.events.size())) return;
-
+void PanelModel::expandSearch(std::vector<char> wanted, qint64 windowStart,
+                              qint64 windowEnd) const {
     const QList<EventPtr> found = m_store.events(
-        *m_search.snapshot, m_search.start, m_search.end, true, [&](const EventItem &item) {
+        *m_search.snapshot, QDateTime::fromMSecsSinceEpoch(windowStart, Qt::UTC),
+        QDateTime::fromMSecsSinceEpoch(windowEnd, Qt::UTC), true, [&](const EventItem &item) {
             const auto index = m_search.indexOf.constFind(&item);
             return index != m_search.indexOf.constEnd() && wanted[size_t(*index)];
         });
@@ -168,7 +183,7 @@ void PanelModel::expandSearch(const std::vector<char> &matched) const {
     std::vector<std::pair<qint64, qsizetype>> order;
     order.reserve(size_t(found.size()));
     for (qsizetype i = 0; i < found.size(); ++i)
-        order.emplace_back(found[i]->startDate().toMSecsSinceEpoch(), i);
+        order.emplace_back(found[i]->startMSecs(), i);
     std::stable_sort(order.begin(), order.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     m_search.events.clear();
@@ -184,9 +199,11 @@ void PanelModel::expandSearch(const std::vector<char> &matched) const {
         m_search.events.append(event);
         m_search.eventItems.push_back(m_search.indexOf.value(&event->item(), -1));
         m_search.starts.push_back(startMs);
-        m_search.ends.push_back(event->endDate().toMSecsSinceEpoch());
+        m_search.ends.push_back(event->endMSecs());
     }
     m_search.expanded = std::move(wanted);
+    m_search.windowStart = windowStart;
+    m_search.windowEnd = windowEnd;
 }
 
 QList<EventPtr> PanelModel::searchResults() const {
@@ -194,24 +211,69 @@ QList<EventPtr> PanelModel::searchResults() const {
     const std::optional<QString> scope = searchScope();
     if (words.isEmpty() && !scope) return {};
     if (!m_search.snapshot) return {};
-    const std::vector<char> matched = matchingItems(words, scope);
-    expandSearch(matched);
-    const QDateTime moment = now();
-    // The pool is in start order, so matches come out sorted. Past events start before
-    // now, so once the coming list is full the rest of the pool can only add coming events
-    // beyond the limit.
-    const qint64 nowMs = moment.toMSecsSinceEpoch();
+    const std::vector<char> &matched = matchingItems(words, scope);
+
+    // Copies of one meeting are told apart by title, so an item is expanded with every item
+    // of its title: then the copy kept is the one a search over everything keeps.
+    std::vector<char> wanted(matched.size(), 0);
+    for (size_t i = 0; i < matched.size(); ++i) {
+        if (matched[i]) wanted[size_t(m_search.titleGroup[i])] = 1;
+    }
+    bool covered = m_search.eventItems.size() == size_t(m_search.events.size());
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        wanted[i] = wanted[size_t(m_search.titleGroup[i])];
+        covered = covered && (!wanted[i] || m_search.expanded[i]);
+    }
+
+    // The results are the last past matches and the first coming ones, all near now when
+    // there are many: the occurrences are made for a window around now, widened until the
+    // listing is sure to be the one the whole range gives.
+    const qint64 nowMs = now().toSecsSinceEpoch() * 1000; // whole seconds, as the store's
+    const qint64 rangeStart = m_search.start.toMSecsSinceEpoch();
+    const qint64 rangeEnd = m_search.end.toMSecsSinceEpoch();
+    auto windowOf = [&](qint64 reach) {
+        return std::pair(std::max(rangeStart, nowMs - reach), std::min(rangeEnd, nowMs + reach));
+    };
+    qint64 reach = kFirstSearchReachMs;
+    if (!covered) {
+        const auto [from, to] = windowOf(reach);
+        expandSearch(wanted, from, to);
+    } else {
+        reach = std::max({reach, nowMs - m_search.windowStart, m_search.windowEnd - nowMs});
+    }
+
     QList<qsizetype> past;
     QList<qsizetype> coming;
-    for (qsizetype i = 0; i < m_search.events.size(); ++i) {
-        if (coming.size() >= kMaxComingResults && m_search.starts[size_t(i)] >= nowMs) break;
-        const qsizetype item = m_search.eventItems[size_t(i)];
-        if (item < 0 || !matched[size_t(item)]) continue;
-        if (m_search.ends[size_t(i)] < nowMs)
-            past.append(i);
-        else if (coming.size() < kMaxComingResults)
-            coming.append(i);
+    for (;;) {
+        // The pool is in start order, so matches come out sorted. Past events start before
+        // now, so once the coming list is full the rest of the pool can only add coming
+        // events beyond the limit.
+        past.clear();
+        coming.clear();
+        qsizetype pastInWindow = 0;
+        for (qsizetype i = 0; i < m_search.events.size(); ++i) {
+            if (coming.size() >= kMaxComingResults && m_search.starts[size_t(i)] >= nowMs) break;
+            const qsizetype item = m_search.eventItems[size_t(i)];
+            if (item < 0 || !matched[size_t(item)]) continue;
+            if (m_search.ends[size_t(i)] < nowMs) {
+                past.append(i);
+                if (m_search.starts[size_t(i)] >= m_search.windowStart) ++pastInWindow;
+            } else if (coming.size() < kMaxComingResults) {
+                coming.append(i);
+            }
+        }
+        // Whatever lies outside the window starts after every coming result found, or
+        // before every past one counted: once there are enough of each, it cannot change
+        // the listing.
+        const bool comingDone =
+            coming.size() >= kMaxComingResults || m_search.windowEnd >= rangeEnd;
+        const bool pastDone = pastInWindow >= kMaxPastResults || m_search.windowStart <= rangeStart;
+        if (comingDone && pastDone) break;
+        reach *= 4;
+        const auto [from, to] = windowOf(reach);
+        expandSearch(wanted, from, to);
     }
+
     QList<EventPtr> results;
     results.reserve(std::min<qsizetype>(past.size(), kMaxPastResults) + coming.size());
     for (qsizetype k = std::max<qsizetype>(0, past.size() - kMaxPastResults); k < past.size(); ++k)

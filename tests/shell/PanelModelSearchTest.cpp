@@ -256,3 +256,69 @@ TEST_F(PanelModelTest, SearchNeedsCalendarAccess) {
     EXPECT_EQ(model().toast(), "Allow calendar access first");
     EXPECT_TRUE(model().searchCalendars().isEmpty());
 }
+
+// The listing looks near now first and widens only as far as it must; whatever the words,
+// it must be the listing the whole year back and two ahead give.
+TEST_F(PanelModelTest, ResultsAreThoseOfTheWholeRangeWhateverTheWords) {
+    addCalendar("home", "Home");
+    addTimed("daily", "Daily standup", ny(2025, 3, 10, 9), 15, {"RRULE:FREQ=DAILY;COUNT=400"});
+    addTimed("weekly", "Weekly review", ny(2025, 6, 2, 14), 60, {"RRULE:FREQ=WEEKLY"});
+    addTimed("weekly", "Weekly review", ny(2025, 6, 2, 14), 60, {"RRULE:FREQ=WEEKLY"}, "home");
+    addTimed("trip", "Long trip", ny(2026, 1, 20, 8), 60 * 24 * 50);
+    addTimed("before", "Edge before", ny(2026, 2, 18, 10), 0);
+    addTimed("after", "Edge after", ny(2026, 3, 18, 10), 30);
+    addTimed("past", "Far past", ny(2025, 4, 1, 9), 60);
+    addTimed("future", "Far future", ny(2027, 12, 1, 9), 60);
+    addAllDay("holiday", "Far holiday", QDate(2028, 2, 1), 2, "home");
+    // Plenty coming right now, little behind: the past side must look much further back.
+    addTimed("block", "Sprint block", ny(2026, 3, 4, 11), 60,
+             {"RRULE:FREQ=HOURLY;INTERVAL=2;COUNT=100"});
+    addTimed("retro", "Sprint retro", ny(2025, 3, 20, 15), 60, {"RRULE:FREQ=MONTHLY;COUNT=12"});
+    for (int i = 0; i < 30; ++i)
+        addTimed(QStringLiteral("note%1").arg(i), QStringLiteral("Note %1").arg(i),
+                 ny(2025, 5, 1, 9).addDays(i * 30), 30);
+
+    const QDateTime now = ny(2026, 3, 4, 10, 0);
+    const QDateTime today = m_calendar.startOfDay(now);
+    const QList<EventPtr> everything =
+        store().events(m_calendar.addYears(today, -1), m_calendar.addYears(today, 2), true);
+    auto expected = [&](const QString &typed) {
+        const QStringList words = typed.toLower().split(u' ', Qt::SkipEmptyParts);
+        QList<EventPtr> matching;
+        for (const EventPtr &event : everything) {
+            const QString text =
+                QStringList{event->title(), event->location(), event->notes(),
+                            event->calendar() ? event->calendar()->title : QString()}
+                    .join(u' ')
+                    .toLower();
+            if (std::all_of(words.begin(), words.end(),
+                            [&](const QString &w) { return text.contains(w); }))
+                matching.append(event);
+        }
+        std::stable_sort(
+            matching.begin(), matching.end(),
+            [](const EventPtr &a, const EventPtr &b) { return a->startDate() < b->startDate(); });
+        QStringList past;
+        QStringList coming;
+        for (const EventPtr &event : matching) {
+            const QString line = event->title() + u' ' + event->startDate().toString(Qt::ISODate);
+            if (event->endDate() < now)
+                past += line;
+            else if (coming.size() < PanelModel::kMaxComingResults)
+                coming += line;
+        }
+        return past.mid(std::max<qsizetype>(0, past.size() - PanelModel::kMaxPastResults)) + coming;
+    };
+    // Typed one after another, so the pool of one listing serves the next where it can.
+    for (const char *typed : {"e", "ed", "edge", "far", "f", "d", "daily", "weekly", "review", "e",
+                              "note 2", "note", "long", "o", "weekly home", "sprint", "zzz"}) {
+        search(QString::fromUtf8(typed));
+        QStringList listed;
+        for (const EventPtr &event : model().searchResults())
+            listed += event->title() + u' ' + event->startDate().toString(Qt::ISODate);
+        EXPECT_EQ(listed, expected(QString::fromUtf8(typed))) << typed;
+        if (QByteArray(typed) == "e") {
+            EXPECT_EQ(listed.size(), 120);
+        }
+    }
+}

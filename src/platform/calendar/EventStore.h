@@ -14,6 +14,7 @@
 
 #include <expected>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -130,9 +131,14 @@ public:
         return d->calendarItemIdentifier;
     }
     [[nodiscard]] const QString &title() const { return d->title; }
-    [[nodiscard]] const QDateTime &startDate() const { return m_startDate; }
+    [[nodiscard]] QDateTime startDate() const { return instant(m_startMs); }
     // All-day: one second before the exclusive end midnight.
-    [[nodiscard]] const QDateTime &endDate() const { return m_endDate; }
+    [[nodiscard]] QDateTime endDate() const { return instant(m_endMs); }
+    // The same instants as milliseconds since 1970, for code that compares many of them;
+    // `noInstant` when the date is not set.
+    static constexpr qint64 noInstant = std::numeric_limits<qint64>::min();
+    [[nodiscard]] qint64 startMSecs() const { return m_startMs; }
+    [[nodiscard]] qint64 endMSecs() const { return m_endMs; }
     [[nodiscard]] bool isAllDay() const { return d->isAllDay; }
     [[nodiscard]] EventStatus status() const { return d->status; }
     [[nodiscard]] const QList<Participant> &attendees() const { return d->attendees; }
@@ -145,13 +151,13 @@ public:
     [[nodiscard]] bool hasRecurrenceRules() const { return d->hasRecurrenceRules; }
     [[nodiscard]] const QList<Alarm> &alarms() const { return d->alarms; }
     // Original start of this occurrence; invalid for a new event.
-    [[nodiscard]] const QDateTime &occurrenceDate() const { return m_occurrenceDate; }
+    [[nodiscard]] QDateTime occurrenceDate() const { return instant(m_occurrenceMs); }
     [[nodiscard]] const ItemRef &ref() const { return d->itemRef; }
 
     void setCalendarItemIdentifier(const QString &value) { d->calendarItemIdentifier = value; }
     void setTitle(const QString &value) { d->title = value; }
-    void setStartDate(const QDateTime &value) { m_startDate = value.toUTC(); }
-    void setEndDate(const QDateTime &value) { m_endDate = value.toUTC(); }
+    void setStartDate(const QDateTime &value) { m_startMs = msecs(value); }
+    void setEndDate(const QDateTime &value) { m_endMs = msecs(value); }
     void setAllDay(bool value) { d->isAllDay = value; }
     void setStatus(EventStatus value) { d->status = value; }
     void setAttendees(const QList<Participant> &value) { d->attendees = value; }
@@ -163,22 +169,31 @@ public:
     void setLastModifiedDate(const QDateTime &value) { d->lastModifiedDate = value; }
     void setHasRecurrenceRules(bool value) { d->hasRecurrenceRules = value; }
     void setAlarms(const QList<Alarm> &value) { d->alarms = value; }
-    void setOccurrenceDate(const QDateTime &value) { m_occurrenceDate = value.toUTC(); }
+    void setOccurrenceDate(const QDateTime &value) { m_occurrenceMs = msecs(value); }
     void setRef(const ItemRef &value) { d->itemRef = value; }
 
     // The store's way to make records: the shared part as it stands, then the instants.
     [[nodiscard]] EventItem &editItem() { return *d; }
     void setInstants(qint64 startSeconds, qint64 endSeconds, qint64 occurrenceSeconds) {
-        m_startDate = QDateTime::fromSecsSinceEpoch(startSeconds, Qt::UTC);
-        m_endDate = QDateTime::fromSecsSinceEpoch(endSeconds, Qt::UTC);
-        m_occurrenceDate = QDateTime::fromSecsSinceEpoch(occurrenceSeconds, Qt::UTC);
+        m_startMs = startSeconds * 1000;
+        m_endMs = endSeconds * 1000;
+        m_occurrenceMs = occurrenceSeconds * 1000;
     }
 
 private:
+    [[nodiscard]] static QDateTime instant(qint64 ms) {
+        return ms == noInstant ? QDateTime() : QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    }
+    [[nodiscard]] static qint64 msecs(const QDateTime &value) {
+        return value.isValid() ? value.toMSecsSinceEpoch() : noInstant;
+    }
+
     QSharedDataPointer<EventItem> d;
-    QDateTime m_startDate;
-    QDateTime m_endDate;
-    QDateTime m_occurrenceDate;
+    // Plain numbers: a query makes tens of thousands of records, and a QDateTime costs a
+    // call to make, to compare and to destroy.
+    qint64 m_startMs = noInstant;
+    qint64 m_endMs = noInstant;
+    qint64 m_occurrenceMs = noInstant;
 };
 using EventPtr = std::shared_ptr<Event>;
 

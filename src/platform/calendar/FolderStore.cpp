@@ -5,6 +5,7 @@
 #include "platform/calendar/IcalDocument.h"
 #include "platform/calendar/IcalItem.h"
 #include "platform/calendar/IcalNesting.h"
+#include "platform/calendar/RecordBlocks.h"
 #include "platform/calendar/StoreLayout.h"
 #include "platform/files/AtomicFile.h"
 
@@ -155,6 +156,9 @@ struct FolderStore::Snapshot {
     // One per calendar of the layout, in its order; items by file name.
     struct CalendarItems {
         std::vector<std::shared_ptr<const IcalItem>> items;
+        // Each item's span beside it, so a query passes over the items outside its range
+        // without touching them.
+        std::vector<std::pair<qint64, qint64>> spans;
         QList<std::shared_ptr<const Reminder>> reminders;
     };
     std::vector<std::shared_ptr<const CalendarItems>> calendars;
@@ -261,9 +265,13 @@ QList<EventPtr> FolderStore::occurrencesIn(const Snapshot &snapshot, const QDate
     if (!start.isValid() || !end.isValid() || end <= start) return result;
     const qint64 from = start.toSecsSinceEpoch();
     const qint64 to = end.toSecsSinceEpoch();
+    RecordBlocks records(result);
     for (const auto &calendar : snapshot.calendars) {
-        for (const auto &item : calendar->items)
-            item->appendOccurrences(from, to, accept, result);
+        for (size_t i = 0; i < calendar->items.size(); ++i) {
+            const auto &[spanStart, spanEnd] = calendar->spans[i];
+            if (spanEnd > from && spanStart < to)
+                calendar->items[i]->appendOccurrences(from, to, accept, records);
+        }
     }
     return result;
 }
@@ -576,6 +584,7 @@ void FolderStore::reload(bool everyFolder, bool notify) {
             // A calendar whose name or colour changed gets its records in the new one.
             it->item = it->item->withCalendar(folder.calendar);
             items->items.push_back(it->item);
+            items->spans.emplace_back(it->item->spanStart(), it->item->spanEnd());
             for (const Reminder &r : it->item->reminders()) {
                 auto copy = std::make_shared<Reminder>(r);
                 copy->calendar = folder.calendar;

@@ -1,5 +1,7 @@
 #include "platform/calendar/IcalItem.h"
 
+#include "platform/calendar/RecordBlocks.h"
+
 #include <QFileInfo>
 #include <QHash>
 
@@ -683,6 +685,12 @@ void IcalItem::fixTimes(Component &c) const {
 EventPtr IcalItem::makeRecord(const Component &component, qint64 startUtc, QDate allDayDate,
                               std::optional<qint64> occurrenceUtc) const {
     auto e = std::make_shared<Event>(component.base);
+    setTimes(*e, component, startUtc, allDayDate, occurrenceUtc);
+    return e;
+}
+
+void IcalItem::setTimes(Event &e, const Component &component, qint64 startUtc, QDate allDayDate,
+                        std::optional<qint64> occurrenceUtc) const {
     qint64 start = startUtc;
     qint64 end = 0;
     if (component.base.isAllDay()) {
@@ -692,8 +700,7 @@ EventPtr IcalItem::makeRecord(const Component &component, qint64 startUtc, QDate
     } else {
         end = endAt(component, startUtc, *m_user);
     }
-    e->setInstants(start, end, occurrenceUtc.value_or(start));
-    return e;
+    e.setInstants(start, end, occurrenceUtc.value_or(start));
 }
 
 bool IcalItem::expandSimple(const Series &s, const SimpleRecurrence &rule, qint64 from, qint64 to,
@@ -736,7 +743,7 @@ bool IcalItem::expandSimple(const Series &s, const SimpleRecurrence &rule, qint6
     return keepGoing;
 }
 
-void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, QList<EventPtr> &out,
+void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, RecordBlocks &out,
                             StepBudget &itemBudget) const {
     const Component &m = *s.master;
     StepBudget budget{kSeriesStepsPerQuery, &itemBudget};
@@ -758,7 +765,7 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, QList<Event
         if (s.excludedKeys.contains(key) || s.overriddenKeys.contains(key)) return true;
         const qint64 endUtc = endOf(m, startValue, *m_user);
         if (!overlaps(startUtc, endUtc, from, to)) return true;
-        out.append(makeRecord(m, startUtc, startValue.date, std::nullopt));
+        setTimes(out.add(m.base), m, startUtc, startValue.date, std::nullopt);
         return ++produced < kMaxOccurrencesPerQuery;
     };
 
@@ -766,7 +773,7 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, QList<Event
     if (needsSeen) seen.insert(masterKey);
     if (!s.excludedKeys.contains(masterKey) && !s.overriddenKeys.contains(masterKey) &&
         overlaps(m.startUtc, endOf(m, m.start, *m_user), from, to)) {
-        out.append(makeRecord(m, m.startUtc, m.start.date, std::nullopt));
+        setTimes(out.add(m.base), m, m.startUtc, m.start.date, std::nullopt);
         ++produced;
     }
     for (const TimeValue &d : s.extraDates) {
@@ -814,6 +821,12 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, QList<Event
 
 void IcalItem::appendOccurrences(qint64 from, qint64 to, const ItemFilter &accept,
                                  QList<EventPtr> &out) const {
+    RecordBlocks records(out);
+    appendOccurrences(from, to, accept, records);
+}
+
+void IcalItem::appendOccurrences(qint64 from, qint64 to, const ItemFilter &accept,
+                                 RecordBlocks &out) const {
     auto taken = [&](const Component &c) { return !accept || accept(c.base.item()); };
     StepBudget budget{kItemStepsPerQuery};
     for (const Series &s : m_series) {
@@ -822,12 +835,11 @@ void IcalItem::appendOccurrences(qint64 from, qint64 to, const ItemFilter &accep
             if (s.isRecurring())
                 expandMaster(s, from, to, out, budget);
             else if (overlaps(s.master->startUtc, s.master->endUtc, from, to))
-                out.append(std::make_shared<Event>(s.master->base));
+                out.add(s.master->base);
         }
         for (const Component &o : s.overrides) {
             if (s.master && s.excludedKeys.contains(*o.recurrenceKey)) continue;
-            if (overlaps(o.startUtc, o.endUtc, from, to) && taken(o))
-                out.append(std::make_shared<Event>(o.base));
+            if (overlaps(o.startUtc, o.endUtc, from, to) && taken(o)) out.add(o.base);
         }
     }
 }

@@ -17,6 +17,8 @@
 
 namespace tarvel {
 
+class RecordBlocks;
+
 // One item file, parsed once into a compact form that keeps no libical tree: the events
 // (a series with its overrides) and to-dos it holds. Occurrences are expanded on demand
 // for the range asked. Immutable once parsed.
@@ -77,8 +79,12 @@ public:
     // takes (all when it is empty).
     void appendOccurrences(qint64 from, qint64 to, const ItemFilter &accept,
                            QList<EventPtr> &out) const;
+    void appendOccurrences(qint64 from, qint64 to, const ItemFilter &accept,
+                           RecordBlocks &out) const;
     // Whether some occurrence may overlap [from, to), without expanding anything.
     [[nodiscard]] bool mayOverlap(qint64 from, qint64 to) const;
+    [[nodiscard]] qint64 spanStart() const { return m_spanStart; }
+    [[nodiscard]] qint64 spanEnd() const { return m_spanEnd; }
     // Each component's shared part once.
     void forEachItem(const std::function<void(const EventItem &)> &visit) const;
     // This item with its records in another calendar (itself when already there).
@@ -105,7 +111,7 @@ public:
     struct StepBudget;
 
 private:
-    void expandMaster(const Series &series, qint64 from, qint64 to, QList<EventPtr> &out,
+    void expandMaster(const Series &series, qint64 from, qint64 to, RecordBlocks &out,
                       StepBudget &itemBudget) const;
     // False once the query has produced as many records as it may.
     [[nodiscard]] bool
@@ -115,6 +121,8 @@ private:
     void fixTimes(Component &component) const;
     [[nodiscard]] EventPtr makeRecord(const Component &component, qint64 startUtc, QDate allDayDate,
                                       std::optional<qint64> occurrenceUtc) const;
+    void setTimes(Event &record, const Component &component, qint64 startUtc, QDate allDayDate,
+                  std::optional<qint64> occurrenceUtc) const;
 
     std::shared_ptr<const ZoneOffsets> m_user;
     std::vector<Series> m_series;
