@@ -298,6 +298,34 @@ TEST_F(FolderStoreTest, QueriesExpandOnlyTheAskedRange) {
     EXPECT_LE(flood.size(), 10'000) << "one query's records for one series are bounded";
 }
 
+// Records of one query share allocations; each must still be a record of its own that
+// outlives the query's list and whose change no other record sees.
+TEST_F(FolderStoreTest, EveryRecordOfAQueryIsItsOwnAndOutlivesTheList) {
+    store.writeItem(QStringLiteral("work/main"), QStringLiteral("daily.ics"),
+                    TempStore::calendar(TempStore::event(
+                        QStringLiteral("daily"), QStringLiteral("Daily"),
+                        QStringLiteral("20240101T120000Z"), QStringLiteral("20240101T130000Z"),
+                        "RRULE:FREQ=DAILY;COUNT=1000\r\n")));
+    auto s = open();
+    EventPtr kept;
+    EventPtr last;
+    {
+        const QList<EventPtr> all = s->events(utc(2024, 1, 1), utc(2027, 1, 1));
+        ASSERT_EQ(all.size(), 1000);
+        kept = all[300];
+        last = all.back();
+    }
+    kept->setTitle(QStringLiteral("Changed"));
+    kept->setStartDate(utc(2030, 1, 1));
+    EXPECT_EQ(last->title(), u"Daily");
+    EXPECT_EQ(last->startDate(), utc(2024, 1, 1).addDays(999).addSecs(12 * 3600));
+    const QList<EventPtr> again = s->events(utc(2024, 1, 1), utc(2027, 1, 1));
+    ASSERT_EQ(again.size(), 1000);
+    EXPECT_EQ(again[300]->title(), u"Daily");
+    EXPECT_EQ(again[300]->startDate(), utc(2024, 1, 1).addDays(300).addSecs(12 * 3600));
+    EXPECT_EQ(kept->startDate(), utc(2030, 1, 1));
+}
+
 struct SeriesCase {
     const char *name;
     const char *start;
