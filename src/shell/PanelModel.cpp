@@ -304,8 +304,8 @@ void PanelModel::reload() {
     const QList<qint64> boundsMs = msecsOf(bounds);
     QList<QList<EventPtr>> eventsByDay(m_agendaLength);
     for (const EventPtr &event : events) {
-        const qint64 start = event->startDate().toMSecsSinceEpoch();
-        const qint64 end = event->endDate().toMSecsSinceEpoch();
+        const qint64 start = event->startMSecs();
+        const qint64 end = event->endMSecs();
         if (!(end > boundsMs[0] || start >= boundsMs[0])) continue;
         // The first day at or after the start's day: the day bounds are sorted.
         qsizetype index =
@@ -382,8 +382,7 @@ void PanelModel::rebuildMonth() {
     QList<Span> spans;
     spans.reserve(counting.size());
     for (const EventPtr &event : std::as_const(counting))
-        spans.append({event->startDate().toMSecsSinceEpoch(), event->endDate().toMSecsSinceEpoch(),
-                      dotColor(*event)});
+        spans.append({event->startMSecs(), event->endMSecs(), dotColor(*event)});
     const QList<qint64> boundsMs = msecsOf(bounds);
 
     QMap<QDateTime, QList<RGB>> dots;

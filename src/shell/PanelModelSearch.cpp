@@ -75,18 +75,35 @@ void PanelModel::beginSearch() {
     m_search.start = m_calendar.addYears(m_today, -1);
     m_search.end = m_calendar.addYears(m_today, 2);
     m_search.snapshot = m_store.snapshot(m_search.start, m_search.end);
-    QHash<QString, qsizetype> firstWithTitle;
     if (m_search.snapshot) {
-        m_search.snapshot->forEachItem([&](const EventItem &item) {
-            const auto index = qsizetype(m_search.items.size());
-            m_search.items.push_back(&item);
+        std::vector<const EventItem *> &items = m_search.items;
+        m_search.snapshot->forEachItem([&](const EventItem &item) { items.push_back(&item); });
+        QHash<QString, qsizetype> firstWithTitle;
+        firstWithTitle.reserve(qsizetype(items.size()));
+        m_search.indexOf.reserve(qsizetype(items.size()));
+        m_search.textEnds.reserve(items.size());
+        m_search.titleGroup.reserve(items.size());
+        // The items' texts lie all over the heap: fetching a few items ahead lets the
+        // memory work on several at once instead of one after another.
+        constexpr size_t kItemsAhead = 16;
+        constexpr size_t kTextsAhead = 8;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i + kItemsAhead < items.size()) __builtin_prefetch(items[i + kItemsAhead]);
+            if (i + kTextsAhead < items.size()) {
+                const EventItem &ahead = *items[i + kTextsAhead];
+                __builtin_prefetch(ahead.title.constData());
+                __builtin_prefetch(ahead.location.constData());
+                __builtin_prefetch(ahead.notes.constData());
+            }
+            const EventItem &item = *items[i];
+            const auto index = qsizetype(i);
             appendSearchText(m_search.text, item);
             m_search.textEnds.push_back(m_search.text.size());
             auto first = firstWithTitle.constFind(item.title);
             if (first == firstWithTitle.cend()) first = firstWithTitle.insert(item.title, index);
             m_search.titleGroup.push_back(*first);
             m_search.indexOf.insert(&item, index);
-        });
+        }
     }
     m_search.expanded.assign(m_search.items.size(), 0);
     setSearchText(QString());

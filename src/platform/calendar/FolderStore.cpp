@@ -159,6 +159,14 @@ struct FolderStore::Snapshot {
         // Each item's span beside it, so a query passes over the items outside its range
         // without touching them.
         std::vector<std::pair<qint64, qint64>> spans;
+        // Every item's shared parts in a row, each with its item's span, for readers that
+        // walk them all (a search's start).
+        struct Shared {
+            const EventItem *item;
+            qint64 spanStart;
+            qint64 spanEnd;
+        };
+        std::vector<Shared> shared;
         QList<std::shared_ptr<const Reminder>> reminders;
     };
     std::vector<std::shared_ptr<const CalendarItems>> calendars;
@@ -291,8 +299,8 @@ public:
 
     void forEachItem(const std::function<void(const EventItem &)> &visit) const override {
         for (const auto &calendar : m_snapshot->calendars) {
-            for (const auto &item : calendar->items) {
-                if (item->mayOverlap(m_from, m_to)) item->forEachItem(visit);
+            for (const auto &[item, spanStart, spanEnd] : calendar->shared) {
+                if (spanEnd > m_from && spanStart < m_to) visit(*item);
             }
         }
     }
@@ -585,6 +593,9 @@ void FolderStore::reload(bool everyFolder, bool notify) {
             it->item = it->item->withCalendar(folder.calendar);
             items->items.push_back(it->item);
             items->spans.emplace_back(it->item->spanStart(), it->item->spanEnd());
+            it->item->forEachItem([&](const EventItem &shared) {
+                items->shared.push_back({&shared, it->item->spanStart(), it->item->spanEnd()});
+            });
             for (const Reminder &r : it->item->reminders()) {
                 auto copy = std::make_shared<Reminder>(r);
                 copy->calendar = folder.calendar;

@@ -5,6 +5,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <atomic>
 
 namespace tarvel {
 
@@ -21,6 +22,8 @@ constexpr qint64 kSecondsPerDay = 86'400;
 constexpr qint64 kOffsetProbe = 16 * 3600;
 const qint64 kJulianDayOf1970 = QDate(1970, 1, 1).toJulianDay();
 
+std::atomic<quint64> tableCount = 0;
+
 qint64 wallSeconds(QDate date, QTime time) {
     return (date.toJulianDay() - kJulianDayOf1970) * kSecondsPerDay +
            time.msecsSinceStartOfDay() / 1000;
@@ -33,7 +36,8 @@ qint64 floorDiv(qint64 a, qint64 b) {
 } // namespace
 
 ZoneOffsets::ZoneOffsets(const QTimeZone &zone)
-    : m_zone(zone) {
+    : m_zone(zone)
+    , m_serial(++tableCount) {
     const QDateTime start(QDate(kFirstTableYear, 1, 1), QTime(0, 0), Qt::UTC);
     const QDateTime end(QDate(kLastTableYear, 1, 1), QTime(0, 0), Qt::UTC);
     m_tableStart = start.toSecsSinceEpoch();
@@ -56,9 +60,25 @@ int ZoneOffsets::offsetAtUtc(qint64 utcSeconds) const {
     if (utcSeconds < m_tableStart) return m_offsetBefore;
     if (utcSeconds >= m_tableEnd)
         return m_zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::UTC));
+    // Queries ask for times close together, mostly between the same two transitions: the
+    // last interval found on this thread answers them without a search. Tables are told
+    // apart by serial number, as a freed table's address may be reused.
+    struct Interval {
+        quint64 table = 0;
+        qint64 from = 0;
+        qint64 to = 0;
+        int offset = 0;
+    };
+    thread_local Interval last;
+    if (last.table == m_serial && utcSeconds >= last.from && utcSeconds < last.to)
+        return last.offset;
     const auto after = std::upper_bound(m_transitions.begin(), m_transitions.end(), utcSeconds,
                                         [](qint64 at, const Transition &t) { return at < t.at; });
-    return after == m_transitions.begin() ? m_offsetBefore : std::prev(after)->offset;
+    last.table = m_serial;
+    last.from = after == m_transitions.begin() ? m_tableStart : std::prev(after)->at;
+    last.to = after == m_transitions.end() ? m_tableEnd : after->at;
+    last.offset = after == m_transitions.begin() ? m_offsetBefore : std::prev(after)->offset;
+    return last.offset;
 }
 
 qint64 ZoneOffsets::toUtc(QDate date, QTime time) const {

@@ -40,6 +40,7 @@ private:
     qint64 m_tableStart = 0;
     qint64 m_tableEnd = 0;
     int m_offsetBefore = 0;
+    quint64 m_serial = 0; // unique in the process
 };
 
 } // namespace tarvel

@@ -352,9 +352,8 @@ void AgendaView::relayout() {
         for (int r = 0; r < int(rows.size()); ++r) {
             const auto *event = std::get_if<EventPtr>(&rows[r].item);
             add({Item::Kind::row, d, r},
-                event ? EventRow::collapsedHeight(
-                            **event, (*event)->startDate().toMSecsSinceEpoch() < dayStart, minute,
-                            metrics)
+                event ? EventRow::collapsedHeight(**event, (*event)->startMSecs() < dayStart,
+                                                  minute, metrics)
                       : reminder);
         }
     }

@@ -73,5 +73,32 @@ TEST(ZoneOffsetsGapTest, EveryHourOfAYearAgreesWithTheZone) {
             << t;
 }
 
+// Times asked of several tables in turn, on both sides of transitions, back and forth: what
+// one table answered last must never answer for another or for another interval.
+TEST(ZoneOffsetsGapTest, TablesAskedInTurnEachAgreeWithTheirZone) {
+    const QTimeZone zones[] = {QTimeZone("America/Santiago"), QTimeZone("Europe/Berlin"),
+                               QTimeZone("Asia/Kolkata")};
+    std::vector<std::shared_ptr<const ZoneOffsets>> tables;
+    for (const QTimeZone &zone : zones)
+        tables.push_back(ZoneOffsets::of(zone));
+    {
+        // A table made and freed in between, whose memory a later one may take.
+        const ZoneOffsets passing(QTimeZone("Australia/Lord_Howe"));
+        EXPECT_EQ(passing.offsetAtUtc(1'700'000'000), 39600);
+    }
+    const ZoneOffsets later(QTimeZone("Pacific/Chatham"));
+    const qint64 start = QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    for (qint64 step = 0; step < 2 * 366 * 24; ++step) {
+        const qint64 t = start + (step % 2 == 0 ? step : 2 * 366 * 24 - step) * 3600 + 1799;
+        for (size_t z = 0; z < tables.size(); ++z)
+            ASSERT_EQ(tables[z]->offsetAtUtc(t),
+                      zones[z].offsetFromUtc(QDateTime::fromSecsSinceEpoch(t, Qt::UTC)))
+                << zones[z].id().toStdString() << ' ' << t;
+        ASSERT_EQ(later.offsetAtUtc(t),
+                  later.zone().offsetFromUtc(QDateTime::fromSecsSinceEpoch(t, Qt::UTC)))
+            << t;
+    }
+}
+
 } // namespace
 } // namespace tarvel
