@@ -43,8 +43,9 @@ constexpr int kChangeDebounceMs = 250;
 constexpr qint64 kMaxItemFileBytes = 16 * 1024 * 1024;
 // Below this many files to read, threads cost more than they save.
 constexpr size_t kParallelReadThreshold = 64;
-// The machine is shared with the rest of the desktop.
-constexpr size_t kMaxReadThreads = 8;
+// A first load is short and the user waits for it, so it takes the cores there are, up to a
+// bound that keeps a large machine from starting a crowd of threads for it.
+constexpr size_t kMaxReadThreads = 16;
 // File names are bounded well under NAME_MAX with room for ".ics".
 constexpr qsizetype kMaxFileNameLength = 200;
 
