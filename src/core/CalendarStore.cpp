@@ -76,23 +76,23 @@ bool isPendingInvite(const Event &event) {
 // records, and QDateTime comparisons cost far more than integers. Invalid starts precede
 // valid ones and equal each other, as QDateTime orders them.
 struct SortKey {
-    bool isAllDay = false;
-    bool hasStart = false;
     qint64 startMs = 0;
     qint64 endMs = 0;
-    QStringView title; // into the record, which outlives the key
-    qsizetype index = 0;
+    const QString *title = nullptr; // the record's, which outlives the key
+    quint32 index = 0;
+    bool isAllDay = false;
+    bool hasStart = false;
 };
 
 SortKey sortKey(const Event &event, qsizetype index) {
     const bool hasStart = event.startMSecs() != Event::noInstant;
     const bool hasEnd = event.endMSecs() != Event::noInstant;
-    return {event.isAllDay(),
-            hasStart,
-            hasStart ? event.startMSecs() : 0,
+    return {hasStart ? event.startMSecs() : 0,
             hasEnd ? event.endMSecs() : 0,
-            event.title(),
-            index};
+            &event.title(),
+            quint32(index),
+            event.isAllDay(),
+            hasStart};
 }
 
 // All-day first, then by start, equal starts by title.
@@ -100,21 +100,16 @@ bool eventPrecedes(const SortKey &a, const SortKey &b) {
     if (a.isAllDay != b.isAllDay) return a.isAllDay;
     if (a.hasStart != b.hasStart) return b.hasStart;
     if (!a.hasStart || a.startMs == b.startMs)
-        return a.title < b.title; // code-unit order, independent of the locale
+        return *a.title < *b.title; // code-unit order, independent of the locale
     return a.startMs < b.startMs;
 }
 
-// Two records are the same event when title, start and end agree. The instants as plain
-// milliseconds: the same equality as their timestamp texts, without building them.
-struct EventKey {
-    QStringView title;
-    qint64 startMs = 0;
-    qint64 endMs = 0;
-    friend bool operator==(const EventKey &, const EventKey &) = default;
-};
-
-size_t qHash(const EventKey &key, size_t seed = 0) {
-    return qHashMulti(seed, key.title, key.startMs, key.endMs);
+// Instants first: two records are the same event when title, start and end agree, and
+// records rarely share both instants, so titles are seldom compared.
+bool instantsPrecede(const SortKey &a, const SortKey &b) {
+    if (a.startMs != b.startMs) return a.startMs < b.startMs;
+    if (a.endMs != b.endMs) return a.endMs < b.endMs;
+    return *a.title < *b.title;
 }
 
 bool isJoinable(const Event &event, const QDateTime &now) {
@@ -400,21 +395,28 @@ QList<EventPtr> CalendarStore::shown(QList<EventPtr> found, bool allCalendars) c
     // record is looked up among the all-day ones, which come first.
     QList<EventPtr> result;
     result.reserve(qsizetype(order.size()));
-    QSet<EventKey> allDayKeys;
+    // The all-day records kept, in instants order once the timed ones begin.
+    std::vector<SortKey> allDayKept;
+    bool allDaySorted = false;
     for (size_t k = 0; k < order.size(); ++k) {
         const SortKey &key = order[k];
         bool copy = false;
         for (size_t j = k; j-- > 0 && !copy;) {
             const SortKey &before = order[j];
             if (before.isAllDay != key.isAllDay || before.hasStart != key.hasStart ||
-                (key.hasStart && before.startMs != key.startMs) || before.title != key.title)
+                (key.hasStart && before.startMs != key.startMs) || *before.title != *key.title)
                 break;
             copy = before.startMs == key.startMs && before.endMs == key.endMs;
         }
-        const EventKey identity{key.title, key.startMs, key.endMs};
-        if (!copy && !key.isAllDay && !allDayKeys.isEmpty()) copy = allDayKeys.contains(identity);
+        if (!copy && !key.isAllDay && !allDayKept.empty()) {
+            if (!allDaySorted) {
+                std::sort(allDayKept.begin(), allDayKept.end(), instantsPrecede);
+                allDaySorted = true;
+            }
+            copy = std::binary_search(allDayKept.begin(), allDayKept.end(), key, instantsPrecede);
+        }
         if (copy) continue;
-        if (key.isAllDay) allDayKeys.insert(identity);
+        if (key.isAllDay) allDayKept.push_back(key);
         result.append(std::move(found[key.index]));
     }
     return result;

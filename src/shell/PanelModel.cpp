@@ -287,7 +287,12 @@ void PanelModel::reload() {
     }
 
     rebuildMonth();
+    rebuildAgenda();
+    setPendingInvites(m_store.pendingInvites(now()));
+    if (m_selectedRowID && !selectedRow()) setSelectedRowID(std::nullopt);
+}
 
+void PanelModel::rebuildAgenda() {
     // Day boundaries of the window, one past its end, so each day's interval is [i, i + 1).
     QList<QDateTime> bounds;
     bounds.reserve(m_agendaLength + 1);
@@ -348,10 +353,6 @@ void PanelModel::reload() {
         agenda.append(std::move(day));
     }
     setAgenda(agenda);
-
-    setPendingInvites(m_store.pendingInvites(now()));
-
-    if (m_selectedRowID && !selectedRow()) setSelectedRowID(std::nullopt);
 }
 
 void PanelModel::rebuildMonth() {
@@ -446,7 +447,12 @@ void PanelModel::selectDate(const QDateTime &date) {
 void PanelModel::extendAgenda() {
     if (m_agendaLength >= kMaxAgendaLength) return;
     setAgendaLength(std::min(m_agendaLength + kAgendaGrowth, kMaxAgendaLength));
-    reload();
+    // Growing the list changes neither the grid nor the invitations: only a new day does.
+    if (m_calendar.startOfDay(now()) != m_today) {
+        reload();
+        return;
+    }
+    rebuildAgenda();
 }
 
 void PanelModel::agendaScrolled(const QDateTime &day) {

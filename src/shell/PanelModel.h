@@ -304,6 +304,8 @@ private:
     // Fills the pool with the occurrences of the wanted items in [windowStart, windowEnd).
     void expandSearch(std::vector<char> wanted, qint64 windowStart, qint64 windowEnd) const;
     mutable SearchPool m_search;
+    // The agenda's days from the selected one on, as the store holds them now.
+    void rebuildAgenda();
     std::optional<QDateTime> m_scrolledDate;
 
     // What beginEditingSelected wrote, so an unchanged commit leaves the event alone.

@@ -299,6 +299,20 @@ TEST_F(CalendarStoreTest, EventsAreFilteredOrderedAndDeduplicated) {
     EXPECT_EQ(events.at(1)->calendar(), m_work) << "the first in sorted order stays";
 }
 
+// A calendar that writes whole days as timed events holds a timed copy of an all-day one.
+TEST_F(CalendarStoreTest, ATimedCopyOfAnAllDayEventIsDropped) {
+    started();
+    const QDateTime dayEnd = at(2026, 3, 2, 23, 59, 59);
+    add(QStringLiteral("holiday"), today(0), dayEnd)->setAllDay(true);
+    add(QStringLiteral("fair"), today(0), dayEnd)->setAllDay(true);
+    add(QStringLiteral("holiday"), today(0), dayEnd, m_home);             // the copy
+    add(QStringLiteral("fair"), today(0), dayEnd.addSecs(-3600), m_home); // ends earlier
+    add(QStringLiteral("market"), today(0), dayEnd, m_home);              // another title
+    const auto events = store().events(today(0), at(2026, 3, 3), false);
+    EXPECT_EQ(titles(events), (QStringList{"fair", "holiday", "fair", "market"}));
+    EXPECT_TRUE(events.at(1)->isAllDay());
+}
+
 TEST_F(CalendarStoreTest, EqualStartsAndTitlesKeepTheStoreOrder) {
     started();
     add(QStringLiteral("x"), today(9), today(10), m_home);
