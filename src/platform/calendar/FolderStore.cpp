@@ -513,10 +513,18 @@ void FolderStore::reload(bool everyFolder, bool notify) {
         const QString prefix = folder.path + u'/';
         keptPrefixes.insert(prefix);
         if (!listings[size_t(i)]) continue;
+        // A folder read for the first time has nothing in the cache to match or drop.
+        const auto firstCached = m_cache.lowerBound(prefix);
+        const bool cached = firstCached != m_cache.end() && firstCached.key().startsWith(prefix);
         QSet<QString> present;
         for (const auto &[name, fileStamp] : *listings[size_t(i)]) {
             const QString path = prefix + name;
             const std::optional<FileStamp> stamp = fileStamp;
+            if (!cached) {
+                jobs.push_back({path, *stamp, &folder, {}});
+                changedFolders.insert(folder.path);
+                continue;
+            }
             present.insert(path);
             const auto old = m_cache.constFind(path);
             if (old != m_cache.constEnd() && old->stamp == *stamp &&

@@ -193,10 +193,12 @@ Participant participant(icalproperty *p, const QStringList &addresses, bool isAt
 
 QDateTime stampTime(icalcomponent *c, const IcalItem::Context &context, const ZoneOffsets &user,
                     ZoneCache &zones) {
+    // In UTC, which Qt keeps without an allocation: stamps are only compared.
     for (icalproperty_kind kind : {ICAL_LASTMODIFIED_PROPERTY, ICAL_DTSTAMP_PROPERTY}) {
-        if (auto v = propertyTime(c, kind, zones)) return inUserZone(*v, user);
+        if (auto v = propertyTime(c, kind, zones))
+            return QDateTime::fromSecsSinceEpoch(v->toUtc(user), Qt::UTC);
     }
-    return user.dateTime(context.stamp.modifiedSeconds());
+    return QDateTime::fromSecsSinceEpoch(context.stamp.modifiedSeconds(), Qt::UTC);
 }
 
 qint64 durationSeconds(icaldurationtype d) {
