@@ -95,13 +95,31 @@ SortKey sortKey(const Event &event, qsizetype index) {
             hasStart};
 }
 
-// All-day first, then by start, equal starts by title.
-bool eventPrecedes(const SortKey &a, const SortKey &b) {
+// All-day first, then records without a start, then by start.
+bool startPrecedes(const SortKey &a, const SortKey &b) {
     if (a.isAllDay != b.isAllDay) return a.isAllDay;
     if (a.hasStart != b.hasStart) return b.hasStart;
-    if (!a.hasStart || a.startMs == b.startMs)
-        return *a.title < *b.title; // code-unit order, independent of the locale
-    return a.startMs < b.startMs;
+    return a.hasStart && a.startMs < b.startMs;
+}
+
+bool sameStart(const SortKey &a, const SortKey &b) {
+    return !startPrecedes(a, b) && !startPrecedes(b, a);
+}
+
+// All-day first, then by start, equal starts by title (code-unit order, independent of the
+// locale). Titles are compared only within a run of equal starts: most starts differ, and
+// comparing numbers is far cheaper than comparing texts.
+void sortByStartThenTitle(std::vector<SortKey> &keys) {
+    std::stable_sort(keys.begin(), keys.end(), startPrecedes);
+    for (auto run = keys.begin(); run != keys.end();) {
+        auto next = std::next(run);
+        while (next != keys.end() && sameStart(*run, *next))
+            ++next;
+        if (std::distance(run, next) > 1)
+            std::stable_sort(
+                run, next, [](const SortKey &a, const SortKey &b) { return *a.title < *b.title; });
+        run = next;
+    }
 }
 
 // Instants first: two records are the same event when title, start and end agree, and
@@ -388,7 +406,7 @@ QList<EventPtr> CalendarStore::shown(QList<EventPtr> found, bool allCalendars) c
     for (qsizetype i = 0; i < found.size(); ++i) {
         if (isShown(*found[i])) order.push_back(sortKey(*found[i], i));
     }
-    std::stable_sort(order.begin(), order.end(), eventPrecedes);
+    sortByStartThenTitle(order);
 
     // Copies agree in title, start and end. Sorted, copies of one kind (all-day or timed)
     // are neighbours among the keys of equal start and title; a timed copy of an all-day

@@ -16,20 +16,23 @@ namespace tarvel {
 
 namespace {
 
-// Appends the lower-case form of `field`, ASCII in place, anything else through toLower.
+// Appends the lower-case form of `field`: ASCII in one pass, anything else through toLower.
 void appendLowerCased(QString &out, const QString &field) {
-    const bool ascii =
-        std::all_of(field.cbegin(), field.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!ascii) {
-        out += field.toLower();
-        return;
-    }
     const qsizetype at = out.size();
+    // Grown by doubling: one search's texts are a few megabytes.
+    if (out.capacity() < at + field.size()) out.reserve(std::max(at + field.size(), 2 * at));
     out.resize(at + field.size());
-    std::transform(field.cbegin(), field.cend(), out.begin() + at, [](QChar c) {
+    char16_t seen = 0;
+    char16_t *to = reinterpret_cast<char16_t *>(out.data()) + at;
+    for (const QChar c : field) {
         const char16_t u = c.unicode();
-        return QChar(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
-    });
+        seen |= u;
+        *to++ = u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+    }
+    if (seen >= 0x80) {
+        out.truncate(at);
+        out += field.toLower();
+    }
 }
 
 // Title, location, notes and calendar title, those present, joined by single spaces and
@@ -83,12 +86,20 @@ void PanelModel::beginSearch() {
         m_search.indexOf.reserve(qsizetype(items.size()));
         m_search.textEnds.reserve(items.size());
         m_search.titleGroup.reserve(items.size());
+        m_search.text.reserve(qsizetype(items.size()) * 64);
         // The items' texts lie all over the heap: fetching a few items ahead lets the
         // memory work on several at once instead of one after another.
         constexpr size_t kItemsAhead = 16;
         constexpr size_t kTextsAhead = 8;
         for (size_t i = 0; i < items.size(); ++i) {
-            if (i + kItemsAhead < items.size()) __builtin_prefetch(items[i + kItemsAhead]);
+            if (i + kItemsAhead < items.size()) {
+                // Only addresses: the fields holding the texts span several cache lines.
+                const EventItem *ahead = items[i + kItemsAhead];
+                __builtin_prefetch(&ahead->title);
+                __builtin_prefetch(&ahead->location);
+                __builtin_prefetch(&ahead->notes);
+                __builtin_prefetch(&ahead->calendar);
+            }
             if (i + kTextsAhead < items.size()) {
                 const EventItem &ahead = *items[i + kTextsAhead];
                 __builtin_prefetch(ahead.title.constData());

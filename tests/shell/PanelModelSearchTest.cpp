@@ -264,6 +264,14 @@ TEST_F(PanelModelTest, ResultsAreThoseOfTheWholeRangeWhateverTheWords) {
     addTimed("daily", "Daily standup", ny(2025, 3, 10, 9), 15, {"RRULE:FREQ=DAILY;COUNT=400"});
     addTimed("weekly", "Weekly review", ny(2025, 6, 2, 14), 60, {"RRULE:FREQ=WEEKLY"});
     addTimed("weekly", "Weekly review", ny(2025, 6, 2, 14), 60, {"RRULE:FREQ=WEEKLY"}, "home");
+    // A series whose one moved occurrence has a title of its own, in one file.
+    writeItem("work", "planning",
+              {"BEGIN:VEVENT", "UID:planning", "DTSTAMP:20260101T000000Z",
+               "DTSTART:" + utc(ny(2025, 9, 1, 11)), "DTEND:" + utc(ny(2025, 9, 1, 12)),
+               "SUMMARY:Planning", "RRULE:FREQ=MONTHLY", "END:VEVENT", "BEGIN:VEVENT",
+               "UID:planning", "DTSTAMP:20260101T000000Z",
+               "RECURRENCE-ID:" + utc(ny(2026, 2, 1, 11)), "DTSTART:" + utc(ny(2026, 2, 3, 15)),
+               "DTEND:" + utc(ny(2026, 2, 3, 16)), "SUMMARY:Budget offsite", "END:VEVENT"});
     addTimed("trip", "Long trip", ny(2026, 1, 20, 8), 60 * 24 * 50);
     addTimed("before", "Edge before", ny(2026, 2, 18, 10), 0);
     addTimed("after", "Edge after", ny(2026, 3, 18, 10), 30);
@@ -310,8 +318,9 @@ TEST_F(PanelModelTest, ResultsAreThoseOfTheWholeRangeWhateverTheWords) {
         return past.mid(std::max<qsizetype>(0, past.size() - PanelModel::kMaxPastResults)) + coming;
     };
     // Typed one after another, so the pool of one listing serves the next where it can.
-    for (const char *typed : {"e", "ed", "edge", "far", "f", "d", "daily", "weekly", "review", "e",
-                              "note 2", "note", "long", "o", "weekly home", "sprint", "zzz"}) {
+    for (const char *typed :
+         {"e", "ed", "edge", "far", "f", "d", "daily", "weekly", "review", "e", "note 2", "note",
+          "long", "o", "weekly home", "sprint", "offsite", "planning", "zzz"}) {
         search(QString::fromUtf8(typed));
         QStringList listed;
         for (const EventPtr &event : model().searchResults())

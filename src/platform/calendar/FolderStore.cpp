@@ -166,6 +166,7 @@ struct FolderStore::Snapshot {
             const EventItem *item;
             qint64 spanStart;
             qint64 spanEnd;
+            size_t owner; // the index of its item
         };
         std::vector<Shared> shared;
         QList<std::shared_ptr<const Reminder>> reminders;
@@ -276,6 +277,18 @@ QList<EventPtr> FolderStore::occurrencesIn(const Snapshot &snapshot, const QDate
     const qint64 to = end.toSecsSinceEpoch();
     RecordBlocks records(result);
     for (const auto &calendar : snapshot.calendars) {
+        if (accept) {
+            // The filter decides on shared parts, which lie in a row: items it takes none of
+            // are passed over without being touched.
+            size_t expanded = calendar->items.size();
+            for (const auto &[item, spanStart, spanEnd, owner] : calendar->shared) {
+                if (owner == expanded || spanEnd <= from || spanStart >= to || !accept(*item))
+                    continue;
+                expanded = owner;
+                calendar->items[owner]->appendOccurrences(from, to, accept, records);
+            }
+            continue;
+        }
         for (size_t i = 0; i < calendar->items.size(); ++i) {
             const auto &[spanStart, spanEnd] = calendar->spans[i];
             if (spanEnd > from && spanStart < to)
@@ -300,7 +313,7 @@ public:
 
     void forEachItem(const std::function<void(const EventItem &)> &visit) const override {
         for (const auto &calendar : m_snapshot->calendars) {
-            for (const auto &[item, spanStart, spanEnd] : calendar->shared) {
+            for (const auto &[item, spanStart, spanEnd, owner] : calendar->shared) {
                 if (spanEnd > m_from && spanStart < m_to) visit(*item);
             }
         }
@@ -602,8 +615,10 @@ void FolderStore::reload(bool everyFolder, bool notify) {
             it->item = it->item->withCalendar(folder.calendar);
             items->items.push_back(it->item);
             items->spans.emplace_back(it->item->spanStart(), it->item->spanEnd());
+            const size_t owner = items->items.size() - 1;
             it->item->forEachItem([&](const EventItem &shared) {
-                items->shared.push_back({&shared, it->item->spanStart(), it->item->spanEnd()});
+                items->shared.push_back(
+                    {&shared, it->item->spanStart(), it->item->spanEnd(), owner});
             });
             for (const Reminder &r : it->item->reminders()) {
                 auto copy = std::make_shared<Reminder>(r);
