@@ -441,9 +441,37 @@ QList<EventPtr> CalendarStore::shown(QList<EventPtr> found, bool allCalendars) c
 }
 
 QList<EventPtr> CalendarStore::pendingInvites(const QDateTime &now) const {
-    QList<EventPtr> invites = events(now, now.addSecs(kInviteWindow), false);
+    QList<EventPtr> invites = events(now, inviteWindowEnd(now), false);
     invites.removeIf([](const EventPtr &e) { return !isPendingInvite(*e); });
     return invites;
+}
+
+QList<EventPtr> CalendarStore::pendingInvites(const QDateTime &now,
+                                              const QList<EventPtr> &fetched) {
+    QList<EventPtr> invites = within(fetched, now, inviteWindowEnd(now));
+    invites.removeIf([](const EventPtr &e) { return !isPendingInvite(*e); });
+    return invites;
+}
+
+QDateTime CalendarStore::inviteWindowEnd(const QDateTime &now) {
+    return now.addSecs(kInviteWindow);
+}
+
+QList<EventPtr> CalendarStore::within(const QList<EventPtr> &fetched, const QDateTime &start,
+                                      const QDateTime &end) {
+    // The store's own test, on its whole seconds: an event without duration belongs to the
+    // range its start falls in, and an all-day end is one second before the next midnight.
+    const qint64 from = start.toSecsSinceEpoch() * 1000;
+    const qint64 to = end.toSecsSinceEpoch() * 1000;
+    QList<EventPtr> result;
+    for (const EventPtr &event : fetched) {
+        const qint64 first = event->startMSecs();
+        const qint64 last = event->endMSecs() + (event->isAllDay() ? 1000 : 0);
+        const bool overlaps =
+            last <= first ? first >= from && first < to : first < to && last > from;
+        if (overlaps) result.append(event);
+    }
+    return result;
 }
 
 void CalendarStore::loadReminders(const QDateTime &start, const QDateTime &end,

@@ -114,6 +114,14 @@ public:
                                          const ItemFilter &accept) const;
     // Invitations of the next 30 days the user has not answered.
     [[nodiscard]] QList<EventPtr> pendingInvites(const QDateTime &now) const;
+    // The same, among `fetched`: what `events` gave for a range holding the next 30 days.
+    [[nodiscard]] static QList<EventPtr> pendingInvites(const QDateTime &now,
+                                                        const QList<EventPtr> &fetched);
+    [[nodiscard]] static QDateTime inviteWindowEnd(const QDateTime &now);
+    // The records of `fetched` a query for [start, end) gives, in the same order: one query
+    // over a range serves several readers of parts of it.
+    [[nodiscard]] static QList<EventPtr> within(const QList<EventPtr> &fetched,
+                                                const QDateTime &start, const QDateTime &end);
     // Fetches the reminders of the range in the background when the held ones are stale or
     // for another range; `reminders()` changes and the listeners run when it is done.
     void loadReminders(const QDateTime &start, const QDateTime &end, const QDateTime &today);

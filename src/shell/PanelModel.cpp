@@ -286,13 +286,30 @@ void PanelModel::reload() {
         setToday(currentDay);
     }
 
-    rebuildMonth();
-    rebuildAgenda();
-    setPendingInvites(m_store.pendingInvites(now()));
+    // One query serves the grid, the agenda and the invitations where their ranges meet,
+    // as they do unless another month is shown.
+    const QDateTime moment = now();
+    QDateTime from = m_selectedDate;
+    QDateTime to = m_calendar.startOfDayAfter(m_selectedDate, m_agendaLength);
+    if (const std::optional<QDateTime> gridStart = monthGridStart()) {
+        from = std::min(from, *gridStart);
+        to = std::max(to, m_calendar.startOfDayAfter(*gridStart, kMonthGridDays));
+    }
+    const QDateTime invitesEnd = CalendarStore::inviteWindowEnd(moment);
+    const bool invitesMeet = moment < to && invitesEnd > from;
+    if (invitesMeet) {
+        from = std::min(from, moment);
+        to = std::max(to, invitesEnd);
+    }
+    const QList<EventPtr> fetched = m_store.events(from, to, false);
+    rebuildMonth(&fetched);
+    rebuildAgenda(&fetched);
+    setPendingInvites(invitesMeet ? CalendarStore::pendingInvites(moment, fetched)
+                                  : m_store.pendingInvites(moment));
     if (m_selectedRowID && !selectedRow()) setSelectedRowID(std::nullopt);
 }
 
-void PanelModel::rebuildAgenda() {
+void PanelModel::rebuildAgenda(const QList<EventPtr> *fetched) {
     // Day boundaries of the window, one past its end, so each day's interval is [i, i + 1).
     QList<QDateTime> bounds;
     bounds.reserve(m_agendaLength + 1);
@@ -301,7 +318,9 @@ void PanelModel::rebuildAgenda() {
     const QDateTime &windowEnd = bounds.constLast();
     const QDate firstDate = m_calendar.date(m_selectedDate);
 
-    const QList<EventPtr> events = m_store.events(m_selectedDate, windowEnd, false);
+    const QList<EventPtr> events = fetched
+                                       ? CalendarStore::within(*fetched, m_selectedDate, windowEnd)
+                                       : m_store.events(m_selectedDate, windowEnd, false);
     m_store.loadReminders(m_selectedDate, windowEnd, m_today);
     const QList<ReminderPtr> reminders =
         m_store.settings().showReminders() ? m_store.reminders() : QList<ReminderPtr>();
@@ -355,24 +374,31 @@ void PanelModel::rebuildAgenda() {
     setAgenda(agenda);
 }
 
-void PanelModel::rebuildMonth() {
-    const QDateTime anchor = shownDate();
-    const QDate anchorDate = m_calendar.date(anchor);
-    if (!anchorDate.isValid()) return;
+std::optional<QDateTime> PanelModel::monthGridStart() const {
+    const QDate anchorDate = m_calendar.date(shownDate());
+    if (!anchorDate.isValid()) return std::nullopt;
     const QDateTime monthStart =
         m_calendar.startOfDay(QDate(anchorDate.year(), anchorDate.month(), 1));
-    if (!monthStart.isValid()) return;
+    if (!monthStart.isValid()) return std::nullopt;
     // Qt numbers Monday 1 ... Sunday 7; the weekday arithmetic uses Sunday 1 ... Saturday 7.
     const int firstWeekday = static_cast<int>(m_calendar.firstWeekday()) % 7 + 1;
     const int lead = (m_calendar.weekday(monthStart) - firstWeekday + 7) % 7;
-    const QDateTime gridStart = m_calendar.startOfDayAfter(monthStart, -lead);
+    return m_calendar.startOfDayAfter(monthStart, -lead);
+}
+
+void PanelModel::rebuildMonth(const QList<EventPtr> *fetched) {
+    const std::optional<QDateTime> start = monthGridStart();
+    if (!start) return;
+    const QDateTime &gridStart = *start;
 
     QList<QDateTime> bounds;
     bounds.reserve(kMonthGridDays + 1);
     for (int i = 0; i <= kMonthGridDays; ++i)
         bounds.append(m_calendar.startOfDayAfter(gridStart, i));
 
-    QList<EventPtr> counting = m_store.events(gridStart, bounds.constLast(), false);
+    QList<EventPtr> counting = fetched
+                                   ? CalendarStore::within(*fetched, gridStart, bounds.constLast())
+                                   : m_store.events(gridStart, bounds.constLast(), false);
     counting.removeIf([](const EventPtr &event) { return !countsForDots(*event); });
 
     struct Span {

@@ -143,7 +143,8 @@ public:
     // (the calendar's answer where that month is shorter).
     void shiftMonth(int months);
     [[nodiscard]] QList<AgendaRow> allRows() const;
-    void rebuildMonth();
+    // Rebuilt from `fetched` when given: what the store gave for a range holding the grid's.
+    void rebuildMonth(const QList<EventPtr> *fetched = nullptr);
     [[nodiscard]] bool occurs(const Event &event, const QDateTime &day) const;
     [[nodiscard]] std::optional<QDateTime> displayDay(const Reminder &reminder) const;
     [[nodiscard]] static bool reminderOrder(const Reminder &a, const Reminder &b);
@@ -304,8 +305,11 @@ private:
     // Fills the pool with the occurrences of the wanted items in [windowStart, windowEnd).
     void expandSearch(std::vector<char> wanted, qint64 windowStart, qint64 windowEnd) const;
     mutable SearchPool m_search;
-    // The agenda's days from the selected one on, as the store holds them now.
-    void rebuildAgenda();
+    // The agenda's days from the selected one on, as the store holds them now, or as
+    // `fetched` holds them: what the store gave for a range holding the agenda's.
+    void rebuildAgenda(const QList<EventPtr> *fetched = nullptr);
+    // The first day the month grid shows; none when the shown day has no date.
+    [[nodiscard]] std::optional<QDateTime> monthGridStart() const;
     std::optional<QDateTime> m_scrolledDate;
 
     // What beginEditingSelected wrote, so an unchanged commit leaves the event alone.

@@ -428,3 +428,34 @@ TEST_F(PanelModelTest, AfterWriteRules) {
     model().setPopoverRowID(std::nullopt);
     EXPECT_FALSE(model().editingInPopover());
 }
+
+// The grid, the agenda and the invitations share one query: cut to a part of its range it
+// must give what a query for that part gives, at the edges too.
+TEST_F(PanelModelTest, APartOfAWideQueryIsWhatItsOwnQueryGives) {
+    addAllDay("day", "All day", QDate(2026, 3, 9));
+    addAllDay("days", "Three days", QDate(2026, 3, 7), 3);
+    addTimed("edge", "Ends at midnight", ny(2026, 3, 8, 23), 60);
+    addTimed("zero", "Reminder at midnight", ny(2026, 3, 9, 0), 0);
+    addTimed("late", "Starts at midnight", ny(2026, 3, 10, 0), 30);
+    addTimed("over", "Overnight", ny(2026, 3, 9, 22), 240);
+    addTimed("weekly", "Weekly", ny(2026, 2, 2, 10), 45, {"RRULE:FREQ=WEEKLY"});
+    auto lines = [](const QList<EventPtr> &events) {
+        QStringList out;
+        for (const EventPtr &e : events)
+            out += e->title() + u' ' + e->startDate().toString(Qt::ISODate);
+        return out;
+    };
+    const QList<EventPtr> wide = store().events(ny(2026, 2, 1, 0), ny(2026, 5, 1, 0), false);
+    const std::pair<QDateTime, QDateTime> parts[] = {
+        {ny(2026, 3, 9, 0), ny(2026, 3, 10, 0)},
+        {ny(2026, 3, 8, 0), ny(2026, 3, 9, 0)},
+        {ny(2026, 3, 10, 0), ny(2026, 3, 11, 0)},
+        {ny(2026, 3, 9, 23, 59).addSecs(59), ny(2026, 3, 10, 0)},
+        {ny(2026, 3, 4, 10, 0).addSecs(17), ny(2026, 4, 3, 10, 0).addSecs(17)},
+        {ny(2026, 2, 1, 0), ny(2026, 5, 1, 0)},
+    };
+    for (const auto &[from, to] : parts)
+        EXPECT_EQ(lines(CalendarStore::within(wide, from, to)),
+                  lines(store().events(from, to, false)))
+            << from.toString(Qt::ISODate).toStdString();
+}
