@@ -417,6 +417,33 @@ qint64 endAt(const IcalItem::Component &c, qint64 startUtc, const ZoneOffsets &u
     return endOf(c, wallAt(c.start, startUtc, userZone), userZone);
 }
 
+// A pattern's wall-clock time moved to another date and time, to seconds since 1970,
+// without copying the pattern (its zone is shared and counted).
+qint64 toUtcOn(const IcalItem::TimeValue &pattern, QDate date, QTime time,
+               const ZoneOffsets &userZone) {
+    switch (pattern.kind) {
+    case IcalItem::TimeValue::Kind::date:
+        return userZone.startOfDay(date);
+    case IcalItem::TimeValue::Kind::floating:
+        return userZone.toUtc(date, time);
+    case IcalItem::TimeValue::Kind::utc:
+        return QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
+    case IcalItem::TimeValue::Kind::zoned:
+        return pattern.zone.toUtc(date, time);
+    }
+    return 0;
+}
+
+// endOf for an occurrence starting on `date` at `time` (the pattern's wall clock), at startUtc.
+qint64 endOn(const IcalItem::Component &c, QDate date, QTime time, qint64 startUtc,
+             const ZoneOffsets &userZone) {
+    if (c.start.kind == IcalItem::TimeValue::Kind::date)
+        return userZone.startOfDay(date.addDays(c.durationDays));
+    if (c.durationNominalDays == 0) return startUtc + c.durationSeconds;
+    return toUtcOn(c.start, date.addDays(c.durationNominalDays), time, userZone) +
+           c.durationSeconds;
+}
+
 bool overlaps(qint64 start, qint64 end, qint64 from, qint64 to) {
     // An event without duration belongs to the range its start falls in.
     if (end <= start) return start >= from && start < to;
@@ -707,7 +734,7 @@ void IcalItem::setTimes(Event &e, const Component &component, qint64 startUtc, Q
 
 bool IcalItem::expandSimple(const Series &s, const SimpleRecurrence &rule, qint64 from, qint64 to,
                             qint64 masterKey, StepBudget &budget,
-                            const std::function<bool(const TimeValue &, qint64)> &consider) const {
+                            const std::function<bool(QDate, QTime, qint64)> &consider) const {
     const Component &m = *s.master;
     const bool allDay = m.base.isAllDay();
     const qint64 span = nominalSpan(m);
@@ -733,13 +760,11 @@ bool IcalItem::expandSimple(const Series &s, const SimpleRecurrence &rule, qint6
     bool keepGoing = true;
     rule.forEach(first, last, [&](QDate date) {
         if (!budget.take() || (untilDate && date > *untilDate)) return false;
-        TimeValue start = m.start;
-        start.date = date;
-        const qint64 startUtc = start.toUtc(*m_user);
+        const qint64 startUtc = toUtcOn(m.start, date, m.start.time, *m_user);
         if (startUtc >= to || (untilUtc && startUtc > *untilUtc)) return false;
         const qint64 key = allDay ? date.toJulianDay() : startUtc;
         if (key == masterKey) return true;
-        keepGoing = consider(start, startUtc);
+        keepGoing = consider(date, m.start.time, startUtc);
         return keepGoing;
     });
     return keepGoing;
@@ -757,17 +782,23 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, RecordBlock
     const bool needsSeen = s.rules.size() + qsizetype(s.extraDates.size()) > 1;
 
     // Returns false once this query has produced enough records for the series.
-    const std::function<bool(const TimeValue &, qint64)> consider = [&](const TimeValue &startValue,
-                                                                        qint64 startUtc) {
-        const qint64 key = allDay ? startValue.date.toJulianDay() : startUtc;
+    // The occurrence on `date` at the series' wall-clock `time`, starting at startUtc.
+    const std::function<bool(QDate, QTime, qint64)> consider = [&](QDate date, QTime time,
+                                                                   qint64 startUtc) {
+        const qint64 key = allDay ? date.toJulianDay() : startUtc;
         if (needsSeen) {
             if (seen.contains(key)) return true;
             seen.insert(key);
         }
         if (s.excludedKeys.contains(key) || s.overriddenKeys.contains(key)) return true;
-        const qint64 endUtc = endOf(m, startValue, *m_user);
+        const qint64 endUtc = endOn(m, date, time, startUtc, *m_user);
         if (!overlaps(startUtc, endUtc, from, to)) return true;
-        setTimes(out.add(m.base), m, startUtc, startValue.date, std::nullopt);
+        // DTEND is exclusive; the store reports an all-day end one second before it.
+        const qint64 start = allDay ? m_user->startOfDay(date) : startUtc;
+        const qint64 end = allDay                       ? endUtc - 1
+                           : m.durationNominalDays == 0 ? endUtc
+                                                        : endAt(m, startUtc, *m_user);
+        out.add(m.base).setInstants(start, end, start);
         return ++produced < kMaxOccurrencesPerQuery;
     };
 
@@ -785,7 +816,7 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, RecordBlock
             start = wallAt(m.start, d.toUtc(*m_user), *m_user);
         const qint64 key = allDay ? start.date.toJulianDay() : start.toUtc(*m_user);
         if (key == masterKey) continue;
-        if (!consider(start, start.toUtc(*m_user))) return;
+        if (!consider(start.date, start.time, start.toUtc(*m_user))) return;
     }
 
     const qint64 span = nominalSpan(m);
@@ -812,7 +843,7 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, RecordBlock
             if (startUtc >= to) break;
             const qint64 key = allDay ? start.date.toJulianDay() : startUtc;
             if (key == masterKey) continue;
-            if (!consider(start, startUtc)) {
+            if (!consider(start.date, start.time, startUtc)) {
                 icalrecur_iterator_free(it);
                 return;
             }

@@ -117,7 +117,7 @@ private:
     [[nodiscard]] bool
     expandSimple(const Series &series, const SimpleRecurrence &rule, qint64 from, qint64 to,
                  qint64 masterKey, StepBudget &budget,
-                 const std::function<bool(const TimeValue &, qint64)> &consider) const;
+                 const std::function<bool(QDate, QTime, qint64)> &consider) const;
     void fixTimes(Component &component) const;
     [[nodiscard]] EventPtr makeRecord(const Component &component, qint64 startUtc, QDate allDayDate,
                                       std::optional<qint64> occurrenceUtc) const;
