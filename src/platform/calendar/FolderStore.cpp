@@ -7,6 +7,7 @@
 #include "platform/calendar/IcalNesting.h"
 #include "platform/calendar/RecordBlocks.h"
 #include "platform/calendar/StoreLayout.h"
+#include "platform/calendar/ZoneOffsets.h"
 #include "platform/files/AtomicFile.h"
 
 #include <QDir>
@@ -340,9 +341,16 @@ template <typename Calendars>
 QList<ReminderPtr> matchingReminders(const Calendars &calendars, const ReminderPredicate &predicate,
                                      const QTimeZone &zone) {
     QList<ReminderPtr> result;
-    auto within = [&](const QDateTime &moment) {
-        return (!predicate.start || moment >= *predicate.start) &&
-               (!predicate.end || moment < *predicate.end);
+    // Due times are wall-clock times of the user's zone: one taken away by the change to
+    // summer time counts from the end of the gap, as a query's times do, instead of
+    // making no valid moment at all.
+    const std::shared_ptr<const ZoneOffsets> offsets = ZoneOffsets::of(zone);
+    const std::optional<qint64> startMs =
+        predicate.start ? std::optional(predicate.start->toMSecsSinceEpoch()) : std::nullopt;
+    const std::optional<qint64> endMs =
+        predicate.end ? std::optional(predicate.end->toMSecsSinceEpoch()) : std::nullopt;
+    auto within = [&](qint64 ms) {
+        return (!startMs || ms >= *startMs) && (!endMs || ms < *endMs);
     };
     for (const auto &calendar : calendars)
         for (const auto &r : calendar->reminders) {
@@ -353,10 +361,11 @@ QList<ReminderPtr> matchingReminders(const Calendars &calendars, const ReminderP
                     match = !predicate.start && !predicate.end;
                 } else {
                     const DueDate &due = *r->dueDateComponents;
-                    match = within(QDateTime(due.date, due.time.value_or(QTime(0, 0)), zone));
+                    match = within(offsets->toUtc(due.date, due.time.value_or(QTime(0, 0))) * 1000);
                 }
             } else {
-                match = r->isCompleted && r->completionDate && within(*r->completionDate);
+                match = r->isCompleted && r->completionDate && r->completionDate->isValid() &&
+                        within(r->completionDate->toMSecsSinceEpoch());
             }
             if (match) result.append(std::make_shared<Reminder>(*r));
         }

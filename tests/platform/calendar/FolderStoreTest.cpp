@@ -301,11 +301,11 @@ TEST_F(FolderStoreTest, QueriesExpandOnlyTheAskedRange) {
 // Records of one query share allocations; each must still be a record of its own that
 // outlives the query's list and whose change no other record sees.
 TEST_F(FolderStoreTest, EveryRecordOfAQueryIsItsOwnAndOutlivesTheList) {
-    store.writeItem(QStringLiteral("work/main"), QStringLiteral("daily.ics"),
-                    TempStore::calendar(TempStore::event(
-                        QStringLiteral("daily"), QStringLiteral("Daily"),
-                        QStringLiteral("20240101T120000Z"), QStringLiteral("20240101T130000Z"),
-                        "RRULE:FREQ=DAILY;COUNT=1000\r\n")));
+    store.writeItem(
+        QStringLiteral("work/main"), QStringLiteral("daily.ics"),
+        TempStore::calendar(TempStore::event(
+            QStringLiteral("daily"), QStringLiteral("Daily"), QStringLiteral("20240101T120000Z"),
+            QStringLiteral("20240101T130000Z"), "RRULE:FREQ=DAILY;COUNT=1000\r\n")));
     auto s = open();
     EventPtr kept;
     EventPtr last;
@@ -693,6 +693,24 @@ TEST_F(FolderStoreTest, FetchesRemindersByDueAndCompletionDates) {
     EXPECT_TRUE(
         fetch(*s, {ReminderPredicate::Kind::completed, berlin(2024, 3, 6), berlin(2024, 3, 7)})
             .isEmpty());
+}
+
+// Santiago's summer time starts at midnight: 6 September 2026 has no 00:00, yet a to-do due
+// that day is due that day.
+TEST_F(FolderStoreTest, AToDoDueOnADayWithoutMidnightIsDueThatDay) {
+    store.writeItem(QStringLiteral("work/main"), QStringLiteral("gap.ics"),
+                    TempStore::calendar("BEGIN:VTODO\r\nUID:gap\r\nDTSTAMP:20260301T090000Z\r\n"
+                                        "SUMMARY:Renew the permit\r\n"
+                                        "DUE;VALUE=DATE:20260906\r\nEND:VTODO\r\n"));
+    const QTimeZone santiago("America/Santiago");
+    FolderStore s(store.root(), santiago);
+    const QDateTime day = QDate(2026, 9, 6).startOfDay(santiago);
+    const QDateTime next = QDate(2026, 9, 7).startOfDay(santiago);
+    const QList<ReminderPtr> due = fetch(s, {ReminderPredicate::Kind::incomplete, day, next});
+    ASSERT_EQ(due.size(), 1);
+    EXPECT_EQ(due[0]->title, u"Renew the permit");
+    EXPECT_TRUE(fetch(s, {ReminderPredicate::Kind::incomplete, next, next.addDays(1)}).isEmpty());
+    EXPECT_EQ(fetch(s, {ReminderPredicate::Kind::incomplete, std::nullopt, next}).size(), 1);
 }
 
 // --- Writes
