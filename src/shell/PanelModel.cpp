@@ -318,28 +318,30 @@ void PanelModel::rebuildAgenda(const QList<EventPtr> *fetched) {
     const QDateTime &windowEnd = bounds.constLast();
     const QDate firstDate = m_calendar.date(m_selectedDate);
 
-    const QList<EventPtr> events = fetched
-                                       ? CalendarStore::within(*fetched, m_selectedDate, windowEnd)
-                                       : m_store.events(m_selectedDate, windowEnd, false);
+    QList<EventPtr> events = fetched ? CalendarStore::within(*fetched, m_selectedDate, windowEnd)
+                                     : m_store.events(m_selectedDate, windowEnd, false);
     m_store.loadReminders(m_selectedDate, windowEnd, m_today);
     const QList<ReminderPtr> reminders =
         m_store.settings().showReminders() ? m_store.reminders() : QList<ReminderPtr>();
 
     const QList<qint64> boundsMs = msecsOf(bounds);
     QList<QList<EventPtr>> eventsByDay(m_agendaLength);
-    for (const EventPtr &event : events) {
+    // Records are moved, not copied, into their last day: most have only one.
+    for (EventPtr &event : events) {
         const qint64 start = event->startMSecs();
         const qint64 end = event->endMSecs();
         if (!(end > boundsMs[0] || start >= boundsMs[0])) continue;
         // The first day at or after the start's day: the day bounds are sorted.
-        qsizetype index =
+        qsizetype first =
             std::upper_bound(boundsMs.begin(), boundsMs.end(), start) - boundsMs.begin() - 1;
-        index = std::max<qsizetype>(0, index);
-        while (index < m_agendaLength &&
-               occursBetween(start, end, boundsMs[index], boundsMs[index + 1])) {
+        first = std::max<qsizetype>(0, first);
+        qsizetype last = first;
+        while (last < m_agendaLength &&
+               occursBetween(start, end, boundsMs[last], boundsMs[last + 1]))
+            ++last;
+        for (qsizetype index = first; index + 1 < last; ++index)
             eventsByDay[index].append(event);
-            ++index;
-        }
+        if (last > first) eventsByDay[last - 1].append(std::move(event));
     }
 
     QList<QList<ReminderPtr>> remindersByDay(m_agendaLength);
@@ -353,7 +355,7 @@ void PanelModel::rebuildAgenda(const QList<EventPtr> *fetched) {
 
     QList<AgendaDay> agenda;
     for (int i = 0; i < m_agendaLength; ++i) {
-        const QList<EventPtr> &dayEvents = eventsByDay[i];
+        QList<EventPtr> &dayEvents = eventsByDay[i];
         QList<ReminderPtr> &dayReminders = remindersByDay[i];
         if (i > 0 && dayEvents.isEmpty() && dayReminders.isEmpty()) continue;
         std::stable_sort(
@@ -361,13 +363,14 @@ void PanelModel::rebuildAgenda(const QList<EventPtr> *fetched) {
             [](const ReminderPtr &a, const ReminderPtr &b) { return reminderOrder(*a, *b); });
         AgendaDay day{bounds[i], {}};
         day.rows.reserve(dayEvents.size() + dayReminders.size());
-        for (const EventPtr &event : dayEvents) {
-            if (event->isAllDay()) day.rows.append(AgendaRow{bounds[i], event});
+        for (EventPtr &event : dayEvents) {
+            if (event->isAllDay()) day.rows.append(AgendaRow{bounds[i], std::move(event)});
         }
-        for (const ReminderPtr &reminder : dayReminders)
-            day.rows.append(AgendaRow{bounds[i], reminder});
-        for (const EventPtr &event : dayEvents) {
-            if (!event->isAllDay()) day.rows.append(AgendaRow{bounds[i], event});
+        for (ReminderPtr &reminder : dayReminders)
+            day.rows.append(AgendaRow{bounds[i], std::move(reminder)});
+        for (EventPtr &event : dayEvents) {
+            if (event && !event->isAllDay())
+                day.rows.append(AgendaRow{bounds[i], std::move(event)});
         }
         agenda.append(std::move(day));
     }

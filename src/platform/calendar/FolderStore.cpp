@@ -24,6 +24,7 @@
 #include <libical/ical.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 #include <unistd.h>
@@ -61,7 +62,10 @@ constexpr int kKeptFreeBytes = 32 * 1024 * 1024;
 // which costs more than making the records; so the process keeps that much free memory.
 void keepQueryMemory() {
 #if defined(__GLIBC__)
-    static const bool kept = mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes) == 1;
+    // Setting one threshold stops glibc adjusting the other: without this, every block over
+    // 128 KB (a query's list, a search's texts) would be mapped afresh and fault in again.
+    static const bool kept = mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes) == 1 &&
+                             mallopt(M_MMAP_THRESHOLD, kKeptFreeBytes) == 1;
     Q_UNUSED(kept);
 #endif
 }
@@ -345,13 +349,11 @@ QList<ReminderPtr> matchingReminders(const Calendars &calendars, const ReminderP
     // summer time counts from the end of the gap, as a query's times do, instead of
     // making no valid moment at all.
     const std::shared_ptr<const ZoneOffsets> offsets = ZoneOffsets::of(zone);
-    const std::optional<qint64> startMs =
-        predicate.start ? std::optional(predicate.start->toMSecsSinceEpoch()) : std::nullopt;
-    const std::optional<qint64> endMs =
-        predicate.end ? std::optional(predicate.end->toMSecsSinceEpoch()) : std::nullopt;
-    auto within = [&](qint64 ms) {
-        return (!startMs || ms >= *startMs) && (!endMs || ms < *endMs);
-    };
+    const qint64 startMs = predicate.start ? predicate.start->toMSecsSinceEpoch()
+                                           : std::numeric_limits<qint64>::min();
+    const qint64 endMs =
+        predicate.end ? predicate.end->toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+    auto within = [&](qint64 ms) { return ms >= startMs && ms < endMs; };
     for (const auto &calendar : calendars)
         for (const auto &r : calendar->reminders) {
             bool match = false;
