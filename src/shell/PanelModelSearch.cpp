@@ -42,7 +42,7 @@ void appendSearchText(QString &out, const EventItem &event) {
                                event.calendar ? &event.calendar->title : nullptr};
     bool first = true;
     for (const QString *field : fields) {
-        if (!field || field->isNull()) continue;
+        if (!field || field->isNull()) continue; // an empty field is present, a null one not
         if (!first) out += u' ';
         appendLowerCased(out, *field);
         first = false;
