@@ -349,8 +349,8 @@ QList<ReminderPtr> matchingReminders(const Calendars &calendars, const ReminderP
     // summer time counts from the end of the gap, as a query's times do, instead of
     // making no valid moment at all.
     const std::shared_ptr<const ZoneOffsets> offsets = ZoneOffsets::of(zone);
-    const qint64 startMs = predicate.start ? predicate.start->toMSecsSinceEpoch()
-                                           : std::numeric_limits<qint64>::min();
+    const qint64 startMs =
+        predicate.start ? predicate.start->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
     const qint64 endMs =
         predicate.end ? predicate.end->toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
     auto within = [&](qint64 ms) { return ms >= startMs && ms < endMs; };
@@ -531,6 +531,10 @@ void FolderStore::reload(bool everyFolder, bool notify) {
     inParallel(toList.size(), 2, [&](size_t k) {
         *listings[toList[k]] = FileStamp::filesIn(folders[qsizetype(toList[k])].path, kItemSuffix);
     });
+    size_t listed = 0;
+    for (const auto &listing : listings)
+        listed += listing ? size_t(listing->size()) : 0;
+    jobs.reserve(listed);
     for (qsizetype i = 0; i < folders.size(); ++i) {
         const auto &folder = folders[i];
         const QString calendarIdentifier = folder.calendar->calendarIdentifier;
@@ -540,13 +544,13 @@ void FolderStore::reload(bool everyFolder, bool notify) {
         // A folder read for the first time has nothing in the cache to match or drop.
         const auto firstCached = m_cache.lowerBound(prefix);
         const bool cached = firstCached != m_cache.end() && firstCached.key().startsWith(prefix);
+        if (!cached && !listings[size_t(i)]->isEmpty()) changedFolders.insert(folder.path);
         QSet<QString> present;
         for (const auto &[name, fileStamp] : *listings[size_t(i)]) {
             const QString path = prefix + name;
             const std::optional<FileStamp> stamp = fileStamp;
             if (!cached) {
                 jobs.push_back({path, *stamp, &folder, {}});
-                changedFolders.insert(folder.path);
                 continue;
             }
             present.insert(path);
