@@ -247,7 +247,7 @@ QList<EventPtr> PanelModel::searchResults() const {
     for (size_t i = 0; i < matched.size(); ++i) {
         if (matched[i]) wanted[size_t(m_search.titleGroup[i])] = 1;
     }
-    bool covered = m_search.eventItems.size() == size_t(m_search.events.size());
+    bool covered = true;
     for (size_t i = 0; i < wanted.size(); ++i) {
         wanted[i] = wanted[size_t(m_search.titleGroup[i])];
         covered = covered && (!wanted[i] || m_search.expanded[i]);

@@ -165,13 +165,11 @@ struct FolderStore::Snapshot {
         // Each item's span beside it, so a query passes over the items outside its range
         // without touching them.
         std::vector<std::pair<qint64, qint64>> spans;
-        // Every item's shared parts in a row, each with its item's span, for readers that
-        // walk them all (a search's start).
+        // Every item's shared parts in a row, for readers that walk them all (a search's
+        // start) or filter on them.
         struct Shared {
             const EventItem *item;
-            qint64 spanStart;
-            qint64 spanEnd;
-            size_t owner; // the index of its item
+            size_t owner; // the index of its item, and of its span
         };
         std::vector<Shared> shared;
         QList<std::shared_ptr<const Reminder>> reminders;
@@ -286,7 +284,8 @@ QList<EventPtr> FolderStore::occurrencesIn(const Snapshot &snapshot, const QDate
             // The filter decides on shared parts, which lie in a row: items it takes none of
             // are passed over without being touched.
             size_t expanded = calendar->items.size();
-            for (const auto &[item, spanStart, spanEnd, owner] : calendar->shared) {
+            for (const auto &[item, owner] : calendar->shared) {
+                const auto &[spanStart, spanEnd] = calendar->spans[owner];
                 if (owner == expanded || spanEnd <= from || spanStart >= to || !accept(*item))
                     continue;
                 expanded = owner;
@@ -318,7 +317,8 @@ public:
 
     void forEachItem(const std::function<void(const EventItem &)> &visit) const override {
         for (const auto &calendar : m_snapshot->calendars) {
-            for (const auto &[item, spanStart, spanEnd, owner] : calendar->shared) {
+            for (const auto &[item, owner] : calendar->shared) {
+                const auto &[spanStart, spanEnd] = calendar->spans[owner];
                 if (spanEnd > m_from && spanStart < m_to) visit(*item);
             }
         }
@@ -632,8 +632,7 @@ void FolderStore::reload(bool everyFolder, bool notify) {
             items->spans.emplace_back(it->item->spanStart(), it->item->spanEnd());
             const size_t owner = items->items.size() - 1;
             it->item->forEachItem([&](const EventItem &shared) {
-                items->shared.push_back(
-                    {&shared, it->item->spanStart(), it->item->spanEnd(), owner});
+                items->shared.push_back({&shared, owner});
             });
             for (const Reminder &r : it->item->reminders()) {
                 auto copy = std::make_shared<Reminder>(r);

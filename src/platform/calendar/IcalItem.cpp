@@ -401,22 +401,6 @@ qint64 startOf(const IcalItem::TimeValue &v, const ZoneOffsets &userZone) {
     return v.toUtc(userZone);
 }
 
-qint64 endOf(const IcalItem::Component &c, const IcalItem::TimeValue &start,
-             const ZoneOffsets &userZone) {
-    if (start.kind == IcalItem::TimeValue::Kind::date)
-        return userZone.startOfDay(start.date.addDays(c.durationDays));
-    if (c.durationNominalDays == 0) return start.toUtc(userZone) + c.durationSeconds;
-    IcalItem::TimeValue end = start;
-    end.date = start.date.addDays(c.durationNominalDays);
-    return end.toUtc(userZone) + c.durationSeconds;
-}
-
-// The end of a timed occurrence starting at an instant.
-qint64 endAt(const IcalItem::Component &c, qint64 startUtc, const ZoneOffsets &userZone) {
-    if (c.durationNominalDays == 0) return startUtc + c.durationSeconds;
-    return endOf(c, wallAt(c.start, startUtc, userZone), userZone);
-}
-
 // A pattern's wall-clock time moved to another date and time, to seconds since 1970,
 // without copying the pattern (its zone is shared and counted).
 qint64 toUtcOn(const IcalItem::TimeValue &pattern, QDate date, QTime time,
@@ -434,14 +418,25 @@ qint64 toUtcOn(const IcalItem::TimeValue &pattern, QDate date, QTime time,
     return 0;
 }
 
-// endOf for an occurrence starting on `date` at `time` (the pattern's wall clock), at startUtc.
-qint64 endOn(const IcalItem::Component &c, QDate date, QTime time, qint64 startUtc,
-             const ZoneOffsets &userZone) {
-    if (c.start.kind == IcalItem::TimeValue::Kind::date)
+// The end of an occurrence starting on `date` at `time` of the pattern's clock, at startUtc.
+qint64 endOn(const IcalItem::Component &c, const IcalItem::TimeValue &pattern, QDate date,
+             QTime time, qint64 startUtc, const ZoneOffsets &userZone) {
+    if (pattern.kind == IcalItem::TimeValue::Kind::date)
         return userZone.startOfDay(date.addDays(c.durationDays));
     if (c.durationNominalDays == 0) return startUtc + c.durationSeconds;
-    return toUtcOn(c.start, date.addDays(c.durationNominalDays), time, userZone) +
+    return toUtcOn(pattern, date.addDays(c.durationNominalDays), time, userZone) +
            c.durationSeconds;
+}
+
+qint64 endOf(const IcalItem::Component &c, const IcalItem::TimeValue &start,
+             const ZoneOffsets &userZone) {
+    return endOn(c, start, start.date, start.time, start.toUtc(userZone), userZone);
+}
+
+// The end of a timed occurrence starting at an instant.
+qint64 endAt(const IcalItem::Component &c, qint64 startUtc, const ZoneOffsets &userZone) {
+    if (c.durationNominalDays == 0) return startUtc + c.durationSeconds;
+    return endOf(c, wallAt(c.start, startUtc, userZone), userZone);
 }
 
 bool overlaps(qint64 start, qint64 end, qint64 from, qint64 to) {
@@ -562,17 +557,7 @@ EventPtr inCalendar(EventPtr event, const CalendarPtr &calendar) {
 } // namespace
 
 qint64 IcalItem::TimeValue::toUtc(const ZoneOffsets &userZone) const {
-    switch (kind) {
-    case Kind::date:
-        return userZone.startOfDay(date);
-    case Kind::floating:
-        return userZone.toUtc(date, time);
-    case Kind::utc:
-        return QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
-    case Kind::zoned:
-        return zone.toUtc(date, time);
-    }
-    return 0;
+    return toUtcOn(*this, date, time, userZone);
 }
 
 QString IcalItem::itemIdentifier(const QString &calendarIdentifier, const QString &uid) {
@@ -791,14 +776,9 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, RecordBlock
             seen.insert(key);
         }
         if (s.excludedKeys.contains(key) || s.overriddenKeys.contains(key)) return true;
-        const qint64 endUtc = endOn(m, date, time, startUtc, *m_user);
-        if (!overlaps(startUtc, endUtc, from, to)) return true;
-        // DTEND is exclusive; the store reports an all-day end one second before it.
-        const qint64 start = allDay ? m_user->startOfDay(date) : startUtc;
-        const qint64 end = allDay                       ? endUtc - 1
-                           : m.durationNominalDays == 0 ? endUtc
-                                                        : endAt(m, startUtc, *m_user);
-        out.add(m.base).setInstants(start, end, start);
+        if (!overlaps(startUtc, endOn(m, m.start, date, time, startUtc, *m_user), from, to))
+            return true;
+        setTimes(out.add(m.base), m, startUtc, date, std::nullopt);
         return ++produced < kMaxOccurrencesPerQuery;
     };
 
@@ -875,10 +855,6 @@ void IcalItem::appendOccurrences(qint64 from, qint64 to, const ItemFilter &accep
             if (overlaps(o.startUtc, o.endUtc, from, to) && taken(o)) out.add(o.base);
         }
     }
-}
-
-bool IcalItem::mayOverlap(qint64 from, qint64 to) const {
-    return m_spanEnd > from && m_spanStart < to;
 }
 
 void IcalItem::forEachItem(const std::function<void(const EventItem &)> &visit) const {

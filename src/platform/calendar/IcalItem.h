@@ -81,8 +81,7 @@ public:
                            QList<EventPtr> &out) const;
     void appendOccurrences(qint64 from, qint64 to, const ItemFilter &accept,
                            RecordBlocks &out) const;
-    // Whether some occurrence may overlap [from, to), without expanding anything.
-    [[nodiscard]] bool mayOverlap(qint64 from, qint64 to) const;
+    // Where its occurrences may lie: none overlaps a range outside [spanStart, spanEnd).
     [[nodiscard]] qint64 spanStart() const { return m_spanStart; }
     [[nodiscard]] qint64 spanEnd() const { return m_spanEnd; }
     // Each component's shared part once.

@@ -25,8 +25,6 @@ public:
         return record;
     }
 
-    [[nodiscard]] qsizetype count() const { return m_out.size(); }
-
 private:
     // About 7 KB: cheap to keep alive for one record, large enough to make allocation rare.
     static constexpr size_t kRecordsPerBlock = 128;
