@@ -108,8 +108,11 @@ void EntryBar::onEntryTextChanged() {
 }
 
 void EntryBar::scheduleFocus() {
-    // Both steps are dropped with the field, and neither reaches a panel that has closed
-    // or a bar that went idle meanwhile.
+    // The display hands over a fast typist's keys in one batch: the key after the one that
+    // opened the entry is delivered before the next turn, so the field takes the focus now.
+    if (m_field->isVisible()) m_field->setFocus(Qt::OtherFocusReason);
+    // The deferred steps are dropped with the field, and neither reaches a panel that has
+    // closed or a bar that went idle meanwhile.
     QTimer::singleShot(0, m_field, [field = m_field] {
         if (!field->isVisible()) return;
         field->window()->activateWindow();

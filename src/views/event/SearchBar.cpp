@@ -175,8 +175,10 @@ void SearchBar::resizeEvent(QResizeEvent *event) {
 
 void SearchBar::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    // On the next turn, once the bar is on screen; dropped with the field, and never for a
-    // bar or panel that is gone from the screen by then.
+    // At once, as keys typed right behind the one that began the search may already be
+    // on their way; again on the next turn, once the bar is on screen, dropped with the
+    // field and never for a bar or panel that is gone from the screen by then.
+    if (m_field->isVisible()) m_field->setFocus(Qt::OtherFocusReason);
     QTimer::singleShot(0, m_field, [field = m_field] {
         if (field->isVisible()) field->setFocus(Qt::OtherFocusReason);
     });

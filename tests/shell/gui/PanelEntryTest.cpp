@@ -13,8 +13,10 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 
 namespace tarvel {
 namespace {
@@ -144,6 +146,34 @@ TEST_F(PanelEntryTest, SearchRunsFromTheKeysAndReturnOpensTheResultInTheAgenda) 
     ASSERT_TRUE(row && row->event());
     EXPECT_EQ(row->event()->title(), u"Plan review");
     EXPECT_TRUE(entryBar().isVisible());
+}
+
+TEST_F(PanelEntryTest, KeysTypedRightBehindTheOpeningKeyReachTheField) {
+    // A fast typist's keys come in one batch from the display: the field must take the
+    // focus before the key after the one that opened it is delivered.
+    controller();
+    QWindow *window = controller().panel()->windowHandle();
+    ASSERT_TRUE(window);
+    const auto queue = [window](Qt::Key key, const QString &text,
+                                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
+        QCoreApplication::postEvent(window,
+                                    new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
+    };
+    queue(Qt::Key_N, QStringLiteral("n"));
+    queue(Qt::Key_L, QStringLiteral("L"), Qt::ShiftModifier);
+    queue(Qt::Key_U, QStringLiteral("u"));
+    EXPECT_TRUE(test::waitUntil([&] { return model().entryText() == u"Lu"; }))
+        << model().entryText().toStdString();
+    EXPECT_EQ(entryBar().field()->text(), u"Lu");
+
+    queue(Qt::Key_Escape, QString());
+    queue(Qt::Key_F, QString(), Qt::ControlModifier);
+    queue(Qt::Key_J, QStringLiteral("J"), Qt::ShiftModifier);
+    queue(Qt::Key_O, QStringLiteral("o"));
+    EXPECT_TRUE(test::waitUntil([&] { return model().searchText() == u"Jo"; }))
+        << model().searchText().toStdString();
+    EXPECT_FALSE(model().entryMode());
 }
 
 } // namespace

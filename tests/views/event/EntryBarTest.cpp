@@ -61,8 +61,8 @@ TEST_F(EntryBarTest, ANewEntryHasItsPromptHintAndTheFocusWithoutAClick) {
     EXPECT_EQ(EntryBar::hint(false),
               u"Return to add \u00B7 Esc to cancel \u00B7 /name picks a calendar");
     EXPECT_FALSE(bar().card()->isVisible());
-    // The field takes the focus on the next turn of the loop, not at once.
-    EXPECT_FALSE(field().hasFocus());
+    // At once: the next key may be on its way already.
+    EXPECT_EQ(bar().window()->focusWidget(), &field());
     EXPECT_TRUE(test::waitUntil([&] { return field().hasFocus(); }));
     // Row, 8, hint, 4 below.
     EXPECT_NEAR(bar().hintRect().top(), bar().rowRect().bottom() + EntryBar::kSpacing, 0.01);
@@ -128,9 +128,9 @@ TEST_F(EntryBarTest, TheModelsTextIsShownAndTheBarGoesIdleWithTheEntry) {
 
 TEST_F(EntryBarTest, FocusWorkLeftBehindNeverReachesAGoneBarOrAClosedPanel) {
     bar();
-    model().beginNewEntry();
-    // The panel closes before the next turn of the loop: it is not brought back.
+    // An entry begun in a closed panel: the panel is not brought back, nor focused.
     m_window->hide();
+    model().beginNewEntry();
     spin(150);
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_EQ(m_window->focusWidget(), nullptr);

@@ -54,8 +54,8 @@ protected:
 };
 
 TEST_F(SearchBarTest, TheFieldTakesTheFocusOnceTheBarIsShown) {
-    bar();
-    EXPECT_FALSE(bar().field()->hasFocus());
+    // The field is the window's focus as soon as the bar shows, active or not.
+    EXPECT_EQ(bar().window()->focusWidget(), bar().field());
     EXPECT_TRUE(test::waitUntil([&] { return bar().field()->hasFocus(); }));
     EXPECT_EQ(bar().field()->placeholderText(), u"Find an event");
     EXPECT_EQ(SearchBar::hintText(), u"\u2191\u2193 \u00B7 Return to go \u00B7 Esc");
