@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <array>
+#include <cstdio>
 #include <memory>
 
 #include <dirent.h>
@@ -52,8 +54,12 @@ std::optional<FileStamp> FileStamp::of(const QString &path) {
 }
 
 QByteArray FileStamp::toBytes() const {
-    return QByteArray::number(modifiedNs) + ':' + QByteArray::number(inode) + ':' +
-           QByteArray::number(size);
+    // Made for every item read: written in place, one allocation.
+    std::array<char, 64> text{};
+    const int length = std::snprintf(
+        text.data(), text.size(), "%lld:%llu:%lld", static_cast<long long>(modifiedNs),
+        static_cast<unsigned long long>(inode), static_cast<long long>(size));
+    return QByteArray(text.data(), qBound(0, length, int(text.size()) - 1));
 }
 
 } // namespace tarvel

@@ -155,6 +155,7 @@ struct FolderStore::CachedFile {
     QString calendarIdentifier;
     QStringList addresses;
     std::shared_ptr<const IcalItem> item; // null when the file could not be read
+    size_t reader = 0;                    // the read thread that parsed it
 };
 
 struct FolderStore::Snapshot {
@@ -214,6 +215,18 @@ FolderStore::FolderStore(const QString &root, const QTimeZone &userZone, QObject
 
 FolderStore::~FolderStore() {
     m_workers.waitForDone();
+    // Freeing a large store takes half as long as parsing it did, so the read threads share
+    // it out: each frees the items one read thread parsed, which lie in that thread's heap,
+    // without waiting on another's lock. The items' paths come from this thread's heap and
+    // are the cache's keys too: the keys keep them until the items are gone.
+    std::vector<std::vector<std::shared_ptr<const IcalItem>>> byReader;
+    for (CachedFile &file : m_cache) {
+        if (!file.item) continue;
+        if (file.reader >= byReader.size()) byReader.resize(file.reader + 1);
+        byReader[file.reader].push_back(std::move(file.item));
+    }
+    m_snapshot.reset(); // a snapshot someone still holds keeps its items
+    inParallel(byReader.size(), 2, [&](size_t reader, size_t) { byReader[reader].clear(); });
 }
 
 QString FolderStore::defaultRoot() {
@@ -428,32 +441,32 @@ void FolderStore::setUserZone(const QTimeZone &zone) {
     m_changePending = pending;
 }
 
-void FolderStore::readFiles(size_t count, const std::function<void(size_t)> &read) const {
+void FolderStore::readFiles(size_t count, const std::function<void(size_t, size_t)> &read) const {
     // Parsing dominates a first load; libical parses on any thread (its buffers are per
     // thread and the zones it shares were loaded in the constructor).
     inParallel(count, kParallelReadThreshold, read);
 }
 
 void FolderStore::inParallel(size_t count, size_t threshold,
-                             const std::function<void(size_t)> &read) {
+                             const std::function<void(size_t, size_t)> &read) {
     const size_t threads =
         count < threshold
             ? 1
             : std::min<size_t>(size_t(qMax(1, QThread::idealThreadCount())), kMaxReadThreads);
     if (threads <= 1) {
         for (size_t i = 0; i < count; ++i)
-            read(i);
+            read(i, 0);
         return;
     }
     std::atomic_size_t next = 0;
-    auto work = [&] {
+    auto work = [&](size_t worker) {
         for (size_t i = next++; i < count; i = next++)
-            read(i);
+            read(i, worker);
     };
     std::vector<std::thread> helpers;
     for (size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
-    work();
+        helpers.emplace_back(work, t);
+    work(0);
     for (std::thread &helper : helpers)
         helper.join();
 }
@@ -528,8 +541,12 @@ void FolderStore::reload(bool everyFolder, bool notify) {
         listings[size_t(i)].emplace();
         toList.push_back(size_t(i));
     }
-    inParallel(toList.size(), 2, [&](size_t k) {
-        *listings[toList[k]] = FileStamp::filesIn(folders[qsizetype(toList[k])].path, kItemSuffix);
+    inParallel(toList.size(), 2, [&](size_t k, size_t) {
+        auto &listing = *listings[toList[k]];
+        listing = FileStamp::filesIn(folders[qsizetype(toList[k])].path, kItemSuffix);
+        // In the cache's order, so the files read are put in at the place the last one left.
+        std::sort(listing.begin(), listing.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
     });
     size_t listed = 0;
     for (const auto &listing : listings)
@@ -585,10 +602,11 @@ void FolderStore::reload(bool everyFolder, bool notify) {
             filesChanged = true;
         }
     }
-    readFiles(jobs.size(), [&](size_t i) {
+    readFiles(jobs.size(), [&](size_t i, size_t reader) {
         Job &job = jobs[i];
         const QString &calendarIdentifier = job.folder->calendar->calendarIdentifier;
-        job.result = CachedFile{job.stamp, calendarIdentifier, job.folder->addresses, nullptr};
+        job.result =
+            CachedFile{job.stamp, calendarIdentifier, job.folder->addresses, nullptr, reader};
         if (job.stamp.size > kMaxItemFileBytes) {
             qCWarning(lcStore) << "skipping oversized file" << job.path;
         } else if (auto bytes = readItemFile(job.path)) {
@@ -603,8 +621,17 @@ void FolderStore::reload(bool everyFolder, bool notify) {
             qCWarning(lcStore) << "skipping" << job.path << ':' << bytes.error().description;
         }
     });
-    for (Job &job : jobs)
-        m_cache.insert(job.path, std::move(job.result));
+    // Jobs come a folder at a time, by name: each goes in just before the place after the
+    // one put in before it (std::map's hint), which spares a descent of the tree.
+    auto place = m_cache.end();
+    const StoreLayout::CalendarFolder *lastFolder = nullptr;
+    for (Job &job : jobs) {
+        if (job.folder != lastFolder) {
+            lastFolder = job.folder;
+            place = m_cache.lowerBound(job.path);
+        }
+        place = std::next(m_cache.insert(place, job.path, std::move(job.result)));
+    }
     filesChanged = filesChanged || !jobs.empty();
     m_dirtyFolders.clear();
 

@@ -78,9 +78,11 @@ private:
                                                        const QDateTime &start, const QDateTime &end,
                                                        const ItemFilter &accept);
     void reload(bool everyFolder, bool notify = true);
-    void readFiles(size_t count, const std::function<void(size_t)> &read) const;
+    // `read` gets an index and the number of the thread it runs on (0: the calling one).
+    void readFiles(size_t count, const std::function<void(size_t, size_t)> &read) const;
     // Runs `read` for 0 ... count - 1 on several threads once there are `threshold` of them.
-    static void inParallel(size_t count, size_t threshold, const std::function<void(size_t)> &read);
+    static void inParallel(size_t count, size_t threshold,
+                           const std::function<void(size_t, size_t)> &read);
     void scheduleReload();
     void watchFolders();
     void postChange();

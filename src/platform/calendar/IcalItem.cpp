@@ -94,19 +94,37 @@ QString propertyText(icalcomponent *c, icalproperty_kind kind) {
     return text(icalvalue_get_text(icalproperty_get_value(p)));
 }
 
+// The zones a file names, each resolved once. A file names one or two: they are looked
+// up in a row, and in a table only in a file that names many.
 class ZoneCache {
 public:
     explicit ZoneCache(icalcomponent *vcalendar)
         : m_vcalendar(vcalendar) {}
-    IcalZone zone(const QByteArray &tzid) {
-        auto it = m_zones.find(tzid);
-        if (it == m_zones.end()) it = m_zones.insert(tzid, IcalZone::resolve(tzid, m_vcalendar));
-        return *it;
+    // Valid until the next call.
+    const IcalZone &zone(const char *tzid) {
+        const QByteArray key = QByteArray::fromRawData(tzid, qsizetype(qstrlen(tzid)));
+        if (m_table.isEmpty()) {
+            for (const auto &[name, zone] : m_row)
+                if (name == key) return zone;
+        } else if (const auto found = m_table.constFind(key); found != m_table.constEnd()) {
+            return m_row[size_t(*found)].second;
+        }
+        const QByteArray name(tzid); // a copy: libical's text goes with its tree
+        m_row.emplace_back(name, IcalZone::resolve(name, m_vcalendar));
+        if (m_row.size() > kRowLength) {
+            if (m_table.isEmpty())
+                for (size_t i = 0; i + 1 < m_row.size(); ++i)
+                    m_table.insert(m_row[i].first, i);
+            m_table.insert(name, m_row.size() - 1);
+        }
+        return m_row.back().second;
     }
 
 private:
+    static constexpr size_t kRowLength = 8;
     icalcomponent *m_vcalendar;
-    QHash<QByteArray, IcalZone> m_zones;
+    std::vector<std::pair<QByteArray, IcalZone>> m_row;
+    QHash<QByteArray, size_t> m_table;
 };
 
 std::optional<IcalItem::TimeValue> timeValue(icaltimetype t, icalproperty *p, ZoneCache &zones) {
@@ -126,10 +144,11 @@ std::optional<IcalItem::TimeValue> timeValue(icaltimetype t, icalproperty *p, Zo
     }
     icalparameter *tzid = p ? icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER) : nullptr;
     if (tzid != nullptr) {
-        IcalZone zone = zones.zone(QByteArray(icalparameter_get_tzid(tzid)));
+        const char *name = icalparameter_get_tzid(tzid);
+        const IcalZone &zone = zones.zone(name ? name : "");
         if (zone.isValid()) {
             v.kind = IcalItem::TimeValue::Kind::zoned;
-            v.zone = std::move(zone);
+            v.zone = zone;
             return v;
         }
         // An unknown zone the file does not define: read as the user's wall clock.
@@ -251,7 +270,7 @@ EventStatus eventStatus(icalcomponent *c) {
 
 std::optional<IcalItem::Component> readEvent(icalcomponent *c, const IcalItem::Context &context,
                                              const ZoneOffsets &user, const QString &identifier,
-                                             ZoneCache &zones) {
+                                             const ItemRef &ref, ZoneCache &zones) {
     const auto start = propertyTime(c, ICAL_DTSTART_PROPERTY, zones);
     if (!start) return std::nullopt;
     IcalItem::Component component;
@@ -297,13 +316,13 @@ std::optional<IcalItem::Component> readEvent(icalcomponent *c, const IcalItem::C
         e.URL = QUrl(text(icalproperty_get_url(p)).trimmed());
     e.lastModifiedDate = stampTime(c, context, user, zones);
     e.alarms = alarms(c, nominalSpan(component), user, zones);
-    e.itemRef = ItemRef{context.filePath, context.stamp.toBytes()};
+    e.itemRef = ref;
     return component;
 }
 
 std::optional<Reminder> readTodo(icalcomponent *c, const IcalItem::Context &context,
                                  const ZoneOffsets &user, const QString &identifier,
-                                 ZoneCache &zones) {
+                                 const ItemRef &ref, ZoneCache &zones) {
     Reminder r;
     r.calendarItemIdentifier = identifier;
     if (icalcomponent_get_first_property(c, ICAL_SUMMARY_PROPERTY) != nullptr)
@@ -327,7 +346,7 @@ std::optional<Reminder> readTodo(icalcomponent *c, const IcalItem::Context &cont
         r.priority = qBound(0, icalproperty_get_priority(p), 9);
     r.notes = propertyText(c, ICAL_DESCRIPTION_PROPERTY);
     r.lastModifiedDate = stampTime(c, context, user, zones);
-    r.ref = ItemRef{context.filePath, context.stamp.toBytes()};
+    r.ref = ref;
     return r;
 }
 
@@ -561,12 +580,17 @@ qint64 IcalItem::TimeValue::toUtc(const ZoneOffsets &userZone) const {
 }
 
 QString IcalItem::itemIdentifier(const QString &calendarIdentifier, const QString &uid) {
-    return calendarIdentifier + u'/' + uid;
+    QString identifier;
+    identifier.reserve(calendarIdentifier.size() + 1 + uid.size());
+    identifier.append(calendarIdentifier).append(u'/').append(uid);
+    return identifier;
 }
 
 std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QByteArray &bytes,
                                                                         const Context &context) {
-    ComponentHandle root(icalparser_parse_string(bytes.constData()), &icalcomponent_free);
+    const std::optional<QByteArray> lean = IcalZone::withoutSystemDefinitions(bytes);
+    ComponentHandle root(icalparser_parse_string((lean ? *lean : bytes).constData()),
+                         &icalcomponent_free);
     icalcomponent *vcalendar = calendarOf(root.get());
     if (vcalendar == nullptr) return std::unexpected(QStringLiteral("not an iCalendar file"));
 
@@ -576,7 +600,28 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
     item->m_user = userTable;
     const ZoneOffsets &user = *userTable;
     ZoneCache zones(vcalendar);
-    QHash<QString, qsizetype> seriesByUid;
+    const ItemRef ref{context.filePath, context.stamp.toBytes()};
+    // A file holds one series, or a few; one of many has them in a table too.
+    constexpr size_t kSeriesInARow = 16;
+    QHash<QString, size_t> seriesByUid;
+    const auto seriesOf = [&](const QString &uid) -> Series & {
+        std::vector<Series> &all = item->m_series;
+        if (seriesByUid.isEmpty()) {
+            for (size_t i = all.size(); i-- > 0;)
+                if (all[i].uid == uid) return all[i];
+        } else if (const auto found = seriesByUid.constFind(uid); found != seriesByUid.constEnd()) {
+            return all[*found];
+        }
+        all.push_back(Series{});
+        all.back().uid = uid;
+        if (all.size() > kSeriesInARow) {
+            if (seriesByUid.isEmpty())
+                for (size_t i = 0; i + 1 < all.size(); ++i)
+                    seriesByUid.insert(all[i].uid, i);
+            seriesByUid.insert(uid, all.size() - 1);
+        }
+        return all.back();
+    };
     const QString fallbackUid = QFileInfo(context.filePath).completeBaseName();
 
     for (icalcomponent *c = icalcomponent_get_first_component(vcalendar, ICAL_ANY_COMPONENT);
@@ -590,19 +635,13 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
             icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) != nullptr;
         if (kind == ICAL_VTODO_COMPONENT) {
             if (isOverride) continue; // recurring to-dos show their master only
-            if (auto r = readTodo(c, context, user, identifier, zones))
+            if (auto r = readTodo(c, context, user, identifier, ref, zones))
                 item->m_reminders.append(*r);
             continue;
         }
-        auto component = readEvent(c, context, user, identifier, zones);
+        auto component = readEvent(c, context, user, identifier, ref, zones);
         if (!component) continue;
-        auto found = seriesByUid.constFind(uid);
-        if (found == seriesByUid.constEnd()) {
-            found = seriesByUid.insert(uid, qsizetype(item->m_series.size()));
-            item->m_series.push_back(Series{});
-            item->m_series.back().uid = uid;
-        }
-        Series &s = item->m_series[size_t(*found)];
+        Series &s = seriesOf(uid);
         if (isOverride) {
             component->recurrenceId = propertyTime(c, ICAL_RECURRENCEID_PROPERTY, zones);
             if (component->recurrenceId) s.overrides.push_back(std::move(*component));

@@ -8,6 +8,8 @@
 
 #include <libical/ical.h>
 
+#include <vector>
+
 namespace tarvel {
 
 namespace {
@@ -40,14 +42,103 @@ IcalZone::IcalZone(const QTimeZone &zone)
 
 QTimeZone IcalZone::systemZone(const QByteArray &tzid) {
     // Every file of a calendar names the same few zones; the look-up walks the zone table.
+    // Each thread keeps the answers it had, so parallel reads do not queue for the lock.
+    thread_local QHash<QByteArray, QTimeZone> known;
+    if (const auto found = known.constFind(tzid); found != known.constEnd()) return *found;
     static QMutex mutex;
     static QHash<QByteArray, QTimeZone> cache;
     QMutexLocker lock(&mutex);
-    const auto found = cache.constFind(tzid);
-    if (found != cache.constEnd()) return *found;
-    QTimeZone zone = lookUpSystemZone(tzid);
-    cache.insert(tzid, zone);
-    return zone;
+    auto found = cache.constFind(tzid);
+    if (found == cache.constEnd()) found = cache.insert(tzid, lookUpSystemZone(tzid));
+    known.insert(tzid, *found);
+    return *found;
+}
+
+std::optional<QByteArray> IcalZone::withoutSystemDefinitions(QByteArrayView text) {
+    // libical reads up to the first NUL byte.
+    if (const qsizetype nul = text.indexOf('\0'); nul >= 0) text = text.first(nul);
+    std::vector<std::pair<qsizetype, qsizetype>> dropped; // line ranges
+    int depth = 0;
+    qsizetype zoneStart = -1; // the BEGIN line of a VTIMEZONE of the calendar
+    QByteArray tzid;
+    bool droppable = false;
+    QByteArray unfolded; // a line with folds, joined
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype start = pos;
+        // The logical line: up to a newline not followed by a space or tab.
+        bool folded = false;
+        qsizetype end = text.size();
+        for (;;) {
+            const qsizetype newline = text.indexOf('\n', pos);
+            if (newline < 0) {
+                pos = text.size();
+                break;
+            }
+            pos = newline + 1;
+            if (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) {
+                folded = true;
+                continue;
+            }
+            end = newline;
+            break;
+        }
+        QByteArrayView line = text.sliced(start, qMin(end, text.size()) - start);
+        if (folded) {
+            unfolded.clear();
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                if (line[i] == '\r') continue;
+                if (line[i] == '\n') {
+                    ++i; // and the fold's space or tab
+                    continue;
+                }
+                unfolded.append(line[i]);
+            }
+            line = unfolded;
+        }
+        if (line.endsWith('\r')) line.chop(1);
+        // The name ends at the first ';' or ':', as libical reads it; a line with
+        // parameters is counted but never taken for a plain BEGIN, END or TZID.
+        qsizetype nameEnd = 0;
+        while (nameEnd < line.size() && line[nameEnd] != ':' && line[nameEnd] != ';')
+            ++nameEnd;
+        if (nameEnd == line.size()) continue;
+        const QByteArrayView name = line.first(nameEnd);
+        const bool plain = line[nameEnd] == ':';
+        const QByteArrayView value = line.sliced(nameEnd + 1);
+        const auto is = [](QByteArrayView a, QByteArrayView b) {
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        };
+        if (is(name, "BEGIN")) {
+            ++depth;
+            if (depth == 2 && plain && is(value, "VTIMEZONE")) {
+                zoneStart = start;
+                tzid.clear();
+                droppable = true;
+            }
+        } else if (is(name, "END")) {
+            if (depth == 2 && zoneStart >= 0) {
+                if (droppable && plain && is(value, "VTIMEZONE") && systemZone(tzid).isValid())
+                    dropped.emplace_back(zoneStart, pos);
+                zoneStart = -1;
+            }
+            depth = qMax(0, depth - 1);
+        } else if (depth == 2 && zoneStart >= 0 && is(name, "TZID")) {
+            // A second name, or one with parameters, is left for libical to judge.
+            droppable = droppable && plain && tzid.isEmpty();
+            tzid = value.toByteArray();
+        }
+    }
+    if (dropped.empty()) return std::nullopt;
+    QByteArray lean;
+    lean.reserve(text.size());
+    qsizetype kept = 0;
+    for (const auto &[from, to] : dropped) {
+        lean.append(text.sliced(kept, from - kept));
+        kept = to;
+    }
+    lean.append(text.sliced(kept));
+    return lean;
 }
 
 IcalZone IcalZone::resolve(const QByteArray &tzid, icalcomponent *vcalendar) {

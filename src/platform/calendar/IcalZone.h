@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QTime>
 #include <QTimeZone>
 
 #include <memory>
+#include <optional>
 
 struct icalcomponent_impl;
 struct _icaltimezone;
@@ -26,6 +28,10 @@ public:
     [[nodiscard]] static IcalZone resolve(const QByteArray &tzid, icalcomponent_impl *vcalendar);
     // The system zone for a TZID, trying the tail of prefixed names; invalid when unknown.
     [[nodiscard]] static QTimeZone systemZone(const QByteArray &tzid);
+    // The text without the VTIMEZONE definitions `resolve` would never read, those of names
+    // the system knows; none when there are none. Most producers put a definition of each
+    // zone they use in every file, which otherwise takes up half the parsing.
+    [[nodiscard]] static std::optional<QByteArray> withoutSystemDefinitions(QByteArrayView text);
 
     [[nodiscard]] bool isValid() const { return m_zone.isValid() || m_embedded != nullptr; }
     [[nodiscard]] bool isSystem() const { return m_zone.isValid(); }

@@ -48,11 +48,17 @@ ZoneOffsets::ZoneOffsets(const QTimeZone &zone)
 }
 
 std::shared_ptr<const ZoneOffsets> ZoneOffsets::of(const QTimeZone &zone) {
+    // A table, once made, is never replaced: each thread keeps the ones it was given, so
+    // the threads of a first load do not queue for the lock file after file.
+    thread_local QHash<QByteArray, std::shared_ptr<const ZoneOffsets>> known;
+    const QByteArray id = zone.id();
+    if (const auto found = known.constFind(id); found != known.constEnd()) return *found;
     static QMutex mutex;
     static QHash<QByteArray, std::shared_ptr<const ZoneOffsets>> tables;
     QMutexLocker lock(&mutex);
-    auto &table = tables[zone.id()];
+    auto &table = tables[id];
     if (!table) table = std::make_shared<ZoneOffsets>(zone);
+    known.insert(id, table);
     return table;
 }
 

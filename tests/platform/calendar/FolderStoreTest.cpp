@@ -326,6 +326,46 @@ TEST_F(FolderStoreTest, EveryRecordOfAQueryIsItsOwnAndOutlivesTheList) {
     EXPECT_EQ(kept->startDate(), utc(2030, 1, 1));
 }
 
+// An export of many series with their moved occurrences after them, last series first:
+// each moved occurrence replaces its own series' occurrence.
+TEST_F(FolderStoreTest, MovedOccurrencesFindTheirSeriesInAFileOfMany) {
+    constexpr int kSeries = 40;
+    QByteArray masters;
+    QByteArray moved;
+    for (int i = 0; i < kSeries; ++i) {
+        const QString uid = QStringLiteral("series-%1").arg(i);
+        const QString day = QStringLiteral("202403%1").arg(1 + i % 7, 2, 10, QLatin1Char('0'));
+        masters += TempStore::event(
+            uid, QStringLiteral("Series %1").arg(i), day + QStringLiteral("T090000Z"),
+            day + QStringLiteral("T100000Z"), "RRULE:FREQ=WEEKLY;COUNT=3\r\n");
+        const QString second = QStringLiteral("202403%1").arg(8 + i % 7, 2, 10, QLatin1Char('0'));
+        moved.prepend(TempStore::event(uid, QStringLiteral("Moved %1").arg(i),
+                                       second + QStringLiteral("T110000Z"),
+                                       second + QStringLiteral("T120000Z"),
+                                       "RECURRENCE-ID:" + second.toLatin1() + "T090000Z\r\n"));
+    }
+    store.writeItem(QStringLiteral("work/main"), QStringLiteral("export.ics"),
+                    TempStore::calendar(masters + moved));
+    auto s = open();
+    const QList<EventPtr> events = s->events(utc(2024, 3, 1), utc(2024, 4, 1));
+    ASSERT_EQ(events.size(), 3 * kSeries);
+    for (int i = 0; i < kSeries; ++i) {
+        const QString title = QStringLiteral("Moved %1").arg(i);
+        const auto found = std::find_if(events.begin(), events.end(),
+                                        [&](const EventPtr &e) { return e->title() == title; });
+        ASSERT_NE(found, events.end()) << title.toStdString();
+        EXPECT_EQ((*found)->startDate(), utc(2024, 3, 8 + i % 7, 11));
+        EXPECT_EQ((*found)->calendarItemIdentifier(),
+                  events.front()->calendarItemIdentifier().section(u'/', 0, -2) +
+                      QStringLiteral("/series-%1").arg(i));
+        EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                                [&](const EventPtr &e) {
+                                    return e->title() == QStringLiteral("Series %1").arg(i);
+                                }),
+                  2);
+    }
+}
+
 struct SeriesCase {
     const char *name;
     const char *start;
@@ -441,6 +481,33 @@ const TimingCase kTimingCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Cases, FolderStoreTimingTest, ::testing::ValuesIn(kTimingCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A zone the system knows is read from the system even where the file defines it
+// differently; one it does not know is read from the file's definition.
+TEST_F(FolderStoreTest, AFilesOwnZoneIsReadFromTheFileAKnownOneFromTheSystem) {
+    const auto fixedZone = [](const char *tzid, const char *offset) {
+        return QByteArray("BEGIN:VTIMEZONE\r\nTZID:") + tzid +
+               "\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:" + offset +
+               "\r\nTZOFFSETTO:" + offset + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    };
+    store.writeItem(
+        QStringLiteral("work/main"), QStringLiteral("zones.ics"),
+        TempStore::calendar(
+            fixedZone("Island Standard Time", "+0530") + fixedZone("Europe/Berlin", "+0500") +
+            TempStore::event(QStringLiteral("own"), QStringLiteral("Own"),
+                             QStringLiteral("TZID=Island Standard Time:20240705T090000"), {}) +
+            TempStore::event(QStringLiteral("known"), QStringLiteral("Known"),
+                             QStringLiteral("TZID=Europe/Berlin:20240705T090000"), {})));
+    auto s = open();
+    const auto own =
+        eventsTitled(*s, QStringLiteral("Own"), berlin(2024, 7, 1), berlin(2024, 8, 1));
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_EQ(own[0]->startDate(), utc(2024, 7, 5, 3, 30));
+    const auto known =
+        eventsTitled(*s, QStringLiteral("Known"), berlin(2024, 7, 1), berlin(2024, 8, 1));
+    ASSERT_EQ(known.size(), 1);
+    EXPECT_EQ(known[0]->startDate(), berlin(2024, 7, 5, 9));
+}
 
 // A DURATION's days and weeks are nominal: the item ends at the same wall-clock time,
 // 23 or 25 hours later over a daylight-saving change; its hours are exact.
@@ -652,6 +719,15 @@ TEST_F(FolderStoreTest, ReadsManyFilesAndSkipsOversizedOnes) {
     EXPECT_TRUE(std::none_of(events.begin(), events.end(),
                              [](const EventPtr &e) { return e->title() == u"Huge"; }));
     EXPECT_EQ(QFileInfo(hugePath).size(), huge.size());
+
+    // The store frees its items on several threads as it goes; what readers hold stays.
+    const EventSnapshotPtr snapshot = s->snapshot(berlin(2024, 3, 1), berlin(2024, 5, 1));
+    s.reset();
+    qsizetype titled = 0;
+    snapshot->forEachItem([&](const EventItem &item) { titled += item.title.startsWith(u"Bulk"); });
+    EXPECT_EQ(titled, 300);
+    EXPECT_EQ(snapshot->events(berlin(2024, 3, 1), berlin(2024, 5, 1)).size(), 600);
+    EXPECT_TRUE(events.back()->title().startsWith(u"Bulk"));
 }
 
 // --- Reminders
