@@ -532,6 +532,8 @@ void FolderStore::reload(bool everyFolder, bool notify) {
     std::vector<std::optional<QList<std::pair<QString, FileStamp>>>> listings(
         size_t(folders.size()));
     std::vector<size_t> toList;
+    // A folder read for the first time has nothing in the cache to match or drop.
+    std::vector<char> cached(size_t(folders.size()), false);
     for (qsizetype i = 0; i < folders.size(); ++i) {
         const auto *known = previous->layout.find(folders[i].calendar->calendarIdentifier);
         const bool unchanged = !everyFolder && known != nullptr && known->path == folders[i].path &&
@@ -540,11 +542,15 @@ void FolderStore::reload(bool everyFolder, bool notify) {
         if (unchanged) continue;
         listings[size_t(i)].emplace();
         toList.push_back(size_t(i));
+        const QString prefix = folders[i].path + u'/';
+        const auto firstCached = m_cache.lowerBound(prefix);
+        cached[size_t(i)] = firstCached != m_cache.end() && firstCached.key().startsWith(prefix);
     }
     inParallel(toList.size(), 2, [&](size_t k, size_t) {
         auto &listing = *listings[toList[k]];
         listing = FileStamp::filesIn(folders[qsizetype(toList[k])].path, kItemSuffix);
-        // In the cache's order, so the files read are put in at the place the last one left.
+        // In the cache's order: a listing is matched against the folder's entries in one
+        // walk, and the files read go in each at the place the one before left.
         std::sort(listing.begin(), listing.end(),
                   [](const auto &a, const auto &b) { return a.first < b.first; });
     });
@@ -558,36 +564,39 @@ void FolderStore::reload(bool everyFolder, bool notify) {
         const QString prefix = folder.path + u'/';
         keptPrefixes.insert(prefix);
         if (!listings[size_t(i)]) continue;
-        // A folder read for the first time has nothing in the cache to match or drop.
-        const auto firstCached = m_cache.lowerBound(prefix);
-        const bool cached = firstCached != m_cache.end() && firstCached.key().startsWith(prefix);
-        if (!cached && !listings[size_t(i)]->isEmpty()) changedFolders.insert(folder.path);
-        QSet<QString> present;
-        for (const auto &[name, fileStamp] : *listings[size_t(i)]) {
-            const QString path = prefix + name;
-            const std::optional<FileStamp> stamp = fileStamp;
-            if (!cached) {
-                jobs.push_back({path, *stamp, &folder, {}});
+        if (!cached[size_t(i)]) {
+            for (const auto &[name, stamp] : *listings[size_t(i)])
+                jobs.push_back({prefix + name, stamp, &folder, {}});
+            if (!listings[size_t(i)]->isEmpty()) changedFolders.insert(folder.path);
+            continue;
+        }
+        // The folder's entries, by name as the listing is: an entry before the next listed
+        // name is a file gone, one equal to it is the file, read again if it changed.
+        auto entry = m_cache.lowerBound(prefix);
+        const auto inFolder = [&] {
+            return entry != m_cache.end() && entry.key().startsWith(prefix);
+        };
+        const auto nameOf = [&] { return QStringView(entry.key()).sliced(prefix.size()); };
+        const auto dropEntry = [&] {
+            entry = m_cache.erase(entry);
+            filesChanged = true;
+            changedFolders.insert(folder.path);
+        };
+        for (const auto &[name, stamp] : *listings[size_t(i)]) {
+            while (inFolder() && nameOf() < name)
+                dropEntry();
+            const bool known = inFolder() && nameOf() == name;
+            if (known && entry->stamp == stamp && entry->calendarIdentifier == calendarIdentifier &&
+                entry->addresses == folder.addresses) {
+                ++entry;
                 continue;
             }
-            present.insert(path);
-            const auto old = m_cache.constFind(path);
-            if (old != m_cache.constEnd() && old->stamp == *stamp &&
-                old->calendarIdentifier == calendarIdentifier && old->addresses == folder.addresses)
-                continue;
-            jobs.push_back({path, *stamp, &folder, {}});
+            if (known) ++entry;
+            jobs.push_back({prefix + name, stamp, &folder, {}});
             changedFolders.insert(folder.path);
         }
-        for (auto it = m_cache.lowerBound(prefix);
-             it != m_cache.end() && it.key().startsWith(prefix);) {
-            if (present.contains(it.key())) {
-                ++it;
-            } else {
-                it = m_cache.erase(it);
-                filesChanged = true;
-                changedFolders.insert(folder.path);
-            }
-        }
+        while (inFolder())
+            dropEntry();
     }
     // Entries of calendars that went away.
     QSet<QString> previousPrefixes;

@@ -696,6 +696,38 @@ TEST_F(FolderStoreTest, ARefreshFindsInPlaceEditsAndLeavesOtherCalendarsAlone) {
     EXPECT_EQ(changes.size(), 1);
 }
 
+// A refresh walks the folder's files by name beside what it read before: files gone,
+// new and changed anywhere in that order, at either end or in a row, are all seen.
+TEST_F(FolderStoreTest, ARefreshSeesFilesGoneNewAndChangedWhereverTheyFallByName) {
+    const QDateTime from = utc(2024, 3, 1);
+    const auto write = [&](const QString &name, const QString &title) {
+        return store.writeItem(QStringLiteral("work/main"), name + QStringLiteral(".ics"),
+                               TempStore::calendar(TempStore::event(
+                                   name, title, QStringLiteral("20240301T100000Z"), {})));
+    };
+    QMap<QString, QString> paths;
+    for (const char *name : {"b", "c", "d", "f", "g", "h", "k"})
+        paths.insert(QString::fromLatin1(name),
+                     write(QString::fromLatin1(name), QString::fromLatin1(name)));
+    auto s = open();
+    const auto titles = [&] {
+        QStringList all;
+        for (const EventPtr &e : s->events(from, from.addDays(1)))
+            all.append(e->title());
+        all.sort();
+        return all;
+    };
+    ASSERT_EQ(titles(), QStringList({"b", "c", "d", "f", "g", "h", "k"}));
+
+    for (const char *gone : {"b", "f", "g", "k"})
+        ASSERT_TRUE(QFile::remove(paths.value(QString::fromLatin1(gone))));
+    for (const char *added : {"a", "e", "i", "j"})
+        write(QString::fromLatin1(added), QString::fromLatin1(added));
+    write(QStringLiteral("d"), QStringLiteral("d changed to a longer title"));
+    s->refreshSourcesIfNecessary();
+    EXPECT_EQ(titles(), QStringList({"a", "c", "d changed to a longer title", "e", "h", "i", "j"}));
+}
+
 TEST_F(FolderStoreTest, ReadsManyFilesAndSkipsOversizedOnes) {
     // Enough files that the store reads them on several threads.
     for (int i = 0; i < 300; ++i) {
