@@ -622,14 +622,13 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
         }
         return all.back();
     };
-    const QString fallbackUid = QFileInfo(context.filePath).completeBaseName();
 
     for (icalcomponent *c = icalcomponent_get_first_component(vcalendar, ICAL_ANY_COMPONENT);
          c != nullptr; c = icalcomponent_get_next_component(vcalendar, ICAL_ANY_COMPONENT)) {
         const icalcomponent_kind kind = icalcomponent_isa(c);
         if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) continue;
         QString uid = text(icalcomponent_get_uid(c));
-        if (uid.isEmpty()) uid = fallbackUid;
+        if (uid.isEmpty()) uid = QFileInfo(context.filePath).completeBaseName();
         const QString identifier = itemIdentifier(context.calendarIdentifier, uid);
         const bool isOverride =
             icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) != nullptr;
