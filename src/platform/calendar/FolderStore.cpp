@@ -60,6 +60,16 @@ constexpr int kKeptFreeBytes = 32 * 1024 * 1024;
 // A query makes tens of thousands of records that are freed together. glibc hands such a
 // heap top back to the kernel at once, and the next query faults every page in again,
 // which costs more than making the records; so the process keeps that much free memory.
+// After parsing on many threads, each thread's heap holds the pages of what libical
+// built and freed again; they are given back once the event loop is free.
+void returnFreedPagesLater(QObject *context) {
+#if defined(__GLIBC__)
+    QTimer::singleShot(0, context, [] { ::malloc_trim(0); });
+#else
+    Q_UNUSED(context);
+#endif
+}
+
 void keepQueryMemory() {
 #if defined(__GLIBC__)
     // Setting one threshold stops glibc adjusting the other: without this, every block over
@@ -643,6 +653,7 @@ void FolderStore::reload(bool everyFolder, bool notify) {
     }
     filesChanged = filesChanged || !jobs.empty();
     m_dirtyFolders.clear();
+    if (jobs.size() >= kParallelReadThreshold) returnFreedPagesLater(this);
 
     // Calendars whose folder was not read again keep their lists; the others are gathered
     // from the cache, which is ordered by path and so by file name within a folder.
@@ -676,6 +687,11 @@ void FolderStore::reload(bool everyFolder, bool notify) {
                 items->reminders.append(std::move(copy));
             }
         }
+        // Grown a row at a time; a calendar's lists stay as long as its folder is unchanged.
+        items->items.shrink_to_fit();
+        items->spans.shrink_to_fit();
+        items->shared.shrink_to_fit();
+        items->reminders.squeeze();
         next->calendars.push_back(std::move(items));
     }
 
