@@ -60,16 +60,6 @@ constexpr int kKeptFreeBytes = 32 * 1024 * 1024;
 // A query makes tens of thousands of records that are freed together. glibc hands such a
 // heap top back to the kernel at once, and the next query faults every page in again,
 // which costs more than making the records; so the process keeps that much free memory.
-// After parsing on many threads, each thread's heap holds the pages of what libical
-// built and freed again; they are given back once the event loop is free.
-void returnFreedPagesLater(QObject *context) {
-#if defined(__GLIBC__)
-    QTimer::singleShot(0, context, [] { ::malloc_trim(0); });
-#else
-    Q_UNUSED(context);
-#endif
-}
-
 void keepQueryMemory() {
 #if defined(__GLIBC__)
     // Setting one threshold stops glibc adjusting the other: without this, every block over
@@ -77,6 +67,16 @@ void keepQueryMemory() {
     static const bool kept = mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes) == 1 &&
                              mallopt(M_MMAP_THRESHOLD, kKeptFreeBytes) == 1;
     Q_UNUSED(kept);
+#endif
+}
+
+// After parsing on many threads, each thread's heap holds the pages of what libical
+// built and freed again; they are given back once the event loop is free.
+void returnFreedPagesLater(QObject *context) {
+#if defined(__GLIBC__)
+    QTimer::singleShot(0, context, [] { ::malloc_trim(0); });
+#else
+    Q_UNUSED(context);
 #endif
 }
 
