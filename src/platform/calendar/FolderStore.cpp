@@ -542,8 +542,6 @@ void FolderStore::reload(bool everyFolder, bool notify) {
     std::vector<std::optional<QList<std::pair<QString, FileStamp>>>> listings(
         size_t(folders.size()));
     std::vector<size_t> toList;
-    // A folder read for the first time has nothing in the cache to match or drop.
-    std::vector<char> cached(size_t(folders.size()), false);
     for (qsizetype i = 0; i < folders.size(); ++i) {
         const auto *known = previous->layout.find(folders[i].calendar->calendarIdentifier);
         const bool unchanged = !everyFolder && known != nullptr && known->path == folders[i].path &&
@@ -552,9 +550,6 @@ void FolderStore::reload(bool everyFolder, bool notify) {
         if (unchanged) continue;
         listings[size_t(i)].emplace();
         toList.push_back(size_t(i));
-        const QString prefix = folders[i].path + u'/';
-        const auto firstCached = m_cache.lowerBound(prefix);
-        cached[size_t(i)] = firstCached != m_cache.end() && firstCached.key().startsWith(prefix);
     }
     inParallel(toList.size(), 2, [&](size_t k, size_t) {
         auto &listing = *listings[toList[k]];
@@ -574,14 +569,10 @@ void FolderStore::reload(bool everyFolder, bool notify) {
         const QString prefix = folder.path + u'/';
         keptPrefixes.insert(prefix);
         if (!listings[size_t(i)]) continue;
-        if (!cached[size_t(i)]) {
-            for (const auto &[name, stamp] : *listings[size_t(i)])
-                jobs.push_back({prefix + name, stamp, &folder, {}});
-            if (!listings[size_t(i)]->isEmpty()) changedFolders.insert(folder.path);
-            continue;
-        }
         // The folder's entries, by name as the listing is: an entry before the next listed
-        // name is a file gone, one equal to it is the file, read again if it changed.
+        // name is a file gone, one equal to it is the file, read again if it changed. A
+        // folder read for the first time has none.
+        bool folderChanged = false;
         auto entry = m_cache.lowerBound(prefix);
         const auto inFolder = [&] {
             return entry != m_cache.end() && entry.key().startsWith(prefix);
@@ -590,7 +581,7 @@ void FolderStore::reload(bool everyFolder, bool notify) {
         const auto dropEntry = [&] {
             entry = m_cache.erase(entry);
             filesChanged = true;
-            changedFolders.insert(folder.path);
+            folderChanged = true;
         };
         for (const auto &[name, stamp] : *listings[size_t(i)]) {
             while (inFolder() && nameOf() < name)
@@ -603,10 +594,11 @@ void FolderStore::reload(bool everyFolder, bool notify) {
             }
             if (known) ++entry;
             jobs.push_back({prefix + name, stamp, &folder, {}});
-            changedFolders.insert(folder.path);
+            folderChanged = true;
         }
         while (inFolder())
             dropEntry();
+        if (folderChanged) changedFolders.insert(folder.path);
     }
     // Entries of calendars that went away.
     QSet<QString> previousPrefixes;
