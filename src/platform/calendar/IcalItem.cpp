@@ -9,6 +9,7 @@
 
 #include <array>
 #include <limits>
+#include <optional>
 
 namespace tarvel {
 
@@ -94,37 +95,58 @@ QString propertyText(icalcomponent *c, icalproperty_kind kind) {
     return text(icalvalue_get_text(icalproperty_get_value(p)));
 }
 
-// The zones a file names, each resolved once. A file names one or two: they are looked
-// up in a row, and in a table only in a file that names many.
+// The places of keys in the order they came. A file holds one or two of a kind (series,
+// zones): they are found by walking the row, and only past a few by a table too.
+template <class Key> class FewKeys {
+public:
+    [[nodiscard]] std::optional<size_t> find(const Key &key) const {
+        if (m_table.isEmpty()) {
+            for (size_t i = m_row.size(); i-- > 0;)
+                if (m_row[i] == key) return i;
+            return std::nullopt;
+        }
+        const auto found = m_table.constFind(key);
+        if (found == m_table.constEnd()) return std::nullopt;
+        return *found;
+    }
+    size_t add(const Key &key) {
+        const size_t place = m_row.size();
+        m_row.push_back(key);
+        if (m_row.size() > kRowLength) {
+            if (m_table.isEmpty())
+                for (size_t i = 0; i < place; ++i)
+                    m_table.insert(m_row[i], i);
+            m_table.insert(key, place);
+        }
+        return place;
+    }
+
+private:
+    static constexpr size_t kRowLength = 16;
+    std::vector<Key> m_row;
+    QHash<Key, size_t> m_table;
+};
+
+// The zones a file names, each resolved once.
 class ZoneCache {
 public:
     explicit ZoneCache(icalcomponent *vcalendar)
         : m_vcalendar(vcalendar) {}
     // Valid until the next call.
     const IcalZone &zone(const char *tzid) {
-        const QByteArray key = QByteArray::fromRawData(tzid, qsizetype(qstrlen(tzid)));
-        if (m_table.isEmpty()) {
-            for (const auto &[name, zone] : m_row)
-                if (name == key) return zone;
-        } else if (const auto found = m_table.constFind(key); found != m_table.constEnd()) {
-            return m_row[size_t(*found)].second;
-        }
+        if (const auto place =
+                m_names.find(QByteArray::fromRawData(tzid, qsizetype(qstrlen(tzid)))))
+            return m_zones[*place];
         const QByteArray name(tzid); // a copy: libical's text goes with its tree
-        m_row.emplace_back(name, IcalZone::resolve(name, m_vcalendar));
-        if (m_row.size() > kRowLength) {
-            if (m_table.isEmpty())
-                for (size_t i = 0; i + 1 < m_row.size(); ++i)
-                    m_table.insert(m_row[i].first, i);
-            m_table.insert(name, m_row.size() - 1);
-        }
-        return m_row.back().second;
+        m_names.add(name);
+        m_zones.push_back(IcalZone::resolve(name, m_vcalendar));
+        return m_zones.back();
     }
 
 private:
-    static constexpr size_t kRowLength = 8;
     icalcomponent *m_vcalendar;
-    std::vector<std::pair<QByteArray, IcalZone>> m_row;
-    QHash<QByteArray, size_t> m_table;
+    FewKeys<QByteArray> m_names;
+    std::vector<IcalZone> m_zones; // in the names' places
 };
 
 std::optional<IcalItem::TimeValue> timeValue(icaltimetype t, icalproperty *p, ZoneCache &zones) {
@@ -601,25 +623,13 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
     const ZoneOffsets &user = *userTable;
     ZoneCache zones(vcalendar);
     const ItemRef ref{context.filePath, context.stamp.toBytes()};
-    // A file holds one series, or a few; one of many has them in a table too.
-    constexpr size_t kSeriesInARow = 16;
-    QHash<QString, size_t> seriesByUid;
+    FewKeys<QString> seriesUids; // in the places of the item's series
     const auto seriesOf = [&](const QString &uid) -> Series & {
         std::vector<Series> &all = item->m_series;
-        if (seriesByUid.isEmpty()) {
-            for (size_t i = all.size(); i-- > 0;)
-                if (all[i].uid == uid) return all[i];
-        } else if (const auto found = seriesByUid.constFind(uid); found != seriesByUid.constEnd()) {
-            return all[*found];
-        }
+        if (const auto place = seriesUids.find(uid)) return all[*place];
+        seriesUids.add(uid);
         all.push_back(Series{});
         all.back().uid = uid;
-        if (all.size() > kSeriesInARow) {
-            if (seriesByUid.isEmpty())
-                for (size_t i = 0; i + 1 < all.size(); ++i)
-                    seriesByUid.insert(all[i].uid, i);
-            seriesByUid.insert(uid, all.size() - 1);
-        }
         return all.back();
     };
 
