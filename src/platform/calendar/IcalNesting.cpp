@@ -1,22 +1,11 @@
 #include "platform/calendar/IcalNesting.h"
 
+#include "platform/calendar/IcalText.h"
+
 namespace tarvel {
 
-namespace {
-
-bool isFold(QByteArrayView text, qsizetype newline) {
-    return newline + 1 < text.size() && (text[newline + 1] == ' ' || text[newline + 1] == '\t');
-}
-
-bool nameIs(QByteArrayView name, QByteArrayView word) {
-    return name.compare(word, Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
 int IcalNesting::depth(QByteArrayView text, int limit) {
-    // libical reads up to the first NUL byte.
-    if (const qsizetype nul = text.indexOf('\0'); nul >= 0) text = text.first(nul);
+    text = IcalText::readable(text);
     constexpr qsizetype kLongestName = 5; // "BEGIN"
     int depth = 0;
     int deepest = 0;
@@ -30,7 +19,7 @@ int IcalNesting::depth(QByteArrayView text, int limit) {
         for (; pos < text.size(); ++pos) {
             const char c = text[pos];
             if (c == '\n') {
-                if (!isFold(text, pos)) break;
+                if (!IcalText::isFold(text, pos)) break;
                 ++pos; // the fold's space or tab
                 continue;
             }
@@ -47,20 +36,14 @@ int IcalNesting::depth(QByteArrayView text, int limit) {
         }
         if (complete && !tooLong) {
             const QByteArrayView word(name, length);
-            if (nameIs(word, "BEGIN")) {
+            if (IcalText::sameName(word, "BEGIN")) {
                 deepest = qMax(deepest, ++depth);
                 if (deepest > limit) return deepest;
-            } else if (nameIs(word, "END") && depth > 0) {
+            } else if (IcalText::sameName(word, "END") && depth > 0) {
                 --depth;
             }
         }
-        // On to the next line that is not a fold.
-        for (;;) {
-            const qsizetype newline = text.indexOf('\n', pos);
-            if (newline < 0) return deepest;
-            pos = newline + 1;
-            if (!isFold(text, newline)) break;
-        }
+        pos = IcalText::lineFrom(text, pos).next;
     }
     return deepest;
 }

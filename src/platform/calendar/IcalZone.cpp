@@ -1,5 +1,6 @@
 #include "platform/calendar/IcalZone.h"
 
+#include "platform/calendar/IcalText.h"
 #include "platform/calendar/ZoneOffsets.h"
 
 #include <QHash>
@@ -55,8 +56,7 @@ QTimeZone IcalZone::systemZone(const QByteArray &tzid) {
 }
 
 std::optional<QByteArray> IcalZone::withoutSystemDefinitions(QByteArrayView text) {
-    // libical reads up to the first NUL byte.
-    if (const qsizetype nul = text.indexOf('\0'); nul >= 0) text = text.first(nul);
+    text = IcalText::readable(text);
     std::vector<std::pair<qsizetype, qsizetype>> dropped; // line ranges
     int depth = 0;
     qsizetype zoneStart = -1; // the BEGIN line of a VTIMEZONE of the calendar
@@ -66,25 +66,10 @@ std::optional<QByteArray> IcalZone::withoutSystemDefinitions(QByteArrayView text
     qsizetype pos = 0;
     while (pos < text.size()) {
         const qsizetype start = pos;
-        // The logical line: up to a newline not followed by a space or tab.
-        bool folded = false;
-        qsizetype end = text.size();
-        for (;;) {
-            const qsizetype newline = text.indexOf('\n', pos);
-            if (newline < 0) {
-                pos = text.size();
-                break;
-            }
-            pos = newline + 1;
-            if (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) {
-                folded = true;
-                continue;
-            }
-            end = newline;
-            break;
-        }
-        QByteArrayView line = text.sliced(start, qMin(end, text.size()) - start);
-        if (folded) {
+        const IcalText::Line bounds = IcalText::lineFrom(text, start);
+        pos = bounds.next;
+        QByteArrayView line = text.sliced(start, bounds.end - start);
+        if (bounds.folded) {
             unfolded.clear();
             for (qsizetype i = 0; i < line.size(); ++i) {
                 if (line[i] == '\r') continue;
@@ -106,24 +91,22 @@ std::optional<QByteArray> IcalZone::withoutSystemDefinitions(QByteArrayView text
         const QByteArrayView name = line.first(nameEnd);
         const bool plain = line[nameEnd] == ':';
         const QByteArrayView value = line.sliced(nameEnd + 1);
-        const auto is = [](QByteArrayView a, QByteArrayView b) {
-            return a.compare(b, Qt::CaseInsensitive) == 0;
-        };
-        if (is(name, "BEGIN")) {
+        if (IcalText::sameName(name, "BEGIN")) {
             ++depth;
-            if (depth == 2 && plain && is(value, "VTIMEZONE")) {
+            if (depth == 2 && plain && IcalText::sameName(value, "VTIMEZONE")) {
                 zoneStart = start;
                 tzid.clear();
                 droppable = true;
             }
-        } else if (is(name, "END")) {
+        } else if (IcalText::sameName(name, "END")) {
             if (depth == 2 && zoneStart >= 0) {
-                if (droppable && plain && is(value, "VTIMEZONE") && systemZone(tzid).isValid())
+                if (droppable && plain && IcalText::sameName(value, "VTIMEZONE") &&
+                    systemZone(tzid).isValid())
                     dropped.emplace_back(zoneStart, pos);
                 zoneStart = -1;
             }
             depth = qMax(0, depth - 1);
-        } else if (depth == 2 && zoneStart >= 0 && is(name, "TZID")) {
+        } else if (depth == 2 && zoneStart >= 0 && IcalText::sameName(name, "TZID")) {
             // A second name, or one with parameters, is left for libical to judge.
             droppable = droppable && plain && tzid.isEmpty();
             tzid = value.toByteArray();
