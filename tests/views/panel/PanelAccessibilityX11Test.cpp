@@ -3,6 +3,9 @@
 // X11 with the bridge switched on, since Qt passes on no events while none is active.
 
 #include "views/common/AccessibleItems.h"
+#include "views/event/SearchResultsView.h"
+#include "views/panel/HelpOverlay.h"
+#include "views/panel/TimeZoneBar.h"
 #include "views/panel/AgendaView.h"
 #include "views/panel/MonthGridView.h"
 #include "views/panel/PanelFooter.h"
@@ -12,6 +15,8 @@
 #include "PanelViewFixture.h"
 
 #include <QAccessible>
+
+#include <numeric>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -283,6 +288,89 @@ TEST_F(PanelAccessibilityTest, FooterButtonsAndAToastThatSaysItself) {
     EXPECT_TRUE(std::any_of(sent().cbegin(), sent().cend(), [&](const SentEvent &e) {
         return e.type == QAccessible::NameChanged && e.object == view().footer() && e.child == 0;
     }));
+}
+
+TEST_F(PanelAccessibilityTest, SearchResultsAreAListWithTheNowDivider) {
+    addTimed("old", "Planning", ny(2026, 3, 2, 9), 30);
+    addTimed("new", "Planning review", ny(2026, 3, 9, 14), 60, {"LOCATION:Room 2"});
+    QWidget &host = window({320, int(SearchResultsView::kHeight)});
+    auto *results = new SearchResultsView(model(), &host);
+    results->setGeometry(0, 0, 320, int(SearchResultsView::kHeight));
+    host.show();
+    model().beginSearch();
+    model().setSearchText(QStringLiteral("zebra"));
+    settle(30);
+    QAccessibleInterface *list = of(results);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 1);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name),
+              SearchResultsView::emptyText(QStringLiteral("zebra"), std::nullopt));
+
+    model().setSearchText(QStringLiteral("plan"));
+    settle(30);
+    const QStringList all = names(list);
+    ASSERT_EQ(all.size(), 3) << all.join(" | ").toStdString();
+    EXPECT_TRUE(all[0].contains("9:00 AM, Planning, Work")) << all[0].toStdString();
+    EXPECT_EQ(list->child(0)->text(QAccessible::Description), "past");
+    EXPECT_EQ(list->child(1)->role(), QAccessible::Separator);
+    EXPECT_TRUE(all[2].contains("Planning review, Work")) << all[2].toStdString();
+    EXPECT_TRUE(all[2].contains("Room 2"));
+    // The first coming result is where the list opens, selected.
+    EXPECT_TRUE(list->child(2)->state().selected);
+
+    sent().clear();
+    model().setSelectedResultID(results->resultIDs().first());
+    settle(30);
+    EXPECT_TRUE(list->child(0)->state().selected);
+    EXPECT_TRUE(std::any_of(sent().cbegin(), sent().cend(), [&](const SentEvent &e) {
+        return e.type == QAccessible::Focus && e.object == results && e.child == 0;
+    }));
+}
+
+TEST_F(PanelAccessibilityTest, HelpSheetIsATableOfKeysAndMeanings) {
+    int dismissed = 0;
+    auto *help = new HelpOverlay([&] { ++dismissed; },
+                                 PanelView::helpSections(QStringLiteral("Ctrl+Alt+C"),
+                                                         QStringLiteral("Ctrl+Alt+J")),
+                                 &window({320, 480}));
+    help->setGeometry(0, 0, 320, 480);
+    m_window->show();
+    settle(20);
+    QAccessibleInterface *sheet = of(help);
+    EXPECT_EQ(sheet->role(), QAccessible::Table);
+    QAccessibleTableInterface *table = sheet->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->columnCount(), 2);
+    EXPECT_EQ(table->columnDescription(0), "Key");
+    const HelpOverlay::Section &first = help->sections().first();
+    EXPECT_EQ(table->rowCount(), std::accumulate(help->sections().cbegin(), help->sections().cend(), 0,
+                                                 [](int n, const HelpOverlay::Section &s) {
+                                                     return n + int(s.rows.size());
+                                                 }));
+    EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Name), first.rows.first().keys);
+    EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Description), first.title);
+    EXPECT_EQ(table->cellAt(0, 1)->text(QAccessible::Name), first.rows.first().description);
+    // The global shortcut is read as the help sheet shows it.
+    bool anywhere = false;
+    for (int row = 0; row < table->rowCount(); ++row)
+        anywhere |= table->cellAt(row, 0)->text(QAccessible::Name) == "Ctrl+Alt+C";
+    EXPECT_TRUE(anywhere);
+
+    QAccessibleInterface *done = sheet->child(sheet->childCount() - 1);
+    EXPECT_EQ(done->role(), QAccessible::Button);
+    EXPECT_EQ(done->text(QAccessible::Name), "Done");
+    press(done);
+    EXPECT_EQ(dismissed, 1);
+}
+
+TEST_F(PanelAccessibilityTest, EachOtherZoneIsALabelOfItsOwn) {
+    settings().setTimeZoneIDs({QStringLiteral("Asia/Tokyo"), QStringLiteral("Europe/London|Office")});
+    auto *bar = new TimeZoneBar(model(), &window({320, 40}));
+    bar->setGeometry(0, 0, 320, 30);
+    m_window->show();
+    settle(20);
+    // 10:00 in New York on 4 March is midnight in Tokyo and 15:00 in London.
+    EXPECT_EQ(names(of(bar)), QStringList({"Tokyo, 12:00 AM", "Office, 3:00 PM"}));
 }
 
 } // namespace
