@@ -1,6 +1,6 @@
 // What a screen reader finds in the panel: the painted header, month grid, agenda and
 // footer read through Qt's accessibility interfaces, as the AT-SPI bridge reads them. On
-// X11 with the bridge switched on, since Qt passes on no events while none is active.
+// X11 with the bridge switched on.
 
 #include "views/common/AccessibleItems.h"
 #include "views/event/SearchResultsView.h"
@@ -12,15 +12,12 @@
 #include "views/panel/PanelHeader.h"
 #include "views/panel/PanelView.h"
 
+#include "AccessibleTree.h"
 #include "PanelViewFixture.h"
 
 #include <QAccessible>
 
 #include <numeric>
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDeadlineTimer>
 
 using namespace tarvel;
 using namespace tarvel::testing;
@@ -50,13 +47,7 @@ protected:
         PanelViewFixture::SetUpTestSuite();
         accessibility::install();
         ASSERT_TRUE(kBridgeOn);
-        // The bridge turns on once the session's accessibility bus is there, as a desktop
-        // with assistive technology starts it.
-        QDBusConnection::sessionBus().interface()->startService(QStringLiteral("org.a11y.Bus"));
-        QDeadlineTimer deadline(10000);
-        while (!QAccessible::isActive() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(QAccessible::isActive());
+        ASSERT_TRUE(test::switchOnAccessibility());
         QAccessible::installUpdateHandler(record);
     }
     static void TearDownTestSuite() { QAccessible::installUpdateHandler(nullptr); }
