@@ -1,0 +1,88 @@
+// A screen reader reads an event's pop-up and its edit form: every row as a label, every
+// button and field with a name.
+
+#include "views/common/AccessibleItems.h"
+#include "views/event/EventDetailPopover.h"
+#include "views/event/EventEditForm.h"
+
+#include "../../shell/PanelModelFixture.h"
+
+#include "AccessibleTree.h"
+#include "QtTestPrinters.h"
+#include "ViewTestSupport.h"
+
+#include <QTest>
+
+namespace tarvel {
+namespace {
+
+using testing::ny;
+
+// Before the application starts, as a screen reader's session sets it.
+const bool kBridgeOn = qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+
+class EventAccessibilityTest : public testing::PanelModelFixture {
+protected:
+    static void SetUpTestSuite() {
+        test::pinRenderEnvironment();
+        accessibility::install();
+        ASSERT_TRUE(kBridgeOn && test::switchOnAccessibility());
+    }
+
+    std::unique_ptr<EventDetailPopover> popover(const QString &uid) {
+        selectEvent(uid);
+        const auto row = model().selectedRow();
+        EXPECT_TRUE(row && row->event());
+        model().setPopoverRowID(row->id());
+        auto view = std::make_unique<EventDetailPopover>(row->event(), model(), [](const QUrl &) {});
+        view->show();
+        settle(20);
+        return view;
+    }
+
+    static QStringList texts(QWidget *root, QAccessible::Role role) {
+        QStringList all;
+        test::walkAccessible(QAccessible::queryAccessibleInterface(root), [&](QAccessibleInterface *n) {
+            if (n->role() == role && !n->state().invisible) all.append(n->text(QAccessible::Name));
+        });
+        return all;
+    }
+};
+
+TEST_F(EventAccessibilityTest, DetailsReadAsLabelsAndButtons) {
+    addTimed(QStringLiteral("call"), QStringLiteral("Design review"), ny(2026, 3, 4, 11), 60,
+             {QStringLiteral("LOCATION:Room 4.12"), QStringLiteral("URL:https://example.com/agenda"),
+              QStringLiteral("DESCRIPTION:Join https://meet.google.com/abc-defg-hij"),
+              QStringLiteral("ORGANIZER;CN=Boss:mailto:boss@example.com"),
+              QStringLiteral("ATTENDEE;CN=Ann;PARTSTAT=ACCEPTED:mailto:ann@example.com"),
+              QStringLiteral("ATTENDEE;CN=Bo;PARTSTAT=DECLINED:mailto:bo@example.com")});
+    auto view = popover(QStringLiteral("call"));
+    EXPECT_EQ(test::unnamedControls(view.get()), QStringList());
+
+    const QStringList labels = texts(view.get(), QAccessible::StaticText);
+    for (const char *shown : {"Design review", "Room 4.12", "Ann", "Bo"})
+        EXPECT_TRUE(labels.contains(shown)) << shown << " in " << labels.join(" | ").toStdString();
+    const QStringList buttons = texts(view.get(), QAccessible::Button);
+    EXPECT_TRUE(buttons.contains("Join call")) << buttons.join(" | ").toStdString();
+    // Whether each guest comes is drawn as a symbol; it is said in words.
+    QStringList named;
+    test::walkAccessible(QAccessible::queryAccessibleInterface(view.get()),
+                         [&](QAccessibleInterface *n) { named.append(n->text(QAccessible::Name)); });
+    for (const char *status : {"Accepted", "Declined"})
+        EXPECT_TRUE(named.contains(status)) << status << " in " << named.join(" | ").toStdString();
+}
+
+TEST_F(EventAccessibilityTest, EveryFieldOfTheEditFormHasAName) {
+    addTimed(QStringLiteral("mine"), QStringLiteral("Standup"), ny(2026, 3, 4, 11), 30);
+    auto view = popover(QStringLiteral("mine"));
+    view->beginEdit();
+    settle(20);
+    ASSERT_TRUE(view->showsForm());
+    EXPECT_EQ(test::unnamedControls(view.get()), QStringList());
+    const QStringList fields = texts(view.get(), QAccessible::EditableText);
+    for (const char *name : {"Title", "Location", "URL", "Notes"})
+        EXPECT_TRUE(fields.contains(name)) << name << " in " << fields.join(" | ").toStdString();
+}
+
+} // namespace
+} // namespace tarvel
