@@ -4,6 +4,7 @@
 #include "views/common/AccessibleItems.h"
 #include "views/event/EventDetailPopover.h"
 #include "views/event/EventEditForm.h"
+#include "views/event/EntryPreviewCard.h"
 
 #include "../../shell/PanelModelFixture.h"
 
@@ -82,6 +83,26 @@ TEST_F(EventAccessibilityTest, EveryFieldOfTheEditFormHasAName) {
     const QStringList fields = texts(view.get(), QAccessible::EditableText);
     for (const char *name : {"Title", "Location", "URL", "Notes"})
         EXPECT_TRUE(fields.contains(name)) << name << " in " << fields.join(" | ").toStdString();
+}
+
+TEST_F(EventAccessibilityTest, PreviewCardReadsTheEventAsTyped) {
+    model().setEntryText(QStringLiteral("Lunch w Jorv tue 12:30 at Grits 1h"));
+    const std::optional<ParsedEvent> parsed = model().parsedEntry();
+    ASSERT_TRUE(parsed);
+    QWidget host;
+    auto *card = new EntryPreviewCard(model(), &host);
+    card->setParsed(*parsed);
+    card->setGeometry(0, 0, 300, card->heightForWidth(300));
+    host.show();
+    settle(20);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(card);
+    QStringList read;
+    for (int i = 0; i < iface->childCount(); ++i) read.append(iface->child(i)->text(QAccessible::Name));
+    QStringList shown;
+    for (const EntryPreviewCard::Row &row : card->shownRows()) shown.append(row.text);
+    EXPECT_EQ(read, shown);
+    EXPECT_EQ(read.value(0), "Lunch w Jorv");
+    EXPECT_TRUE(read.contains("Grits")) << read.join(" | ").toStdString();
 }
 
 } // namespace
