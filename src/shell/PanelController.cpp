@@ -16,6 +16,7 @@
 #include "views/settings/SettingsWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
@@ -38,6 +39,15 @@ QList<PanelPlacement::Screen> currentScreens(qsizetype &primary) {
         screens.append({screen->geometry(), screen->availableGeometry()});
     }
     return screens;
+}
+
+// A path under the home folder as a person types it: "~/.local/share/calendars".
+QString typedPath(const QString &path) {
+    const QString home = QDir::homePath();
+    if (path.isEmpty() || home.isEmpty() || home == u"/") return path;
+    if (path == home) return QStringLiteral("~");
+    if (path.startsWith(home + u'/')) return u'~' + path.mid(home.size());
+    return path;
 }
 
 } // namespace
@@ -84,6 +94,7 @@ void PanelController::hostView() {
             [self] {
                 if (self) self->openPrivacySettings();
             },
+        .calendarFolder = typedPath(m_model.store().eventStore().folder()),
         .showSettings =
             [self] {
                 if (self && self->m_services.openSettings) self->m_services.openSettings();

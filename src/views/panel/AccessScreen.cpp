@@ -35,13 +35,22 @@ AccessScreen::AccessScreen(Kind kind, QWidget *parent)
     setAccessibleName(message());
 }
 
+void AccessScreen::setFolder(const QString &folder) {
+    if (folder.isEmpty() || folder == m_folder) return;
+    m_folder = folder;
+    setFixedHeight(heightForWidth(PanelView::kWidth));
+    setAccessibleName(message());
+    update();
+}
+
 QString AccessScreen::message() const {
     switch (m_kind) {
     case Kind::request:
         return QStringLiteral("Tarvel needs access to your calendars.");
     case Kind::denied:
-        return QStringLiteral("Calendar access is turned off. Turn on Tarvel under Privacy & "
-                              "Security \u2192 Calendars, with Full Access.");
+        return QStringLiteral("Calendar access is turned off: Tarvel cannot read or write its "
+                              "calendar folder, %1. Give yourself read and write access to it.")
+            .arg(m_folder);
     }
     return {};
 }
@@ -51,7 +60,7 @@ QString AccessScreen::buttonText() const {
     case Kind::request:
         return QStringLiteral("Allow Calendar Access");
     case Kind::denied:
-        return QStringLiteral("Open Privacy Settings");
+        return QStringLiteral("Open Calendar Folder");
     }
     return {};
 }

@@ -78,7 +78,7 @@ QList<HelpOverlay::Section> PanelView::helpSections(const QString &togglePanelKe
              {key(Qt::Key_X), QStringLiteral("Check off selected reminder")},
              {key(Qt::Key_I), QStringLiteral("Next invite waiting for a reply")},
              {key(Qt::Key_J), QStringLiteral("Join call (selected or next)")},
-             {key(Qt::Key_O), QStringLiteral("Open in Calendar")},
+             {key(Qt::Key_O), QStringLiteral("Open in calendar app")},
              {KeyLabel::text(Qt::CTRL | Qt::Key_F),
               QStringLiteral("Find an event (all calendars)")},
          }},
@@ -146,6 +146,7 @@ PanelView::PanelView(PanelModel &model, Actions actions, QWidget *parent)
     m_searchResults = emptyBox(kMiddleHeight, m_middle);
     m_requestScreen = new AccessScreen(AccessScreen::Kind::request, m_middle);
     m_deniedScreen = new AccessScreen(AccessScreen::Kind::denied, m_middle);
+    m_deniedScreen->setFolder(m_actions.calendarFolder);
     for (QWidget *part : {m_agenda, m_searchResults, static_cast<QWidget *>(m_requestScreen),
                           static_cast<QWidget *>(m_deniedScreen)})
         m_middleLayout->addWidget(part);

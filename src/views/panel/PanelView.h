@@ -37,8 +37,10 @@ public:
     struct Actions {
         // Hides the panel.
         std::function<void()> close;
-        // Shows the user where calendar access is given back.
+        // Shows the user where calendar access is given back: the calendar folder.
         std::function<void()> openPrivacySettings;
+        // That folder as the user would type it ("~/.local/share/calendars").
+        QString calendarFolder;
         std::function<void()> showSettings;
         // The app menu, built afresh, whose settings, calendar and update items run
         // `beforeAction` first.

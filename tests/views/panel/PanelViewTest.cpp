@@ -48,6 +48,7 @@ protected:
             PanelView::Actions actions{
                 .close = [this] { ++m_calls.closes; },
                 .openPrivacySettings = [this] { ++m_calls.privacySettings; },
+                .calendarFolder = QStringLiteral("/srv/calendars"),
                 .showSettings = [this] { ++m_calls.settingsShown; },
                 .appMenu =
                     [this, services](std::function<void()> before) {
@@ -257,7 +258,11 @@ TEST_P(PanelViewPinned, OpenPrivacySettingsAlwaysCloses) {
     model().setPinned(GetParam().pinned);
     AccessScreen *screen = view().accessDeniedScreen();
     ASSERT_TRUE(screen->isVisibleTo(&view()));
-    EXPECT_EQ(screen->buttonText(), QStringLiteral("Open Privacy Settings"));
+    EXPECT_EQ(screen->buttonText(), QStringLiteral("Open Calendar Folder"));
+    // Why, on this system: the folder cannot be read or written, named where it is.
+    EXPECT_EQ(screen->message(),
+              u"Calendar access is turned off: Tarvel cannot read or write its calendar folder, "
+              u"/srv/calendars. Give yourself read and write access to it.");
 
     click(screen, screen->buttonRect().center());
 
@@ -420,7 +425,7 @@ TEST_F(PanelViewTest, AToastTakesThePlaceOfShortcutsAndFadesBackOut) {
 
 TEST_F(PanelViewTest, ALongToastStaysOnOneLineCutInTheMiddle) {
     const QString start = QStringLiteral("Someone else organizes this event");
-    const QString end = QStringLiteral("Change it in Calendar.");
+    const QString end = QStringLiteral("Change it in your calendar app.");
     const QString text = start + QStringLiteral(" with a much longer middle part. ") + end;
     model().showToast(text, 3);
     const std::optional<QString> shown = view().footer()->shownToast();
