@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -113,7 +114,7 @@ void PanelController::hostView() {
             [self](const QUrl &link) {
                 if (self) MeetingLinks::open(link, self->m_workspace);
             },
-        // The sheet names the default keys, as shipped, whatever the user chose since.
+        // The keys as shipped, until the shortcuts themselves are followed.
         .togglePanelKeys = GlobalShortcuts::displayText(HotKeyName::togglePanelDefault),
         .joinNextCallKeys = GlobalShortcuts::displayText(HotKeyName::joinNextCallDefault),
     };
@@ -133,6 +134,21 @@ void PanelController::openPrivacySettings() {
     const QString folder = m_model.store().eventStore().folder();
     if (!folder.isEmpty()) m_workspace.openFolder(folder);
     close();
+}
+
+void PanelController::followShortcuts(GlobalShortcuts &shortcuts) {
+    const auto apply = [this, keys = QPointer<GlobalShortcuts>(&shortcuts)] {
+        if (!keys) return;
+        const auto text = [&](const QString &name) {
+            const std::optional<QKeyCombination> combination = keys->shortcut(name);
+            return combination ? GlobalShortcuts::displayText(*combination)
+                               : QStringLiteral("Not set");
+        };
+        m_view->setGlobalShortcutTexts(text(HotKeyName::togglePanel),
+                                       text(HotKeyName::joinNextCall));
+    };
+    apply();
+    connect(&shortcuts, &GlobalShortcuts::shortcutChanged, this, apply);
 }
 
 PanelController::~PanelController() {

@@ -100,6 +100,19 @@ QList<HelpOverlay::Section> PanelView::helpSections(const QString &togglePanelKe
     };
 }
 
+QHash<QString, QString> PanelView::helpToolTips() {
+    const QString years =
+        pair(Qt::ALT | Qt::SHIFT | Qt::Key_Left, Qt::ALT | Qt::SHIFT | Qt::Key_Right);
+    return {{years, QStringLiteral("Some window managers take these keys, openbox as shipped "
+                                   "among them (it moves the window to another desktop); free "
+                                   "them in its key settings to use them here.")}};
+}
+
+void PanelView::setGlobalShortcutTexts(const QString &togglePanelKeys,
+                                       const QString &joinNextCallKeys) {
+    m_help->setSections(helpSections(togglePanelKeys, joinNextCallKeys));
+}
+
 PanelView::PanelView(PanelModel &model, Actions actions, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
@@ -160,6 +173,7 @@ PanelView::PanelView(PanelModel &model, Actions actions, QWidget *parent)
     m_help =
         new HelpOverlay([model = &m_model] { model->setShowHelp(false); },
                         helpSections(m_actions.togglePanelKeys, m_actions.joinNextCallKeys), this);
+    m_help->setRowToolTips(helpToolTips());
     m_frame = new PanelFrame(this);
 
     connect(m_requestScreen, &AccessScreen::buttonClicked, this, &PanelView::requestCalendarAccess);

@@ -3,6 +3,7 @@
 #include "platform/statusitem/StatusMenuItem.h"
 #include "views/panel/HelpOverlay.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QString>
 #include <QUrl>
@@ -59,6 +60,11 @@ public:
     // The help sheet's table, with the global shortcuts' texts in its "Anywhere" rows.
     [[nodiscard]] static QList<HelpOverlay::Section> helpSections(const QString &togglePanelKeys,
                                                                   const QString &joinNextCallKeys);
+
+    // The help sheet's notes on rows whose keys the desktop may take, by their key texts.
+    [[nodiscard]] static QHash<QString, QString> helpToolTips();
+    // The global shortcuts as they are now, for the help sheet's "Anywhere" rows.
+    void setGlobalShortcutTexts(const QString &togglePanelKeys, const QString &joinNextCallKeys);
 
     // The views that come with quick entry and search; the view owns them from here on.
     void setEntryBar(QWidget *bar);
