@@ -43,6 +43,11 @@ void AccessScreen::setFolder(const QString &folder) {
     update();
 }
 
+QString AccessScreen::drawnMessage() const {
+    // The folder's path stays whole on its line: no break after its slashes.
+    return message().replace(u'/', QStringLiteral("/\u2060"));
+}
+
 QString AccessScreen::message() const {
     switch (m_kind) {
     case Kind::request:
@@ -69,7 +74,7 @@ QRectF AccessScreen::messageRect(qreal width) const {
     const qreal inner = std::max<qreal>(0, width - 2 * kPadding);
     // Wrapped over as many lines as it needs, never cut.
     const QRectF bounds =
-        QFontMetricsF(screenFont()).boundingRect(QRectF(0, 0, inner, 1e6), kWrapFlags, message());
+        QFontMetricsF(screenFont()).boundingRect(QRectF(0, 0, inner, 1e6), kWrapFlags, drawnMessage());
     return {kPadding, kPadding, inner, bounds.height()};
 }
 
@@ -100,7 +105,7 @@ void AccessScreen::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(screenFont());
     painter.setPen(look.color(Theme::pickText));
-    painter.drawText(messageRect(width()), kWrapFlags, message());
+    painter.drawText(messageRect(width()), kWrapFlags, drawnMessage());
 
     const QRectF button = buttonRect();
     painter.setOpacity(m_pressed ? kPressedOpacity : 1);

@@ -35,6 +35,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    [[nodiscard]] QString drawnMessage() const;
     [[nodiscard]] QRectF messageRect(qreal width) const;
     [[nodiscard]] QRectF buttonRect(qreal width) const;
 
