@@ -183,7 +183,7 @@ QUrl linkFromText(const QString &typed) {
 QString CalendarStore::description(EditError error) {
     switch (error) {
     case EditError::notYours:
-        return QStringLiteral("Someone else organizes this event. Change it in Calendar.");
+        return QStringLiteral("Someone else organizes this event. Change it in your calendar app.");
     case EditError::readOnly:
         return QStringLiteral("This calendar is read-only.");
     }

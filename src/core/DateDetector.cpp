@@ -109,7 +109,12 @@ struct TimePart {
     int minutes = 0;        // minutes after midnight
     Half half = Half::None; // the start's own half of the day
     int durationMinutes = 0;
+    bool bareHours = false; // a span of two bare hours: "from 2 to 4", "2-4"
 };
+
+// Where a span of two bare hours is a time: never alone ("1-2 people"); next to a day when
+// joined by a dash ("tomorrow 2-4"), or by any separator after "from" ("from 2 to 4 on friday").
+enum class BareSpan { Refused, Dash, AnySeparator };
 
 struct DayPart {
     int end = 0;
@@ -127,6 +132,7 @@ struct Found {
     bool fromWeekday = false;
     bool hasDay = false;
     int days = 1;
+    bool bareHours = false;
 };
 
 struct NamedNumber {
@@ -143,6 +149,15 @@ constexpr std::array kMonths{
     NamedNumber{"sep", 9},       NamedNumber{"sept", 9},     NamedNumber{"september", 9},
     NamedNumber{"oct", 10},      NamedNumber{"october", 10}, NamedNumber{"nov", 11},
     NamedNumber{"november", 11}, NamedNumber{"dec", 12},     NamedNumber{"december", 12},
+};
+
+// Counts of days or weeks written out: "in two days", "a week from today".
+constexpr std::array kCounts{
+    NamedNumber{"a", 1},       NamedNumber{"one", 1},   NamedNumber{"two", 2},
+    NamedNumber{"three", 3},   NamedNumber{"four", 4},  NamedNumber{"five", 5},
+    NamedNumber{"six", 6},     NamedNumber{"seven", 7}, NamedNumber{"eight", 8},
+    NamedNumber{"nine", 9},    NamedNumber{"ten", 10},  NamedNumber{"eleven", 11},
+    NamedNumber{"twelve", 12},
 };
 
 constexpr std::array kWeekdays{
@@ -195,9 +210,14 @@ public:
             if (day->tonight) return withDay(*day, kTonightMinutes, kLastEveningHour);
             return withDay(*day, std::nullopt, 0);
         }
-        const auto time = timePart(k);
-        if (!time) return std::nullopt;
-        return timeThenDay(*time, 0);
+        if (const auto time = timePart(k)) return timeThenDay(*time, 0);
+        // Two bare hours are a time only before a day: "2-4 tomorrow", "from 2 to 4 friday".
+        const auto bare =
+            timePart(k, isWord(k - 1, u"from") ? BareSpan::AnySeparator : BareSpan::Dash);
+        if (!bare) return std::nullopt;
+        Found found = timeThenDay(*bare, 0);
+        if (!found.hasDay) return std::nullopt;
+        return found;
     }
 
 private:
@@ -215,6 +235,7 @@ private:
     [[nodiscard]] Found timeThenDay(const TimePart &time, int lastAfternoonHour) const {
         Found found{time.end, m_today, afternoonReading(time, lastAfternoonHour),
                     time.durationMinutes};
+        found.bareHours = time.bareHours;
         int j = time.end;
         if (isSymbol(j, u',')) ++j;
         if (isWord(j, u"on")) ++j;
@@ -223,7 +244,10 @@ private:
             found.date = day->date;
             found.fromWeekday = day->fromWeekday;
             found.hasDay = true;
-            if (day->tonight) found.minutes = afternoonReading(time, kLastEveningHour);
+            const auto part = partOfDay(day->end);
+            if (part) found.end = part->end;
+            if (day->tonight || (part && part->later))
+                found.minutes = afternoonReading(time, kLastEveningHour);
         }
         return found;
     }
@@ -235,20 +259,33 @@ private:
         int j = day.end;
         // "friday evening at 7:00": the part of the day goes with the phrase and reads the
         // hours after it.
-        if (isWord(j, u"morning")) {
-            found.end = ++j;
-        } else if (isWord(j, u"afternoon") || isWord(j, u"evening") || isWord(j, u"night")) {
-            found.end = ++j;
-            lastAfternoonHour = kLastEveningHour;
+        if (const auto part = partOfDay(j)) {
+            found.end = j = part->end;
+            if (part->later) lastAfternoonHour = kLastEveningHour;
         }
         if (isSymbol(j, u',')) ++j;
-        if (isWord(j, u"at") || isSymbol(j, u'@') || isWord(j, u"from")) ++j;
-        if (const auto time = timePart(j)) {
+        const bool from = isWord(j, u"from");
+        if (isWord(j, u"at") || isSymbol(j, u'@') || from) ++j;
+        if (const auto time = timePart(j, from ? BareSpan::AnySeparator : BareSpan::Dash)) {
             found.end = time->end;
             found.minutes = afternoonReading(*time, lastAfternoonHour);
             found.durationMinutes = time->durationMinutes;
+            found.bareHours = time->bareHours;
         }
         return found;
+    }
+
+    struct PartOfDay {
+        int end = 0;
+        bool later = false; // afternoon, evening or night: bare hours after it are past noon
+    };
+
+    [[nodiscard]] std::optional<PartOfDay> partOfDay(int k) const {
+        if (inApostropheWord(k)) return std::nullopt; // "this evening's plan"
+        if (isWord(k, u"morning")) return PartOfDay{k + 1, false};
+        if (isWord(k, u"afternoon") || isWord(k, u"evening") || isWord(k, u"night"))
+            return PartOfDay{k + 1, true};
+        return std::nullopt;
     }
 
     // After "tonight" or "dinner", a time without its half of day up to this hour is in the
@@ -325,19 +362,31 @@ private:
     }
 
     [[nodiscard]] bool isSpanSeparator(int k) const {
-        return isSymbol(k, u'-') || isSymbol(k, u'\u2013') || isSymbol(k, u'\u2014') ||
-               isWord(k, u"to") || isWord(k, u"until") || isWord(k, u"till") ||
+        return isDash(k) || isWord(k, u"to") || isWord(k, u"until") || isWord(k, u"till") ||
                isWord(k, u"through") || isWord(k, u"thru");
     }
 
-    // Either side of a span may be a bare hour ("2-4pm", "9:30-10"), not both ("1-2 people").
-    [[nodiscard]] std::optional<TimePart> timePart(int k) const {
+    [[nodiscard]] bool isDash(int k) const {
+        return isSymbol(k, u'-') || isSymbol(k, u'\u2013') || isSymbol(k, u'\u2014');
+    }
+
+    // Either side of a span may be a bare hour ("2-4pm", "9:30-10"); both only where `bare`
+    // allows.
+    [[nodiscard]] std::optional<TimePart> timePart(int k, BareSpan bare = BareSpan::Refused) const {
         const auto from = clock(k, Position::SpanStart);
         if (!from) return std::nullopt;
         if (isSpanSeparator(from->end)) {
-            if (const auto to = clock(from->end + 1, Position::SpanEnd);
-                to && rightFree(to->end) && (!isBare(*from) || !isBare(*to)))
-                return span(*from, *to);
+            if (const auto to = clock(from->end + 1, Position::SpanEnd); to && rightFree(to->end)) {
+                const bool bothBare = isBare(*from) && isBare(*to);
+                const bool allowed =
+                    bare == BareSpan::AnySeparator || (bare == BareSpan::Dash && isDash(from->end));
+                if (!bothBare) return span(*from, *to);
+                if (allowed) {
+                    auto part = span(*from, *to);
+                    if (part) part->bareHours = true;
+                    return part;
+                }
+            }
         }
         if (isBare(*from)) return std::nullopt;
         if (!rightFree(from->end)) return std::nullopt;
@@ -381,6 +430,10 @@ private:
         if (isWord(k, u"tomorrow")) return DayPart{k + 1, m_today.addDays(1)};
         if (isWord(k, u"yesterday")) return DayPart{k + 1, m_today.addDays(-1)};
         if (isWord(k, u"in")) return offset(k);
+        if (const auto relative = dayAfterOrBefore(k)) return relative;
+        if (const auto counted = countedFrom(k)) return counted;
+        // "this evening": today, with the part of the day left for the caller to read.
+        if (isWord(k, u"this") && partOfDay(k + 1)) return DayPart{k + 1, m_today};
         const bool next = isWord(k, u"next");
         const int at = next || isWord(k, u"this") ? k + 1 : k;
         if (const auto weekday = wordIn(kWeekdays, at); weekday && !inApostropheWord(at)) {
@@ -406,24 +459,57 @@ private:
         return nextWeekStart.addDays((weekday - m_firstWeekday + 7) % 7);
     }
 
-    // "in 3 days", "in 2 weeks", "in a week".
-    [[nodiscard]] std::optional<DayPart> offset(int k) const {
+    // "3 days", "two weeks", "a week": the token after the count and its days.
+    [[nodiscard]] std::optional<std::pair<int, int>> daysCounted(int k) const {
         int count = 0;
-        if (isNumber(k + 1, 1, 4) && m_tokens[k + 1].spaceBefore)
-            count = m_tokens[k + 1].value;
-        else if (isWord(k + 1, u"a") || isWord(k + 1, u"one"))
-            count = 1;
-        else
+        if (isNumber(k, 1, 4) && m_tokens[k].spaceBefore) {
+            count = m_tokens[k].value;
+        } else if (const auto word = wordIn(kCounts, k)) {
+            count = *word;
+        } else {
             return std::nullopt;
+        }
         int days = 0;
-        if (isWord(k + 2, u"day") || isWord(k + 2, u"days"))
+        if (isWord(k + 1, u"day") || isWord(k + 1, u"days"))
             days = count;
-        else if (isWord(k + 2, u"week") || isWord(k + 2, u"weeks"))
+        else if (isWord(k + 1, u"week") || isWord(k + 1, u"weeks"))
             days = count * 7;
         else
             return std::nullopt;
-        if (days > kMaxOffsetDays || !rightFree(k + 3)) return std::nullopt;
-        return DayPart{k + 3, m_today.addDays(days)};
+        if (days > kMaxOffsetDays || !rightFree(k + 2)) return std::nullopt;
+        return std::pair{k + 2, days};
+    }
+
+    // "in 3 days", "in two weeks", "in a week".
+    [[nodiscard]] std::optional<DayPart> offset(int k) const {
+        const auto counted = daysCounted(k + 1);
+        if (!counted) return std::nullopt;
+        return DayPart{counted->first, m_today.addDays(counted->second)};
+    }
+
+    // "a week from today", "3 days from now", "two weeks from friday".
+    [[nodiscard]] std::optional<DayPart> countedFrom(int k) const {
+        const auto counted = daysCounted(k);
+        if (!counted || !isWord(counted->first, u"from")) return std::nullopt;
+        const int baseAt = counted->first + 1;
+        if (isWord(baseAt, u"now")) return DayPart{baseAt + 1, m_today.addDays(counted->second)};
+        auto base = dayPart(baseAt);
+        if (!base) return std::nullopt;
+        base->date = base->date.addDays(counted->second);
+        base->fromWeekday = false;
+        base->days = 1;
+        return base;
+    }
+
+    // "the day after tomorrow", "day before yesterday".
+    [[nodiscard]] std::optional<DayPart> dayAfterOrBefore(int k) const {
+        const int at = isWord(k, u"the") ? k + 1 : k;
+        if (!isWord(at, u"day")) return std::nullopt;
+        if (isWord(at + 1, u"after") && isWord(at + 2, u"tomorrow"))
+            return DayPart{at + 3, m_today.addDays(2)};
+        if (isWord(at + 1, u"before") && isWord(at + 2, u"yesterday"))
+            return DayPart{at + 3, m_today.addDays(-2)};
+        return std::nullopt;
     }
 
     [[nodiscard]] std::optional<DayPart> explicitDate(int k) const {
@@ -660,6 +746,7 @@ QList<DateDetector::Match> DateDetector::matches(const QString &text) const {
         match.hasDay = expression->hasDay;
         match.fromWeekday = expression->fromWeekday;
         match.durationSeconds = qint64(expression->durationMinutes) * 60;
+        match.bareHourSpan = expression->bareHours;
         if (!match.hasTime && expression->days > 1)
             match.durationSeconds =
                 match.date.secsTo(m_calendar.addDays(match.date, expression->days));

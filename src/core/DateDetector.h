@@ -11,12 +11,15 @@
 namespace tarvel {
 
 // Finds the dates and times people type into a calendar, in English, case-insensitively:
-// days ("today", "tomorrow", "tonight", "friday", "next friday", "in 2 weeks", "Dec 3",
+// days ("today", "tomorrow", "tonight", "this evening", "the day after tomorrow", "friday",
+// "next friday", "in 2 weeks", "in two days", "a week from today", "Dec 3",
 // "the 3rd of December 2026", "12/3", "2026-12-03", "the 1st", "Jan 20-22"), times
 // ("12:30", "9am", "9a", "9 p.m.", "10.30am", "noon", "midnight"), spans ("2-4pm",
-// "2 to 4pm", "10:00-11:30", "9:30-10"), and either joined in either order ("tomorrow at
-// 5pm", "5pm on friday"), led by a meal ("lunch tomorrow") or followed by a part of the day
-// ("friday evening at 7:00").
+// "2 to 4pm", "10:00-11:30", "9:30-10", and two bare hours beside a day: "tomorrow 2-4",
+// "from 2 to 4 on friday"), and either joined in either order ("tomorrow at 5pm", "5pm on
+// friday"), led by a meal ("lunch tomorrow") or followed by a part of the day ("friday
+// evening at 7:00"). At each position the longest phrase wins: "day after tomorrow" is not
+// "tomorrow".
 // A date without a year is the next such day, today included; a weekday alone the coming one,
 // one to seven days ahead; "next friday" the Friday of next week; a time alone is today.
 // Names ("May", "Jorv"), versions ("1.2.3"), percentages, impossible dates ("Feb 30",
@@ -39,6 +42,9 @@ public:
         bool fromWeekday = false;
         // A span such as "2-4pm", or the days of "Jan 20-22"; 0 when none.
         qint64 durationSeconds = 0;
+        // The time is a span of two bare hours beside the day ("tomorrow from 2 to 4",
+        // "fri 2-4"): nothing in the text marks it as a clock, its hours are as typed.
+        bool bareHourSpan = false;
 
         friend bool operator==(const Match &, const Match &) = default;
     };

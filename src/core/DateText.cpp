@@ -5,6 +5,7 @@
 #include <unicode/coll.h>
 #include <unicode/dtitvfmt.h>
 #include <unicode/dtptngen.h>
+#include <unicode/numfmt.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -176,6 +177,23 @@ QString relative(const QDateTime &moment, const QDateTime &now, const UserCalend
     icu::UnicodeString text;
     formatter.format(offset, unit, text, status);
     if (U_FAILURE(status)) return {};
+    return fromIcu(text);
+}
+
+QString digits(int number, const UserCalendar &calendar) {
+    thread_local QHash<QString, std::shared_ptr<icu::NumberFormat>> formats;
+    std::shared_ptr<icu::NumberFormat> &format = formats[calendar.localeName()];
+    UErrorCode status = U_ZERO_ERROR;
+    if (!format) {
+        format.reset(icu::NumberFormat::createInstance(icuLocale(calendar.localeName()), status));
+        if (U_FAILURE(status) || !format) {
+            format.reset();
+            return QString::number(number);
+        }
+        format->setGroupingUsed(false);
+    }
+    icu::UnicodeString text;
+    format->format(static_cast<int32_t>(number), text);
     return fromIcu(text);
 }
 

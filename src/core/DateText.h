@@ -29,6 +29,9 @@ namespace DateText {
 // them: "yesterday", "3 hours ago", "in 2 days", "now". Units are written out in full.
 [[nodiscard]] QString relative(const QDateTime &moment, const QDateTime &now,
                                const UserCalendar &calendar);
+
+// A whole number in the locale's own digits, without grouping ("24", "٢٤").
+[[nodiscard]] QString digits(int number, const UserCalendar &calendar);
 } // namespace DateText
 
 // Compares two texts the way the user's locale sorts them, ignoring letter case.

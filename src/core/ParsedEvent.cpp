@@ -244,6 +244,12 @@ struct DatePhrase {
     QList<DateDetector::Match> parts; // in text order
 };
 
+// A time cue in the phrase, or two bare hours the detector read as a span beside a day
+// ("tomorrow from 2 to 4"), which no cue pattern tells from "1-2 people".
+bool hasTime(const Patterns &p, const DateDetector::Match &match, const QString &phrase) {
+    return match.bareHourSpan || isFound(p.timeCue, phrase);
+}
+
 std::optional<qsizetype> nearestDay(const QList<DateDetector::Match> &matches, qsizetype from) {
     for (qsizetype i = from - 1; i >= 0; --i) {
         if (matches[i].hasDay) return i;
@@ -260,7 +266,7 @@ std::optional<DatePhrase> pickDatePhrase(const Patterns &p, const DateDetector &
     if (matches.isEmpty()) return std::nullopt;
     qsizetype picked = matches.size() - 1;
     for (qsizetype i = matches.size() - 1; i >= 0; --i) {
-        if (isFound(p.timeCue, w.mid(matches[i].start, matches[i].length))) {
+        if (hasTime(p, matches[i], w.mid(matches[i].start, matches[i].length))) {
             picked = i;
             break;
         }
@@ -398,7 +404,7 @@ std::optional<ParsedEvent> ParsedEvent::parse(const QString &text,
         // From the clock as typed: `date` has moved a time in a spring-forward gap forward,
         // into or out of the hours that mean the afternoon.
         QTime clock = reading.time;
-        if (!allDayWord && isFound(p.timeCue, phrase)) {
+        if (!allDayWord && hasTime(p, reading, phrase)) {
             timed = true;
             const int hour = clock.hour();
             if (!isFound(p.explicitHalf, phrase) && !isFound(p.morningMeal, phrase) &&

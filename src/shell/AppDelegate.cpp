@@ -73,6 +73,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (GlobalShortcuts *shortcuts = m_platform.shortcuts) {
         shortcuts->define(HotKeyName::togglePanel, HotKeyName::togglePanelDefault);
         shortcuts->define(HotKeyName::joinNextCall, HotKeyName::joinNextCallDefault);
+        m_panel->followShortcuts(*shortcuts);
         shortcuts->onKeyUp(
             HotKeyName::togglePanel, [panel = QPointer<PanelController>(m_panel.get()),
                                       menuBar = QPointer<MenuBarController>(m_menuBar.get())] {

@@ -16,7 +16,9 @@
 #include "views/settings/SettingsWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -38,6 +40,15 @@ QList<PanelPlacement::Screen> currentScreens(qsizetype &primary) {
         screens.append({screen->geometry(), screen->availableGeometry()});
     }
     return screens;
+}
+
+// A path under the home folder as a person types it: "~/.local/share/calendars".
+QString typedPath(const QString &path) {
+    const QString home = QDir::homePath();
+    if (path.isEmpty() || home.isEmpty() || home == u"/") return path;
+    if (path == home) return QStringLiteral("~");
+    if (path.startsWith(home + u'/')) return u'~' + path.mid(home.size());
+    return path;
 }
 
 } // namespace
@@ -84,6 +95,7 @@ void PanelController::hostView() {
             [self] {
                 if (self) self->openPrivacySettings();
             },
+        .calendarFolder = typedPath(m_model.store().eventStore().folder()),
         .showSettings =
             [self] {
                 if (self && self->m_services.openSettings) self->m_services.openSettings();
@@ -102,7 +114,7 @@ void PanelController::hostView() {
             [self](const QUrl &link) {
                 if (self) MeetingLinks::open(link, self->m_workspace);
             },
-        // The sheet names the default keys, as shipped, whatever the user chose since.
+        // The keys as shipped, until the shortcuts themselves are followed.
         .togglePanelKeys = GlobalShortcuts::displayText(HotKeyName::togglePanelDefault),
         .joinNextCallKeys = GlobalShortcuts::displayText(HotKeyName::joinNextCallDefault),
     };
@@ -122,6 +134,21 @@ void PanelController::openPrivacySettings() {
     const QString folder = m_model.store().eventStore().folder();
     if (!folder.isEmpty()) m_workspace.openFolder(folder);
     close();
+}
+
+void PanelController::followShortcuts(GlobalShortcuts &shortcuts) {
+    const auto apply = [this, keys = QPointer<GlobalShortcuts>(&shortcuts)] {
+        if (!keys) return;
+        const auto text = [&](const QString &name) {
+            const std::optional<QKeyCombination> combination = keys->shortcut(name);
+            return combination ? GlobalShortcuts::displayText(*combination)
+                               : QStringLiteral("Not set");
+        };
+        m_view->setGlobalShortcutTexts(text(HotKeyName::togglePanel),
+                                       text(HotKeyName::joinNextCall));
+    };
+    apply();
+    connect(&shortcuts, &GlobalShortcuts::shortcutChanged, this, apply);
 }
 
 PanelController::~PanelController() {

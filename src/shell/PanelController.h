@@ -19,6 +19,7 @@ class QWidget;
 namespace tarvel {
 
 class FloatingPanel;
+class GlobalShortcuts;
 class OutsideClickWatch;
 class PanelModel;
 class PanelView;
@@ -74,6 +75,9 @@ public:
     void setAppMenuServices(AppMenus::AppMenuServices services);
     // Shows the calendar folder, where access is given back, and closes, also when pinned.
     void openPrivacySettings();
+
+    // Names the shortcuts as they are now in the help sheet, and again whenever one changes.
+    void followShortcuts(GlobalShortcuts &shortcuts);
 
     // The key map over the model's current state; true when a command ran.
     bool handleKey(const PanelKey &key);

@@ -469,7 +469,11 @@ bool PanelModel::isBirthday(const Event &event) {
 
 void PanelModel::selectDate(const QDateTime &date) {
     const QDateTime day = m_calendar.startOfDay(date);
-    if (day == m_selectedDate) return;
+    if (day == m_selectedDate) {
+        // The same day again (Today, reopening) still brings a scrolled agenda back to it.
+        if (m_scrolledDate) returnToSelectedDay();
+        return;
+    }
     setSelectedDate(day);
     setSelectedRowID(std::nullopt);
     setShowDetails(false);
@@ -510,12 +514,18 @@ void PanelModel::shiftMonth(int months) {
     const int offset = (shown.year() - from.year()) * 12 + (shown.month() - from.month());
     const QDateTime to = m_calendar.addMonths(m_selectedDate, offset + months);
     if (!to.isValid()) return;
-    // Back to the selected day's own month: selecting it again would change nothing, so
-    // the header and grid leave the scrolled month here.
+    // Back to the selected day's own month: the header, the grid and the agenda leave the
+    // scrolled month together.
     if (m_calendar.isSameDay(to, m_selectedDate))
-        agendaScrolled(m_selectedDate);
+        returnToSelectedDay();
     else
         selectDate(to);
+}
+
+void PanelModel::returnToSelectedDay() {
+    agendaScrolled(m_selectedDate);
+    // Else the agenda, still scrolled, would report its top day again at its next layout.
+    emit firstDayRequested();
 }
 
 QList<PanelModel::AgendaRow> PanelModel::allRows() const {

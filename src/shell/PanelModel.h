@@ -224,6 +224,8 @@ signals:
     void searchCalendarIDChanged();
     void selectedResultIDChanged();
     void scrolledDateChanged();
+    // The agenda is to show its first day, the selected one, at its top again.
+    void firstDayRequested();
 
 private:
     void setSelectedDate(const QDateTime &date);
@@ -240,6 +242,10 @@ private:
     // The store moved to another zone: the days shown stay the same calendar days.
     void adoptStoreCalendar();
     void closeEntry();
+    // Shows the selected day's month and the agenda from its first day again.
+    void returnToSelectedDay();
+    // Without calendar access: says so and returns true.
+    bool refusedWithoutAccess();
     [[nodiscard]] QDateTime now() const;
     // Title, location, notes and calendar title, those present, in lower case.
     [[nodiscard]] static QString searchableText(const Event &event);

@@ -79,6 +79,8 @@ void PanelModel::closeEntry() {
 }
 
 void PanelModel::beginNewEntry() {
+    // Without access there is no entry bar to type into.
+    if (refusedWithoutAccess()) return;
     m_writtenSentence.clear();
     setEntryMode(EntryMode::makeNew());
     setEntryText(QString());
@@ -101,7 +103,8 @@ void PanelModel::commitEntry() {
     if (mode.isEdit() && m_entryText == m_writtenSentence) {
         // Reading the written sentence back may not give the event exactly (a title word
         // the parser takes for a date, a time zone it cannot name); an untouched sentence
-        // therefore changes nothing.
+        // therefore changes nothing, and the event stands as confirmed.
+        showToast(QStringLiteral("Saved"), resultToastSeconds);
         closeEntry();
         return;
     }

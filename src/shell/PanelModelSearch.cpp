@@ -66,11 +66,14 @@ constexpr qint64 kFirstSearchReachMs = 14 * qint64(24 * 60 * 60 * 1000);
 
 // --- search
 
+bool PanelModel::refusedWithoutAccess() {
+    if (m_store.access() == CalendarStore::Access::granted) return false;
+    showToast(QStringLiteral("Allow calendar access first"), resultToastSeconds);
+    return true;
+}
+
 void PanelModel::beginSearch() {
-    if (m_store.access() != CalendarStore::Access::granted) {
-        showToast(QStringLiteral("Allow calendar access first"), resultToastSeconds);
-        return;
-    }
+    if (refusedWithoutAccess()) return;
     closeEntry();
     setShowDetails(false);
     setShowHelp(false);
@@ -374,6 +377,9 @@ void PanelModel::openSearchResult(const EventPtr &given) {
             settings.setActiveSetID(set.id);
             showToast(QStringLiteral("Switched to ") + set.name + QStringLiteral(" to show it"),
                       resultToastSeconds);
+        } else {
+            // The day is shown, but not the event: say why rather than nothing.
+            showToast(QStringLiteral("Not shown in ") + active->name, resultToastSeconds);
         }
     }
     reveal(event);

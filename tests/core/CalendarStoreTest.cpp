@@ -645,7 +645,7 @@ INSTANTIATE_TEST_SUITE_P(CalendarStoreTest, CalendarStoreGuard, ::testing::Value
 
 TEST_F(CalendarStoreTest, RefusalTexts) {
     EXPECT_EQ(CalendarStore::description(CalendarStore::EditError::notYours),
-              u"Someone else organizes this event. Change it in Calendar.");
+              u"Someone else organizes this event. Change it in your calendar app.");
     EXPECT_EQ(CalendarStore::description(CalendarStore::EditError::readOnly),
               u"This calendar is read-only.");
     const StoreError io{StoreError::Code::io, QStringLiteral("The disk is full.")};
@@ -731,7 +731,7 @@ TEST_F(CalendarStoreTest, RefusedEditsChangeAndSaveNothing) {
         store().update(invitation, parsed(QStringLiteral("Mine"), today(11), today(12)));
     ASSERT_FALSE(updated);
     EXPECT_EQ(updated.error().description(),
-              u"Someone else organizes this event. Change it in Calendar.");
+              u"Someone else organizes this event. Change it in your calendar app.");
     EXPECT_FALSE(store().shift(invitation, 60));
     EXPECT_FALSE(store().deleteEvent(invitation));
     EXPECT_FALSE(store().save(invitation, EventDraft::init(*invitation)));
@@ -1167,7 +1167,7 @@ TEST_F(CalendarStoreFolder, GuardsAndFailedWritesLeaveFilesAndRecordsAlone) {
     const EventPtr inv = only(QStringLiteral("Their meeting"), today(0), at(2026, 3, 3));
     ASSERT_TRUE(inv);
     EXPECT_EQ(m_store->deleteEvent(inv).error().description(),
-              u"Someone else organizes this event. Change it in Calendar.");
+              u"Someone else organizes this event. Change it in your calendar app.");
 
     const EventPtr m = only(QStringLiteral("Mine"), today(0), at(2026, 3, 3));
     ASSERT_TRUE(m);

@@ -23,6 +23,7 @@ struct Expected {
     bool hasTime = false;
     int durationMinutes = 0;
     bool fromWeekday = false;
+    bool bareHourSpan = false;
 };
 
 struct DetectCase {
@@ -43,6 +44,23 @@ const DetectCase kCases[] = {
     {"InDays", "in 3 days", {{"in 3 days", "2026-12-25T12:00:00-05:00"}}},
     {"InWeeks", "in 2 weeks", {{"in 2 weeks", "2027-01-05T12:00:00-05:00"}}},
     {"InAWeek", "in a week", {{"in a week", "2026-12-29T12:00:00-05:00"}}},
+    {"InDaysSpeltOut", "in two days", {{"in two days", "2026-12-24T12:00:00-05:00"}}},
+    {"DayAfterTomorrow",
+     "the day after tomorrow",
+     {{"the day after tomorrow", "2026-12-24T12:00:00-05:00"}}},
+    {"DayBeforeYesterday",
+     "day before yesterday",
+     {{"day before yesterday", "2026-12-20T12:00:00-05:00"}}},
+    {"WeekFromToday", "a week from today", {{"a week from today", "2026-12-29T12:00:00-05:00"}}},
+    {"DaysFromTomorrow",
+     "3 days from tomorrow",
+     {{"3 days from tomorrow", "2026-12-26T12:00:00-05:00"}}},
+    {"CountWithoutFromIsNoDay", "two weeks", {}},
+    {"ThisEvening", "this evening", {{"this evening", "2026-12-22T12:00:00-05:00"}}},
+    {"ThisEveningReadsBareClock",
+     "this evening at 7:00",
+     {{"this evening at 7:00", "2026-12-22T19:00:00-05:00", true}}},
+    {"ThisAlone", "this", {}},
 
     // Weekdays: the coming one, today's a week ahead; "next" is next week's.
     {"Weekday", "friday", {{"friday", "2026-12-25T12:00:00-05:00", false, 0, true}}},
@@ -170,6 +188,21 @@ const DetectCase kCases[] = {
     {"SpanToBareHourPastMidnight",
      "22:00 to 1",
      {{"22:00 to 1", "2026-12-22T22:00:00-05:00", true, 180}}},
+    // Two bare hours beside a day, as typed: the parser reads their half of the day.
+    {"BareHoursDashAfterDay",
+     "tomorrow 2-4",
+     {{"tomorrow 2-4", "2026-12-23T02:00:00-05:00", true, 120, false, true}}},
+    {"BareHoursFromBeforeDay",
+     "from 2 to 4 on friday",
+     {{"2 to 4 on friday", "2026-12-25T02:00:00-05:00", true, 120, true, true}}},
+    {"BareHoursAfterTonight",
+     "tonight 7-9",
+     {{"tonight 7-9", "2026-12-22T19:00:00-05:00", true, 120, false, true}}},
+    {"BareHoursToNeedFrom", "tomorrow 2 to 4", {{"tomorrow", "2026-12-23T12:00:00-05:00"}}},
+    {"BareHoursWithoutDay", "from 2 to 4", {}},
+    {"ClockThenDayThenPart",
+     "7:00 tomorrow evening",
+     {{"7:00 tomorrow evening", "2026-12-23T19:00:00-05:00", true}}},
     {"SpanWithDayAndDash",
      "tomorrow 2\u20134pm",
      {{"tomorrow 2\u20134pm", "2026-12-23T14:00:00-05:00", true, 120}}},
@@ -237,6 +270,7 @@ TEST_P(DateDetectorTest, FindsTheDates) {
         EXPECT_EQ(match.hasTime, want.hasTime);
         EXPECT_EQ(match.durationSeconds, want.durationMinutes * 60LL);
         EXPECT_EQ(match.fromWeekday, want.fromWeekday);
+        EXPECT_EQ(match.bareHourSpan, want.bareHourSpan);
     }
 }
 

@@ -85,7 +85,7 @@ TEST_P(PanelModelNeedsEvent, ShowsTheGuardsRefusal) {
     addTimed("inv", "Their meeting", ny(2026, 3, 4, 15), 60, invitation());
     selectEvent("inv");
     GetParam().command(model());
-    EXPECT_EQ(toast(), "Someone else organizes this event. Change it in Calendar.");
+    EXPECT_EQ(toast(), "Someone else organizes this event. Change it in your calendar app.");
     EXPECT_FALSE(model().pendingDeleteID());
     EXPECT_FALSE(model().entryMode());
     EXPECT_EQ(findEvent("Their meeting", ny(2026, 3, 4), ny(2026, 3, 5))->startDate(),
@@ -281,7 +281,7 @@ TEST_P(PanelModelSentence, WritesTheEventOut) {
 INSTANTIATE_TEST_SUITE_P(Sentences, PanelModelSentence, ::testing::ValuesIn(kSentences),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(PanelModelTest, AnUntouchedSentenceChangesNothing) {
+TEST_F(PanelModelTest, AnUntouchedSentenceChangesNothingAndSaysSaved) {
     // "Tue" in the title would read back as a date.
     addTimed("a", "Plan Tue offsite", ny(2026, 3, 4, 14), 60, {"LOCATION:HQ"});
     selectEvent("a");
@@ -290,6 +290,7 @@ TEST_F(PanelModelTest, AnUntouchedSentenceChangesNothing) {
     EXPECT_EQ(model().entryText(), "Plan Tue offsite Mar 4 2026 2:00PM 1h at HQ /Work");
     model().commitEntry();
     EXPECT_FALSE(model().entryMode());
+    EXPECT_EQ(toast(), "Saved");
     const EventPtr event = findEvent("Plan Tue offsite", ny(2026, 3, 4), ny(2026, 3, 5));
     ASSERT_TRUE(event);
     EXPECT_EQ(event->startDate(), ny(2026, 3, 4, 14));

@@ -227,7 +227,7 @@ TEST_F(PanelModelTest, OpeningAResultOutsideTheSetSwitchesToAllCalendars) {
     EXPECT_EQ(model().selectedRow()->event()->title(), "Dentist");
 }
 
-TEST_F(PanelModelTest, WithoutAnAllCalendarsSetTheActiveSetStays) {
+TEST_F(PanelModelTest, WithoutAnAllCalendarsSetTheActiveSetStaysAndTheToastSaysWhy) {
     addCalendar("home", "Home");
     addTimed("a", "Dentist", ny(2026, 3, 12, 9), 60, {}, "home");
     model();
@@ -236,7 +236,7 @@ TEST_F(PanelModelTest, WithoutAnAllCalendarsSetTheActiveSetStays) {
     search("dentist");
     model().openSearchResult();
     EXPECT_EQ(settings().activeSet()->id, work.id);
-    EXPECT_FALSE(model().toast());
+    EXPECT_EQ(model().toast(), "Not shown in Work only");
     EXPECT_EQ(model().selectedDate(), ny(2026, 3, 12));
     EXPECT_FALSE(model().selectedRowID());
 }
@@ -247,7 +247,7 @@ TEST_F(PanelModelTest, OpeningWithNoResultsKeepsTheSearchOpen) {
     EXPECT_TRUE(model().isSearching());
 }
 
-TEST_F(PanelModelTest, SearchNeedsCalendarAccess) {
+TEST_F(PanelModelTest, SearchAndNewEntryNeedCalendarAccess) {
     // No store folder yet, and nobody has asked for access.
     QDir(rootPath()).removeRecursively();
     m_startStore = false;
@@ -255,6 +255,12 @@ TEST_F(PanelModelTest, SearchNeedsCalendarAccess) {
     EXPECT_FALSE(model().isSearching());
     EXPECT_EQ(model().toast(), "Allow calendar access first");
     EXPECT_TRUE(model().searchCalendars().isEmpty());
+
+    // N and Tab: no entry mode without the bar to type in.
+    model().showToast("before", 3);
+    model().beginNewEntry();
+    EXPECT_FALSE(model().entryMode());
+    EXPECT_EQ(model().toast(), "Allow calendar access first");
 }
 
 // The listing looks near now first and widens only as far as it must; whatever the words,

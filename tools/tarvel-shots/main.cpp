@@ -147,6 +147,7 @@ struct Scene {
               PanelView::Actions{
                   .close = {},
                   .openPrivacySettings = {},
+                  .calendarFolder = {},
                   .showSettings = {},
                   .appMenu = {},
                   .popUpMenu = {},

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -57,6 +58,23 @@ Layout layout(const QFont &font, const QString &text) {
 
 qreal width(const QFont &font, const QString &text) {
     return layout(font, text).width;
+}
+
+QString elided(const QFont &font, const QString &text, qreal room) {
+    if (width(font, text) <= room) return text;
+    const QString ellipsis(QChar(u'\u2026'));
+    // Cut between characters a person reads as one, never inside a pair of surrogates.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.toEnd();
+    for (qsizetype end = graphemes.toPreviousBoundary(); end > 0;
+         end = graphemes.toPreviousBoundary()) {
+        QString cut = text.left(end);
+        while (!cut.isEmpty() && cut.back().isSpace())
+            cut.chop(1);
+        cut += ellipsis;
+        if (width(font, cut) <= room) return cut;
+    }
+    return width(font, ellipsis) <= room ? ellipsis : QString();
 }
 
 void draw(QPainter &painter, const QPointF &baseline, const QString &text) {

@@ -26,6 +26,8 @@ struct Layout {
 [[nodiscard]] qreal cellWidth(const QFont &font);
 [[nodiscard]] Layout layout(const QFont &font, const QString &text);
 [[nodiscard]] qreal width(const QFont &font, const QString &text);
+// The text cut at its end, with an ellipsis, to fit the width as drawn here.
+[[nodiscard]] QString elided(const QFont &font, const QString &text, qreal width);
 // Drawn with the painter's font and pen, starting at a point on the baseline.
 void draw(QPainter &painter, const QPointF &baseline, const QString &text);
 // Drawn with the painter's font and pen, aligned in a rectangle (horizontal and vertical

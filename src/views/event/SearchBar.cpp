@@ -141,12 +141,30 @@ qreal SearchBar::scopeRowHeight() const {
     return QFontMetricsF(scopeFont()).height();
 }
 
+qreal SearchBar::scopeNameLeft() const {
+    return kSidePadding + kScopePadding +
+           QFontMetricsF(scopeFont()).horizontalAdvance(QStringLiteral("In")) + kScopeSpacing;
+}
+
+QString SearchBar::shownScopeName() const {
+    const QFontMetricsF metrics(scopeFont());
+    // Up to the key hint at the row's other end, a spacing apart.
+    const qreal right = hintRect().left() - kScopeSpacing;
+    const qreal room =
+        std::max<qreal>(0, right - scopeNameLeft() - kChevronGap - kChevronWidth);
+    return metrics.elidedText(currentScopeName(), Qt::ElideRight, room);
+}
+
+QRectF SearchBar::hintRect() const {
+    const qreal right = width() - kSidePadding - kScopePadding;
+    const qreal hint = QFontMetricsF(scopeFont()).horizontalAdvance(hintText());
+    return {right - hint, scopeRowTop(), hint, scopeRowHeight()};
+}
+
 QRectF SearchBar::scopeButtonRect() const {
     const QFontMetricsF metrics(scopeFont());
-    const qreal left = kSidePadding + kScopePadding +
-                       metrics.horizontalAdvance(QStringLiteral("In")) + kScopeSpacing;
-    const qreal width = metrics.horizontalAdvance(currentScopeName()) + kChevronGap + kChevronWidth;
-    return {left, scopeRowTop(), width, scopeRowHeight()};
+    const qreal width = metrics.horizontalAdvance(shownScopeName()) + kChevronGap + kChevronWidth;
+    return {scopeNameLeft(), scopeRowTop(), width, scopeRowHeight()};
 }
 
 QSize SearchBar::sizeHint() const {
@@ -220,7 +238,7 @@ void SearchBar::paintEvent(QPaintEvent *) {
     painter.drawText(QRectF(left, top, right - left, height),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QStringLiteral("In"));
     const QRectF scope = scopeButtonRect();
-    const QString name = currentScopeName();
+    const QString name = shownScopeName();
     painter.drawText(QRectF(scope.left(), top, metrics.horizontalAdvance(name), height),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
     // The menu's down chevron.
@@ -233,8 +251,8 @@ void SearchBar::paintEvent(QPaintEvent *) {
     painter.setPen(QPen(color, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(chevron);
     painter.setPen(color);
-    painter.drawText(QRectF(left, top, right - left, height),
-                     Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, hintText());
+    painter.drawText(hintRect(), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                     hintText());
 }
 
 SearchBar::Target SearchBar::targetAt(const QPointF &point) const {

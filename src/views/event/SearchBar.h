@@ -60,6 +60,9 @@ public:
     [[nodiscard]] QRectF fieldRowRect() const;
     [[nodiscard]] QRectF clearButtonRect() const;
     [[nodiscard]] QRectF scopeButtonRect() const;
+    // The scope's name as drawn, cut at its end before it reaches the key hint.
+    [[nodiscard]] QString shownScopeName() const;
+    [[nodiscard]] QRectF hintRect() const;
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
@@ -81,6 +84,7 @@ private:
     [[nodiscard]] qreal scopeRowTop() const;
     [[nodiscard]] qreal scopeRowHeight() const;
     [[nodiscard]] QString currentScopeName() const;
+    [[nodiscard]] qreal scopeNameLeft() const;
 
     PanelModel &m_model;
     QLineEdit *m_field = nullptr; // child

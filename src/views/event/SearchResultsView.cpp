@@ -253,9 +253,18 @@ bool SearchResultsView::hasTail() const {
                      m_ids.isEmpty() ? std::nullopt : std::optional<QString>(m_ids.front()));
 }
 
+std::optional<QString> SearchResultsView::dividerID() const {
+    if (m_results.isEmpty()) return std::nullopt;
+    // When every result has ended, the last one is the default but nothing is still to come.
+    const EventPtr upcoming = m_model.defaultSearchResult(m_results);
+    if (!upcoming || upcoming->endDate() < now()) return std::nullopt;
+    return PanelModel::searchResultID(*upcoming);
+}
+
 void SearchResultsView::relayout() {
     m_blocks.clear();
     const std::optional<QString> upcoming = upcomingID();
+    const std::optional<QString> marked = dividerID();
     const std::optional<QString> first =
         m_ids.isEmpty() ? std::nullopt : std::optional<QString>(m_ids.front());
     const qreal row = rowHeight();
@@ -269,12 +278,17 @@ void SearchResultsView::relayout() {
             if (!m_blocks.empty()) y += kSpacing;
             Block block;
             block.top = y;
-            block.divider = showsDivider(id, upcoming, first);
+            block.divider = showsDivider(id, marked, first);
             block.height = block.divider ? divider + kSpacing + row : row;
             y = block.bottom();
             m_blocks.push_back(block);
         }
-        if (showsTail(upcoming, first)) y += kSpacing + kTailHeight;
+        if (showsTail(upcoming, first)) {
+            // Room enough for the default result's block to reach the top, also when no
+            // divider makes the last block taller.
+            const qreal below = y - m_blocks[size_t(blockIndex(*upcoming))].top;
+            y += kSpacing + std::max(kTailHeight, kHeight - kVerticalPadding - kSpacing - below);
+        }
     }
     m_contentHeight = y + kVerticalPadding;
     updateScrollRange();
@@ -386,27 +400,32 @@ void SearchResultsView::wheelEvent(QWheelEvent *event) {
     event->accept();
 }
 
-void SearchResultsView::mousePressEvent(QMouseEvent *event) {
-    m_pressed = -1;
-    event->accept();
-    if (event->button() != Qt::LeftButton) return;
-    const QPointF point = event->position() + QPointF(0, scrollOffset());
+int SearchResultsView::rowAt(const QPointF &viewportPoint) const {
+    const QPointF point = viewportPoint + QPointF(0, scrollOffset());
     const int index = blockAt(point.y());
-    if (index < 0) return;
+    if (index < 0) return -1;
     // The divider above a row is no part of it.
     const auto row = rowRect(m_ids[index]);
-    if (row && row->contains(point)) m_pressed = index;
+    return row && row->contains(point) ? index : -1;
+}
+
+void SearchResultsView::mousePressEvent(QMouseEvent *event) {
+    m_pressed.reset();
+    event->accept();
+    if (event->button() != Qt::LeftButton) return;
+    if (const int index = rowAt(event->position()); index >= 0) m_pressed = m_ids[index];
 }
 
 void SearchResultsView::mouseReleaseEvent(QMouseEvent *event) {
-    const int pressed = std::exchange(m_pressed, -1);
+    const std::optional<QString> pressed = std::exchange(m_pressed, std::nullopt);
     event->accept();
-    if (pressed < 0 || event->button() != Qt::LeftButton) return;
-    const QPointF point = event->position() + QPointF(0, scrollOffset());
-    const auto row = rowRect(m_ids[pressed]);
-    if (!row || !row->contains(point)) return;
+    if (!pressed || event->button() != Qt::LeftButton) return;
+    // Typing may have rebuilt the list since the press: only the same result still under
+    // the pointer opens.
+    const int index = rowAt(event->position());
+    if (index < 0 || m_ids[index] != *pressed) return;
     // Held here: opening ends the search, which empties this list.
-    const EventPtr event_ = m_results[pressed];
+    const EventPtr event_ = m_results[index];
     m_model.openSearchResult(event_);
 }
 
@@ -529,13 +548,17 @@ void SearchResultsView::paintRow(QPainter &painter, const QRectF &rect, const Ev
     painter.setPen(look.color(Theme::pickText2));
     MonospacedDigits::draw(
         painter, QRectF(dateColumn.left(), dateColumn.top(), dateColumn.width(), dateLine),
-        Qt::AlignRight | Qt::AlignVCenter, dateLabel(event.startDate(), now, calendar));
+        Qt::AlignRight | Qt::AlignVCenter,
+        MonospacedDigits::elided(f.date, dateLabel(event.startDate(), now, calendar),
+                                 kDateColumnWidth));
     painter.setFont(f.time);
     painter.setPen(look.color(Theme::pickText3));
-    MonospacedDigits::draw(painter,
-                           QRectF(dateColumn.left(), dateColumn.top() + dateLine + kLineSpacing,
-                                  dateColumn.width(), lineHeight(f.time)),
-                           Qt::AlignRight | Qt::AlignVCenter, timeText(event, calendar));
+    MonospacedDigits::draw(
+        painter,
+        QRectF(dateColumn.left(), dateColumn.top() + dateLine + kLineSpacing, dateColumn.width(),
+               lineHeight(f.time)),
+        Qt::AlignRight | Qt::AlignVCenter,
+        MonospacedDigits::elided(f.time, timeText(event, calendar), kDateColumnWidth));
 
     // The calendar bar, as tall as the row's content.
     const QRectF bar(dateColumn.right() + kRowSpacing, content.top() + 1, kBarWidth,

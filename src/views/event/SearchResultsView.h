@@ -116,12 +116,16 @@ private:
     void refresh();
     void onSearchingChanged();
     void onSelectedResultChanged();
+    // The default result when it has not ended: the one "NOW" stands above.
+    [[nodiscard]] std::optional<QString> dividerID() const;
     void relayout();
     void updateScrollRange();
     void scrollToTopID(bool animated);
     [[nodiscard]] int targetOffset(const QString &id) const;
     [[nodiscard]] int blockIndex(const QString &id) const;
     [[nodiscard]] int blockAt(qreal contentY) const;
+    // The result whose row (not its divider) lies under the point; -1 for none.
+    [[nodiscard]] int rowAt(const QPointF &viewportPoint) const;
     [[nodiscard]] qreal contentWidth() const;
     [[nodiscard]] QDateTime now() const;
     void paintRow(QPainter &painter, const QRectF &rect, const Event &event, bool selected,
@@ -136,7 +140,7 @@ private:
     std::vector<Block> m_blocks;
     qreal m_contentHeight = 0;
     std::optional<QString> m_topID;
-    int m_pressed = -1;
+    std::optional<QString> m_pressed; // the identity of the result pressed on
     bool m_indicatorShown = false;
     QVariantAnimation *m_follow = nullptr; // child
     QTimer *m_indicatorTimer = nullptr;    // child

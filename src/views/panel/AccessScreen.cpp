@@ -35,13 +35,27 @@ AccessScreen::AccessScreen(Kind kind, QWidget *parent)
     setAccessibleName(message());
 }
 
+void AccessScreen::setFolder(const QString &folder) {
+    if (folder.isEmpty() || folder == m_folder) return;
+    m_folder = folder;
+    setFixedHeight(heightForWidth(PanelView::kWidth));
+    setAccessibleName(message());
+    update();
+}
+
+QString AccessScreen::drawnMessage() const {
+    // The folder's path stays whole on its line: no break after its slashes.
+    return message().replace(u'/', QStringLiteral("/\u2060"));
+}
+
 QString AccessScreen::message() const {
     switch (m_kind) {
     case Kind::request:
         return QStringLiteral("Tarvel needs access to your calendars.");
     case Kind::denied:
-        return QStringLiteral("Calendar access is turned off. Turn on Tarvel under Privacy & "
-                              "Security \u2192 Calendars, with Full Access.");
+        return QStringLiteral("Calendar access is turned off: Tarvel cannot read or write its "
+                              "calendar folder, %1. Give yourself read and write access to it.")
+            .arg(m_folder);
     }
     return {};
 }
@@ -51,7 +65,7 @@ QString AccessScreen::buttonText() const {
     case Kind::request:
         return QStringLiteral("Allow Calendar Access");
     case Kind::denied:
-        return QStringLiteral("Open Privacy Settings");
+        return QStringLiteral("Open Calendar Folder");
     }
     return {};
 }
@@ -60,7 +74,7 @@ QRectF AccessScreen::messageRect(qreal width) const {
     const qreal inner = std::max<qreal>(0, width - 2 * kPadding);
     // Wrapped over as many lines as it needs, never cut.
     const QRectF bounds =
-        QFontMetricsF(screenFont()).boundingRect(QRectF(0, 0, inner, 1e6), kWrapFlags, message());
+        QFontMetricsF(screenFont()).boundingRect(QRectF(0, 0, inner, 1e6), kWrapFlags, drawnMessage());
     return {kPadding, kPadding, inner, bounds.height()};
 }
 
@@ -91,7 +105,7 @@ void AccessScreen::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(screenFont());
     painter.setPen(look.color(Theme::pickText));
-    painter.drawText(messageRect(width()), kWrapFlags, message());
+    painter.drawText(messageRect(width()), kWrapFlags, drawnMessage());
 
     const QRectF button = buttonRect();
     painter.setOpacity(m_pressed ? kPressedOpacity : 1);

@@ -16,6 +16,9 @@ public:
     explicit AccessScreen(Kind kind, QWidget *parent = nullptr);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
+    // The calendar folder as the user would type it, named on the denied screen.
+    void setFolder(const QString &folder);
+    [[nodiscard]] const QString &folder() const { return m_folder; }
     [[nodiscard]] QString message() const;
     [[nodiscard]] QString buttonText() const;
     [[nodiscard]] QRectF buttonRect() const;
@@ -32,10 +35,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    [[nodiscard]] QString drawnMessage() const;
     [[nodiscard]] QRectF messageRect(qreal width) const;
     [[nodiscard]] QRectF buttonRect(qreal width) const;
 
     Kind m_kind;
+    QString m_folder = QStringLiteral("~/.local/share/calendars");
     bool m_pressed = false;
 };
 

@@ -155,6 +155,10 @@ AgendaView::AgendaView(PanelModel &model, QWidget *parent)
         connect(&m_model, signal, this, &AgendaView::invalidateLayout);
     connect(&m_model, &PanelModel::selectedDateChanged, this,
             [this] { m_scrollToFirstDay = true; });
+    connect(&m_model, &PanelModel::firstDayRequested, this, [this] {
+        m_scrollToFirstDay = true;
+        invalidateLayout();
+    });
     connect(&m_model, &PanelModel::selectedRowIDChanged, this, [this] {
         invalidateLayout();
         // After the event that changed it has set everything it sets: a double click sets
@@ -466,16 +470,11 @@ void AgendaView::checkFooter() {
     const bool inView = isVisible() && !m_items.empty() && footerRect().intersects(visible);
     if (!inView || !growing) {
         m_spinTimer->stop();
-        if (!inView) m_footerArmed = true;
         return;
     }
     if (!m_spinTimer->isActive()) m_spinTimer->start();
-    // Growing again while the footer stays in view would repeat until a year is shown:
-    // it grows when it comes into view, and once more when the agenda's content changes.
-    const std::pair<QDateTime, qint64> content{m_model.selectedDate(), m_model.store().version()};
-    if (!m_footerArmed && m_lastGrowth == content) return;
-    m_footerArmed = false;
-    m_lastGrowth = content;
+    // A step a turn: the layout after it settles here again, and a sparse agenda goes on
+    // growing while its end stays in view, until it is out of view or a year is listed.
     m_model.extendAgenda();
 }
 

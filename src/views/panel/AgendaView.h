@@ -162,8 +162,6 @@ private:
     Hit m_pressed;
     bool m_scrollToFirstDay = false;
     bool m_settlePending = false;
-    bool m_footerArmed = true;
-    std::optional<std::pair<QDateTime, qint64>> m_lastGrowth; // selected day, store version
     int m_spinPhase = 0;
     bool m_indicatorShown = false;
 

@@ -5,11 +5,13 @@
 #include "views/common/ViewLook.h"
 
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextOption>
+#include <QToolTip>
 
 #include <tuple>
 
@@ -138,6 +140,36 @@ HelpOverlay::Layout HelpOverlay::layout() const {
     return l;
 }
 
+void HelpOverlay::setSections(QList<Section> sections) {
+    m_sections = std::move(sections);
+    updateScrollRange();
+    viewport()->update();
+}
+
+void HelpOverlay::setRowToolTips(QHash<QString, QString> byKeys) {
+    m_toolTips = std::move(byKeys);
+}
+
+bool HelpOverlay::viewportEvent(QEvent *event) {
+    if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
+    auto *help = static_cast<QHelpEvent *>(event);
+    const QPointF point = help->pos() + QPointF(0, verticalScrollBar()->value());
+    const QList<RowGeometry> rows = rowGeometry();
+    QString tip;
+    qsizetype index = 0;
+    for (const Section &section : std::as_const(m_sections)) {
+        for (const Row &row : section.rows) {
+            const RowGeometry &g = rows.at(index++);
+            if (g.keys.united(g.description).contains(point)) tip = rowToolTip(row.keys);
+        }
+    }
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, viewport());
+    return true;
+}
+
 QList<HelpOverlay::RowGeometry> HelpOverlay::rowGeometry() const {
     return layout().rows;
 }
@@ -250,7 +282,8 @@ QList<AccessibleItem> HelpOverlay::accessibleItems() const {
             const RowGeometry place = geometry.value(index++);
             for (const auto &[text, rect, description] :
                  {std::tuple{row.keys, place.keys.toAlignedRect(), section.title},
-                  std::tuple{row.description, place.description.toAlignedRect(), QString()}}) {
+                  std::tuple{row.description, place.description.toAlignedRect(),
+                             rowToolTip(row.keys)}}) {
                 QAccessible::State state;
                 state.offscreen = !visible.intersects(rect);
                 items.append({QAccessible::Cell, text, description, rect.translated(origin), state, {}});

@@ -3,6 +3,7 @@
 #include "views/common/AccessibleItems.h"
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -40,6 +41,10 @@ public:
     HelpOverlay(std::function<void()> dismiss, QList<Section> sections, QWidget *parent = nullptr);
 
     [[nodiscard]] const QList<Section> &sections() const { return m_sections; }
+    void setSections(QList<Section> sections);
+    // A note shown as the tooltip of the row with these key texts.
+    void setRowToolTips(QHash<QString, QString> byKeys);
+    [[nodiscard]] QString rowToolTip(const QString &keys) const { return m_toolTips.value(keys); }
     // Row by row, in section order.
     [[nodiscard]] QList<RowGeometry> rowGeometry() const;
     // The "Done" button, in the sheet's own coordinates.
@@ -59,6 +64,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     struct Layout;
@@ -68,6 +74,7 @@ private:
 
     std::function<void()> m_dismiss;
     QList<Section> m_sections;
+    QHash<QString, QString> m_toolTips;
     bool m_donePressed = false;
 };
 

@@ -89,6 +89,12 @@ QStringList MonthGridView::weekdaySymbols(const UserCalendar &calendar) {
     return rotatedWeekdays(sundayFirst, calendar.firstWeekday());
 }
 
+QString MonthGridView::dayNumber(const QDateTime &day, const UserCalendar &calendar) {
+    // The grid's own day of the month, not a date pattern's: a locale's pattern may count
+    // in another calendar (Persian) or add a day sign ("24日").
+    return DateText::digits(calendar.date(day).day(), calendar);
+}
+
 int MonthGridView::todayColumn(const UserCalendar &calendar, const QDateTime &today) {
     return (calendar.weekday(today) - weekdayNumber(calendar.firstWeekday()) + kColumns) % kColumns;
 }
@@ -204,8 +210,7 @@ void MonthGridView::paintEvent(QPaintEvent *) {
             numberColor = Theme::pickText;
         painter.setFont(isToday || isSelected ? semibold : regular);
         painter.setPen(look.color(numberColor));
-        MonospacedDigits::draw(painter, number, Qt::AlignCenter,
-                               QString::number(calendar.date(day).day()));
+        MonospacedDigits::draw(painter, number, Qt::AlignCenter, dayNumber(day, calendar));
 
         const QList<RGB> dots = m_model.dayDots().value(day);
         if (dots.isEmpty()) continue;

@@ -51,6 +51,8 @@ public:
     [[nodiscard]] static QStringList rotatedWeekdays(const QStringList &sundayFirst,
                                                      Qt::DayOfWeek firstWeekday);
     // The header column of today's weekday, 0 to 6.
+    // The day of the month in the locale's digits.
+    [[nodiscard]] static QString dayNumber(const QDateTime &day, const UserCalendar &calendar);
     [[nodiscard]] static int todayColumn(const UserCalendar &calendar, const QDateTime &today);
     // The week holding the first grid day equal to the anchor; none when it is not shown.
     [[nodiscard]] static std::optional<int> highlightedWeek(const QList<QDateTime> &days,

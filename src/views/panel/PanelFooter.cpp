@@ -31,6 +31,7 @@ constexpr qreal kSetSpacing = 3;
 constexpr qreal kSetChevronSize = 8;
 constexpr qreal kGearSize = 12;
 constexpr qreal kPressedOpacity = 0.5;
+constexpr int kToastFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 
 QFont footerFont() {
     return Fonts::system(PanelFooter::kFontSize);
@@ -53,10 +54,13 @@ struct PanelFooter::Layout {
     QRectF leading; // the toast's room, or the "Shortcuts" button
     QRectF keyCap;
     QRectF shortcutsText;
+    bool buttons = true; // false while a toast takes the whole width
     QRectF setButton;
     QRectF setText;
+    QString setName; // cut to its room
     QRectF setChevron;
     QRectF gear;
+    QString toast; // as drawn: whole where two lines of the whole width hold it
 };
 
 PanelFooter::PanelFooter(PanelModel &model, QWidget *parent)
@@ -113,56 +117,93 @@ QList<AccessibleItem> PanelFooter::accessibleItems() const {
                   m_toast ? QRect() : l.leading.toAlignedRect(), shortcutsState, [self] {
                       if (self) emit self->shortcutsClicked();
                   }});
+    // A toast that takes the whole width hides the two menus while it shows.
+    QAccessible::State menuState;
+    menuState.invisible = !l.buttons;
     items.append({QAccessible::ButtonMenu, QStringLiteral("Calendar set: ") + setName(),
-                  toolTip(Button::calendarSet), l.setButton.toAlignedRect(), {},
-                  [self, at, rect = l.setButton] {
+                  toolTip(Button::calendarSet), l.buttons ? l.setButton.toAlignedRect() : QRect(),
+                  menuState, [self, at, rect = l.setButton] {
                       if (self) emit self->setMenuRequested(at(rect));
                   }});
     items.append({QAccessible::ButtonMenu, QStringLiteral("Menu"), toolTip(Button::gear),
-                  l.gear.toAlignedRect(), {}, [self, at, rect = l.gear] {
+                  l.buttons ? l.gear.toAlignedRect() : QRect(), menuState,
+                  [self, at, rect = l.gear] {
                       if (self) emit self->appMenuRequested(at(rect));
                   }});
     return items;
+}
+
+qreal PanelFooter::lineHeight() {
+    return std::max({QFontMetricsF(footerFont()).height(), KeyCap::capSize(helpKey()).height(),
+                     Symbols::extent(kGearSize)});
+}
+
+QString PanelFooter::wrappedToast(const QString &toast, qreal width, int *lines) {
+    const QFontMetricsF metrics(footerFont());
+    const auto lineCount = [&](const QString &text) {
+        const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), kToastFlags, text);
+        return int(std::lround(bounds.height() / metrics.lineSpacing()));
+    };
+    QString shown = toast;
+    // Longer than two lines (a long title): cut in the middle until two lines hold it.
+    for (qreal room = 2 * width; lineCount(shown) > kToastLines && room > 0; room -= width / 8)
+        shown = metrics.elidedText(toast, Qt::ElideMiddle, room);
+    if (lines) *lines = std::clamp(lineCount(shown), 1, kToastLines);
+    return shown;
 }
 
 PanelFooter::Layout PanelFooter::layout() const {
     Layout l;
     const QFontMetricsF metrics(footerFont());
     const QSizeF cap = KeyCap::capSize(helpKey());
-    const qreal lineHeight = std::max({metrics.height(), cap.height(), Symbols::extent(kGearSize)});
-    l.line =
-        QRectF(kHorizontalPadding, kVerticalPadding, width() - 2 * kHorizontalPadding, lineHeight);
+    const qreal line = lineHeight();
+    l.line = QRectF(kHorizontalPadding, kVerticalPadding, width() - 2 * kHorizontalPadding, line);
 
+    // A toast that does not fit beside the buttons takes the whole width while it shows,
+    // on a second line where one is not enough.
+    const qreal shortcutsWidth = cap.width() + kCapSpacing + metrics.horizontalAdvance(shortcutsText());
     const qreal gear = Symbols::extent(kGearSize);
-    l.gear = QRectF(l.line.right() - gear, l.line.top(), gear, lineHeight);
     const qreal chevron = Symbols::extent(kSetChevronSize);
-    const qreal nameWidth = metrics.horizontalAdvance(setName());
+    // The set's name takes what the "Shortcuts" button and the gear leave it.
+    const qreal nameRoom = std::max<qreal>(
+        0, l.line.width() - gear - kSetSpacing - chevron - 2 * kSpacing - shortcutsWidth);
+    l.setName = metrics.elidedText(setName(), Qt::ElideRight, nameRoom);
+    const qreal nameWidth = metrics.horizontalAdvance(l.setName);
     const qreal setWidth = nameWidth + kSetSpacing + chevron;
-    l.setButton = QRectF(l.gear.left() - kSpacing - setWidth, l.line.top(), setWidth, lineHeight);
-    l.setText = QRectF(l.setButton.left(), l.line.top(), nameWidth, lineHeight);
-    l.setChevron = QRectF(l.setText.right() + kSetSpacing, l.line.top(), chevron, lineHeight);
+    const qreal room = std::max<qreal>(0, l.line.width() - gear - setWidth - 2 * kSpacing);
+    if (m_toast && metrics.horizontalAdvance(*m_toast) > room) {
+        int lines = 1;
+        l.toast = wrappedToast(*m_toast, l.line.width(), &lines);
+        l.buttons = false;
+        l.leading = QRectF(l.line.left(), l.line.top(), l.line.width(),
+                           line + (lines - 1) * metrics.lineSpacing());
+        return l;
+    }
 
-    const qreal room = std::max<qreal>(0, l.setButton.left() - kSpacing - l.line.left());
+    l.gear = QRectF(l.line.right() - gear, l.line.top(), gear, line);
+    l.setButton = QRectF(l.gear.left() - kSpacing - setWidth, l.line.top(), setWidth, line);
+    l.setText = QRectF(l.setButton.left(), l.line.top(), nameWidth, line);
+    l.setChevron = QRectF(l.setText.right() + kSetSpacing, l.line.top(), chevron, line);
     if (m_toast) {
-        l.leading = QRectF(l.line.left(), l.line.top(), room, lineHeight);
+        l.toast = *m_toast;
+        l.leading = QRectF(l.line.left(), l.line.top(), room, line);
     } else {
-        const qreal capWidth = cap.width();
-        l.keyCap =
-            QRectF(QPointF(l.line.left(), l.line.top() + (lineHeight - cap.height()) / 2), cap);
-        const qreal textWidth = metrics.horizontalAdvance(shortcutsText());
-        l.leading = QRectF(l.line.left(), l.line.top(),
-                           std::min(room, capWidth + kCapSpacing + textWidth), lineHeight);
-        l.shortcutsText =
-            QRectF(l.line.left() + capWidth + kCapSpacing, l.line.top(),
-                   std::max<qreal>(0, l.leading.width() - capWidth - kCapSpacing), lineHeight);
+        l.keyCap = QRectF(QPointF(l.line.left(), l.line.top() + (line - cap.height()) / 2), cap);
+        l.leading = QRectF(l.line.left(), l.line.top(), std::min(room, shortcutsWidth), line);
+        l.shortcutsText = QRectF(l.line.left() + cap.width() + kCapSpacing, l.line.top(),
+                                 std::max<qreal>(0, l.leading.width() - cap.width() - kCapSpacing),
+                                 line);
     }
     return l;
 }
 
+QString PanelFooter::shownSetName() const {
+    return layout().setName;
+}
+
 std::optional<QString> PanelFooter::shownToast() const {
     if (!m_toast) return std::nullopt;
-    return QFontMetricsF(footerFont())
-        .elidedText(*m_toast, Qt::ElideMiddle, layout().leading.width());
+    return layout().toast;
 }
 
 QRectF PanelFooter::toastRect() const {
@@ -176,17 +217,18 @@ std::optional<QRectF> PanelFooter::buttonRect(Button button) const {
         if (m_toast) return std::nullopt;
         return l.leading;
     case Button::calendarSet:
+        if (!l.buttons) return std::nullopt;
         return l.setButton;
     case Button::gear:
+        if (!l.buttons) return std::nullopt;
         return l.gear;
     }
     return std::nullopt;
 }
 
 QSize PanelFooter::sizeHint() const {
-    const qreal line = std::max({QFontMetricsF(footerFont()).height(),
-                                 KeyCap::capSize(helpKey()).height(), Symbols::extent(kGearSize)});
-    return {0, qCeil(line + 2 * kVerticalPadding)};
+    const qreal content = m_toast ? std::max(lineHeight(), layout().leading.height()) : lineHeight();
+    return {0, qCeil(content + 2 * kVerticalPadding)};
 }
 
 void PanelFooter::fadeTo(qreal opacity) {
@@ -203,6 +245,7 @@ void PanelFooter::onFadeFinished() {
     if (m_toastOpacity > 0 || m_model.toast()) return;
     // Faded out: the "Shortcuts" button comes back.
     m_toast.reset();
+    updateGeometry();
     update();
     accessibility::nameChanged(this, 0);
 }
@@ -215,6 +258,8 @@ void PanelFooter::onToastChanged() {
     } else if (m_toast) {
         fadeTo(0);
     }
+    // A toast on two lines makes the footer taller while it shows.
+    updateGeometry();
     update();
     accessibility::nameChanged(this, 0);
 }
@@ -256,10 +301,10 @@ void PanelFooter::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(footerFont());
 
-    if (const std::optional<QString> toast = shownToast()) {
+    if (m_toast) {
         painter.setOpacity(m_toastOpacity);
         painter.setPen(look.color(Theme::pickText));
-        painter.drawText(l.leading, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, *toast);
+        painter.drawText(l.leading, kToastFlags, l.toast);
         painter.setOpacity(1);
     } else {
         painter.setOpacity(m_pressed == Button::shortcuts ? kPressedOpacity : 1);
@@ -270,9 +315,10 @@ void PanelFooter::paintEvent(QPaintEvent *) {
                          shortcutsText());
     }
 
+    if (!l.buttons) return;
     painter.setOpacity(m_pressed == Button::calendarSet ? kPressedOpacity : 1);
     painter.setPen(text2);
-    painter.drawText(l.setText, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, setName());
+    painter.drawText(l.setText, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l.setName);
     Symbols::draw(painter, l.setChevron, u"chevron.up.chevron.down", kSetChevronSize, text2);
     painter.setOpacity(m_pressed == Button::gear ? kPressedOpacity : 1);
     Symbols::draw(painter, l.gear, u"gearshape", kGearSize, text2);

@@ -24,16 +24,23 @@ public:
 
     static constexpr qreal kFontSize = 11.5;
     static constexpr int kToastFadeMs = 200;
+    // A toast too long for its room beside the buttons takes the whole width, on up to
+    // this many lines, and is cut in the middle only beyond them.
+    static constexpr int kToastLines = 2;
 
     explicit PanelFooter(PanelModel &model, QWidget *parent = nullptr);
 
     // The calendar-set button's text: the active set's name, "All calendars" without sets.
     [[nodiscard]] QString setName() const;
-    // The toast as drawn (cut in the middle to fit), while one is on screen, also fading out.
+    // That name as drawn, cut at its end where it would crowd the "Shortcuts" button.
+    [[nodiscard]] QString shownSetName() const;
+    // The toast as drawn (whole, or cut in the middle beyond two lines), while one is on
+    // screen, also fading out.
     [[nodiscard]] std::optional<QString> shownToast() const;
     [[nodiscard]] qreal toastOpacity() const { return m_toastOpacity; }
     [[nodiscard]] QRectF toastRect() const;
-    // None for the "Shortcuts" button while a toast takes its place.
+    // None for the "Shortcuts" button while a toast takes its place, and for the other two
+    // while a long toast takes the whole width.
     [[nodiscard]] std::optional<QRectF> buttonRect(Button button) const;
     [[nodiscard]] static QString toolTip(Button button);
 
@@ -59,6 +66,9 @@ protected:
 
 private:
     struct Layout;
+    [[nodiscard]] static qreal lineHeight();
+    // The toast wrapped to the width: whole within two lines, else cut in the middle.
+    [[nodiscard]] static QString wrappedToast(const QString &toast, qreal width, int *lines);
     [[nodiscard]] Layout layout() const;
     [[nodiscard]] std::optional<Button> buttonAt(QPointF point) const;
     void onToastChanged();

@@ -78,7 +78,7 @@ QList<HelpOverlay::Section> PanelView::helpSections(const QString &togglePanelKe
              {key(Qt::Key_X), QStringLiteral("Check off selected reminder")},
              {key(Qt::Key_I), QStringLiteral("Next invite waiting for a reply")},
              {key(Qt::Key_J), QStringLiteral("Join call (selected or next)")},
-             {key(Qt::Key_O), QStringLiteral("Open in Calendar")},
+             {key(Qt::Key_O), QStringLiteral("Open in calendar app")},
              {KeyLabel::text(Qt::CTRL | Qt::Key_F),
               QStringLiteral("Find an event (all calendars)")},
          }},
@@ -98,6 +98,19 @@ QList<HelpOverlay::Section> PanelView::helpSections(const QString &togglePanelKe
              {joinNextCallKeys, QStringLiteral("Join next call")},
          }},
     };
+}
+
+QHash<QString, QString> PanelView::helpToolTips() {
+    const QString years =
+        pair(Qt::ALT | Qt::SHIFT | Qt::Key_Left, Qt::ALT | Qt::SHIFT | Qt::Key_Right);
+    return {{years, QStringLiteral("Some window managers take these keys, openbox as shipped "
+                                   "among them (it moves the window to another desktop); free "
+                                   "them in its key settings to use them here.")}};
+}
+
+void PanelView::setGlobalShortcutTexts(const QString &togglePanelKeys,
+                                       const QString &joinNextCallKeys) {
+    m_help->setSections(helpSections(togglePanelKeys, joinNextCallKeys));
 }
 
 PanelView::PanelView(PanelModel &model, Actions actions, QWidget *parent)
@@ -146,6 +159,7 @@ PanelView::PanelView(PanelModel &model, Actions actions, QWidget *parent)
     m_searchResults = emptyBox(kMiddleHeight, m_middle);
     m_requestScreen = new AccessScreen(AccessScreen::Kind::request, m_middle);
     m_deniedScreen = new AccessScreen(AccessScreen::Kind::denied, m_middle);
+    m_deniedScreen->setFolder(m_actions.calendarFolder);
     for (QWidget *part : {m_agenda, m_searchResults, static_cast<QWidget *>(m_requestScreen),
                           static_cast<QWidget *>(m_deniedScreen)})
         m_middleLayout->addWidget(part);
@@ -159,6 +173,7 @@ PanelView::PanelView(PanelModel &model, Actions actions, QWidget *parent)
     m_help =
         new HelpOverlay([model = &m_model] { model->setShowHelp(false); },
                         helpSections(m_actions.togglePanelKeys, m_actions.joinNextCallKeys), this);
+    m_help->setRowToolTips(helpToolTips());
     m_frame = new PanelFrame(this);
 
     connect(m_requestScreen, &AccessScreen::buttonClicked, this, &PanelView::requestCalendarAccess);

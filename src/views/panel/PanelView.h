@@ -3,6 +3,7 @@
 #include "platform/statusitem/StatusMenuItem.h"
 #include "views/panel/HelpOverlay.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QString>
 #include <QUrl>
@@ -37,8 +38,10 @@ public:
     struct Actions {
         // Hides the panel.
         std::function<void()> close;
-        // Shows the user where calendar access is given back.
+        // Shows the user where calendar access is given back: the calendar folder.
         std::function<void()> openPrivacySettings;
+        // That folder as the user would type it ("~/.local/share/calendars").
+        QString calendarFolder;
         std::function<void()> showSettings;
         // The app menu, built afresh, whose settings, calendar and update items run
         // `beforeAction` first.
@@ -57,6 +60,11 @@ public:
     // The help sheet's table, with the global shortcuts' texts in its "Anywhere" rows.
     [[nodiscard]] static QList<HelpOverlay::Section> helpSections(const QString &togglePanelKeys,
                                                                   const QString &joinNextCallKeys);
+
+    // The help sheet's notes on rows whose keys the desktop may take, by their key texts.
+    [[nodiscard]] static QHash<QString, QString> helpToolTips();
+    // The global shortcuts as they are now, for the help sheet's "Anywhere" rows.
+    void setGlobalShortcutTexts(const QString &togglePanelKeys, const QString &joinNextCallKeys);
 
     // The views that come with quick entry and search; the view owns them from here on.
     void setEntryBar(QWidget *bar);

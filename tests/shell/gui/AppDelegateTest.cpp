@@ -14,6 +14,8 @@
 #include "shell/PanelModel.h"
 #include "shell/UpdateWindow.h"
 #include "shell/Updater.h"
+#include "views/panel/HelpOverlay.h"
+#include "views/panel/PanelView.h"
 #include "views/settings/SettingsWindow.h"
 
 #include <QElapsedTimer>
@@ -194,6 +196,23 @@ TEST_F(AppDelegateTest, ChangedShortcutIsNamedInTheHint) {
     launch();
     EXPECT_EQ(delegate->hotKeyHint(QStringLiteral("Icon hidden ·")),
               QStringLiteral("Icon hidden · Super+Shift+K"));
+}
+
+TEST_F(AppDelegateTest, TheHelpSheetNamesTheShortcutsAsTheyAreNow) {
+    shortcuts.setShortcut(HotKeyName::togglePanel, Qt::META | Qt::SHIFT | Qt::Key_K);
+    launch();
+    const auto anywhere = [&] {
+        QStringList keys;
+        for (const HelpOverlay::Row &row :
+             delegate->panel()->view()->helpOverlay()->sections().last().rows)
+            keys.append(row.keys);
+        return keys;
+    };
+    EXPECT_EQ(anywhere(), (QStringList{"Super+Shift+K", "Ctrl+Alt+J"}));
+    shortcuts.setShortcut(HotKeyName::joinNextCall, std::nullopt);
+    EXPECT_EQ(anywhere(), (QStringList{"Super+Shift+K", "Not set"}));
+    shortcuts.setShortcut(HotKeyName::togglePanel, Qt::CTRL | Qt::ALT | Qt::Key_C);
+    EXPECT_EQ(anywhere(), (QStringList{"Ctrl+Alt+C", "Not set"}));
 }
 
 struct ToggleCase {

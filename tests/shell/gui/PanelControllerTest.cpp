@@ -47,6 +47,20 @@ TEST_F(PanelControllerTest, ShowRefreshesTheStoreSelectsTodayAndPlacesUnderTheIt
     EXPECT_EQ(controller.panel()->width(), FloatingPanel::kContentWidth);
 }
 
+TEST_F(PanelControllerTest, ATwoLineToastGrowsTheShownPanelUntilItFades) {
+    controller.show(item);
+    ASSERT_TRUE(test::waitUntil([&] { return controller.panel()->isVisible(); }));
+    const QPoint at = controller.panel()->pos();
+    const int height = controller.panel()->height();
+    const QString text =
+        QStringLiteral("Someone else organizes this event. Change it in your calendar app.");
+    model.showToast(text, 0.4);
+    EXPECT_TRUE(test::waitUntil([&] { return controller.panel()->height() > height; }));
+    EXPECT_EQ(controller.view()->footer()->shownToast(), text);
+    EXPECT_EQ(controller.panel()->pos(), at);
+    EXPECT_TRUE(test::waitUntil([&] { return controller.panel()->height() == height; }));
+}
+
 TEST_F(PanelControllerTest, CloseClearsThePanelStateAndUnpinsButKeepsTheSelectedDay) {
     controller.show(item);
     model.selectDate(berlin(2026, 3, 20));

@@ -123,6 +123,20 @@ TEST_F(SearchBarTest, ChoosingAScopeStoresItAndTheLabelFollows) {
     EXPECT_EQ(SearchBar::scopeName(model().searchCalendarID(), model().searchCalendars()), u"Work");
 }
 
+TEST_F(SearchBarTest, ALongScopeNameIsCutBeforeTheKeyHint) {
+    const QString longName =
+        QStringLiteral("Parish council, allotment society and the school run rota");
+    addCalendar(QStringLiteral("long"), longName);
+    bar();
+    model().setSearchCalendarID(calendarID(longName));
+    EXPECT_TRUE(bar().shownScopeName().endsWith(u'\u2026')) << bar().shownScopeName().toStdString();
+    EXPECT_TRUE(longName.startsWith(bar().shownScopeName().chopped(1)));
+    EXPECT_LT(bar().scopeButtonRect().right(), bar().hintRect().left());
+    EXPECT_LE(bar().hintRect().right(), bar().width() - SearchBar::kSidePadding);
+    model().setSearchCalendarID(calendarID(QStringLiteral("R&D")));
+    EXPECT_EQ(bar().shownScopeName(), u"R&D");
+}
+
 TEST_F(SearchBarTest, AScopeWhoseCalendarWentAwaySearchesAllCalendarsAsItsLabelSays) {
     bar();
     model().setSearchCalendarID(calendarID(QStringLiteral("R&D")));

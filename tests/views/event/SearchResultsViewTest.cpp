@@ -115,14 +115,15 @@ TEST_F(SearchResultsViewTest, OnlyComingResultsOpenAtTheTopWithoutDivider) {
     EXPECT_EQ(view().scrollOffset(), 0);
 }
 
-TEST_F(SearchResultsViewTest, WhenEverythingHasEndedTheDividerStandsAboveTheLastRow) {
+TEST_F(SearchResultsViewTest, WhenEverythingHasEndedNoDividerStandsButTheListOpensAtTheLastRow) {
     addTimed(QStringLiteral("p1"), QStringLiteral("Old one"), ny(2026, 2, 2, 9), 30);
     addTimed(QStringLiteral("p2"), QStringLiteral("Old one"), ny(2026, 2, 9, 9), 30);
     search(QStringLiteral("old"));
     ASSERT_EQ(shownUids(), (QStringList{"p1", "p2"}));
-    const auto divider = view().dividerRect();
-    ASSERT_TRUE(divider);
-    EXPECT_EQ(int(divider->top()), blockTop(QStringLiteral("p2")));
+    // Nothing is still to come, so nothing is marked "NOW"; the last row still opens at the top.
+    EXPECT_EQ(view().upcomingID(), idOf(QStringLiteral("p2")));
+    EXPECT_FALSE(view().dividerRect());
+    EXPECT_EQ(view().rowRect(idOf(QStringLiteral("p2"))), view().blockRect(idOf(QStringLiteral("p2"))));
     EXPECT_TRUE(view().hasTail());
     EXPECT_EQ(view().scrollOffset(), blockTop(QStringLiteral("p2")));
 
@@ -196,6 +197,63 @@ TEST_F(SearchResultsViewTest, AClickOnARowOpensItInTheAgendaButOnTheDividerDoesN
     ASSERT_TRUE(selected && selected->event());
     EXPECT_TRUE(selected->event()->calendarItemIdentifier().endsWith(u"/f1"));
     EXPECT_TRUE(view().results().isEmpty());
+}
+
+TEST_F(SearchResultsViewTest, AReleaseOpensOnlyTheResultPressedOnWhenItIsStillUnderThePointer) {
+    struct Case {
+        const char *pressedUid;
+        QString typedBetween;
+        bool opens;
+    };
+    // Typing between press and release rebuilds the list under the pointer.
+    const Case cases[] = {
+        {"f5", QStringLiteral("plan review"), false}, // one result left, far above the press
+        {"f1", QStringLiteral("plan review"), true},  // the same result in the same place
+        {"f2", QStringLiteral("plan review"), false}, // the place is empty now
+        {"f2", QStringLiteral("sync"), false},        // another result in its place
+        {"f5", QStringLiteral("plan"), true},         // the same results
+    };
+    addTimed(QStringLiteral("f1"), QStringLiteral("Plan review"), ny(2026, 3, 5, 9), 30);
+    for (int i = 2; i <= 6; ++i)
+        addTimed(QStringLiteral("f%1").arg(i), QStringLiteral("Plan sync"), ny(2026, 3, 5 + i, 9),
+                 30);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.pressedUid) + " then " + c.typedBetween.toStdString());
+        search(QStringLiteral("plan"));
+        ASSERT_EQ(view().results().size(), 6);
+        const QRectF row = *view().rowRect(idOf(QString::fromLatin1(c.pressedUid)));
+        const QPoint at =
+            QPointF(row.center().x(), row.center().y() - view().scrollOffset()).toPoint();
+        QTest::mousePress(view().viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        model().setSearchText(c.typedBetween);
+        QTest::mouseRelease(view().viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_EQ(!model().isSearching(), c.opens);
+        if (c.opens) {
+            const auto selected = model().selectedRow();
+            ASSERT_TRUE(selected && selected->event());
+            EXPECT_TRUE(selected->event()->calendarItemIdentifier().endsWith(
+                u'/' + QString::fromLatin1(c.pressedUid)));
+        }
+        model().endSearch();
+    }
+}
+
+TEST_F(SearchResultsViewTest, ADateFromAnotherYearStaysInsideItsColumn) {
+    addTimed(QStringLiteral("y1"), QStringLiteral("Far off"), ny(2027, 9, 30, 9), 30);
+    search(QStringLiteral("far"));
+    ASSERT_EQ(shownUids(), QStringList{"y1"});
+    const QImage image = renderWindow();
+    const QRectF row = *view().rowRect(idOf(QStringLiteral("y1")));
+    // Left of the date column lies only the row's own padding, untouched by any text.
+    const int columnLeft = int(row.left() + SearchResultsView::kRowPadding);
+    const QColor tint = tinted(Theme::pickAccent, SearchResultsView::kSelectedOpacity);
+    for (int y = int(row.top()) + 2; y < int(row.bottom()) - 2; ++y) {
+        for (int x = int(row.left()) + 4; x < columnLeft - 1; ++x) {
+            const QColor seen = test::pixel(image, QPoint(x, y - view().scrollOffset()));
+            ASSERT_TRUE(test::near(seen, tint, 3)) << x << "," << y << " "
+                                                   << seen.name().toStdString();
+        }
+    }
 }
 
 TEST_F(SearchResultsViewTest, TheSelectedRowIsTintedAndEndedTitlesAreDimmed) {

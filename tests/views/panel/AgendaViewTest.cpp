@@ -5,10 +5,13 @@
 #include "views/panel/ReminderRow.h"
 
 #include "PanelViewFixture.h"
+#include "WaitUntil.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 using namespace tarvel;
 using namespace tarvel::testing;
@@ -297,6 +300,36 @@ TEST_F(AgendaViewTest, ChoosingAnotherDayPutsItsFirstDayAtTheTop) {
     EXPECT_FALSE(model().scrolledDate().has_value());
 }
 
+TEST_F(AgendaViewTest, TodayAgainOrAMonthBackBringsAScrolledAgendaToTheSelectedDay) {
+    struct Case {
+        const char *name;
+        std::function<void(PanelModel &)> action;
+    };
+    const Case cases[] = {
+        {"the selected day again", [](PanelModel &m) { m.selectDate(ny(2026, 3, 28, 15)); }},
+        {"a month back into its month", [](PanelModel &m) { m.shiftMonth(-1); }},
+    };
+    model().selectDate(ny(2026, 3, 28));
+    addBusyDays(QDate(2026, 3, 28), 10);
+    filesChanged();
+    AgendaView &view = agenda();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scrollTo(view.headerRect(ny(2026, 4, 2))->top());
+        ASSERT_EQ(model().scrolledDate(), ny(2026, 4, 2));
+        c.action(model());
+        settle(30);
+        EXPECT_EQ(model().selectedDate(), ny(2026, 3, 28));
+        EXPECT_FALSE(model().scrolledDate());
+        EXPECT_EQ(model().monthDays().constFirst(), ny(2026, 3, 1));
+        EXPECT_EQ(view.scrollOffset(), int(std::lround(view.headerRect(ny(2026, 3, 28))->top())));
+        // And so it stays through the next layout.
+        filesChanged();
+        settle(30);
+        EXPECT_FALSE(model().scrolledDate());
+    }
+}
+
 TEST_F(AgendaViewTest, SelectedRowIsEasedToTheMiddle) {
     addBusyDays(QDate(2026, 3, 4), 8);
     AgendaView &view = agenda();
@@ -311,19 +344,34 @@ TEST_F(AgendaViewTest, SelectedRowIsEasedToTheMiddle) {
     EXPECT_EQ(view.scrollOffset(), want);
 }
 
-TEST_F(AgendaViewTest, ShortAgendaGrowsOncePerChangeOfContent) {
-    addTimed("a", "Alpha", ny(2026, 3, 4, 11), 30);
-    AgendaView &view = agenda();
-    settle(100);
-    ASSERT_TRUE(view.footerRect().intersects(QRectF(0, 0, 320, 264)));
-    EXPECT_EQ(model().agendaLength(), 44);
-    settle(100);
-    EXPECT_EQ(model().agendaLength(), 44);
+struct SparseCase {
+    const char *name;
+    QList<std::pair<QString, int>> events; // title, days from today
+};
 
-    filesChanged();
-    settle(100);
-    EXPECT_EQ(model().agendaLength(), 74);
+const SparseCase kSparseCases[] = {
+    {"NothingAtAll", {}},
+    {"TodayAndIn58Days", {{"Alpha", 0}, {"Far", 58}}},
+};
+
+class AgendaSparse : public AgendaViewTest, public ::testing::WithParamInterface<SparseCase> {};
+
+TEST_P(AgendaSparse, GrowsWhileItsEndIsInViewUntilAYearIsListed) {
+    for (const auto &[title, days] : GetParam().events) {
+        const QDate day = QDate(2026, 3, 4).addDays(days);
+        addTimed(title, title, ny(day.year(), day.month(), day.day(), 11), 30);
+    }
+    AgendaView &view = agenda();
+    EXPECT_TRUE(
+        test::waitUntil([&] { return model().agendaLength() == PanelModel::kMaxAgendaLength; }));
+    for (const auto &[title, days] : GetParam().events)
+        EXPECT_TRUE(view.rowRect(row(title).id())) << title.toStdString();
+    // Its end, in view, reads "That's the next year" now instead of spinning.
+    EXPECT_TRUE(view.footerRect().intersects(QRectF(0, view.scrollOffset(), 320, 264)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Agendas, AgendaSparse, ::testing::ValuesIn(kSparseCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AgendaViewTest, FooterGrowsTheAgendaAsItComesIntoViewUpToAYear) {
     addBusyDays(QDate(2026, 3, 4), 60);

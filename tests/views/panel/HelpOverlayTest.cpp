@@ -5,8 +5,11 @@
 
 #include "ViewTestSupport.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 using namespace tarvel;
 
@@ -131,6 +134,30 @@ TEST_F(HelpOverlayTest, DoneDismissesOnce) {
     // A click elsewhere on the sheet does nothing.
     QTest::mouseClick(sheet.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 200));
     EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(HelpOverlayTest, TheYearRowsTooltipSaysTheDesktopMayTakeItsKeys) {
+    sheet.setRowToolTips(PanelView::helpToolTips());
+    sheet.show();
+    const QList<HelpOverlay::Row> rows = allRows();
+    const QList<HelpOverlay::RowGeometry> geometry = sheet.rowGeometry();
+    const auto hover = [&](qsizetype i) {
+        const QPoint at = geometry[i].description.center().toPoint() -
+                          QPoint(0, sheet.verticalScrollBar()->value());
+        QHelpEvent event(QEvent::ToolTip, at, sheet.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(sheet.viewport(), &event);
+        return QToolTip::text();
+    };
+    // Every other row first, as a shown tip lingers a moment after it is hidden.
+    qsizetype yearRow = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i].description == u"Previous / next year")
+            yearRow = i;
+        else
+            EXPECT_EQ(hover(i), QString()) << rows[i].keys.toStdString();
+    }
+    ASSERT_GE(yearRow, 0);
+    EXPECT_TRUE(hover(yearRow).contains(u"openbox")) << QToolTip::text().toStdString();
 }
 
 } // namespace

@@ -38,6 +38,23 @@ TEST_P(MonthGridWeekdays, StartAtTheFirstWeekday) {
 INSTANTIATE_TEST_SUITE_P(Calendars, MonthGridWeekdays, ::testing::ValuesIn(kWeekdayCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST(MonthGridRules, DayNumbersAreWrittenInTheLocalesDigits) {
+    struct Case {
+        const char *locale;
+        QString want;
+    };
+    const Case cases[] = {
+        {"en_US", QStringLiteral("24")},
+        {"ar_EG", QStringLiteral("\u0662\u0664")},
+        {"fa_IR", QStringLiteral("\u06F2\u06F4")}, // the grid's day, not the Persian one
+        {"ja_JP", QStringLiteral("24")}, // the number alone, no day sign
+    };
+    for (const Case &c : cases) {
+        const UserCalendar calendar(newYork(), Qt::Sunday, QString::fromLatin1(c.locale));
+        EXPECT_EQ(MonthGridView::dayNumber(ny(2026, 3, 24), calendar), c.want) << c.locale;
+    }
+}
+
 TEST(MonthGridRules, TodayColumnAndHighlightedWeek) {
     // 4 March 2026 is a Wednesday.
     const QDateTime wednesday = ny(2026, 3, 4);

@@ -48,6 +48,7 @@ protected:
             PanelView::Actions actions{
                 .close = [this] { ++m_calls.closes; },
                 .openPrivacySettings = [this] { ++m_calls.privacySettings; },
+                .calendarFolder = QStringLiteral("/srv/calendars"),
                 .showSettings = [this] { ++m_calls.settingsShown; },
                 .appMenu =
                     [this, services](std::function<void()> before) {
@@ -257,7 +258,11 @@ TEST_P(PanelViewPinned, OpenPrivacySettingsAlwaysCloses) {
     model().setPinned(GetParam().pinned);
     AccessScreen *screen = view().accessDeniedScreen();
     ASSERT_TRUE(screen->isVisibleTo(&view()));
-    EXPECT_EQ(screen->buttonText(), QStringLiteral("Open Privacy Settings"));
+    EXPECT_EQ(screen->buttonText(), QStringLiteral("Open Calendar Folder"));
+    // Why, on this system: the folder cannot be read or written, named where it is.
+    EXPECT_EQ(screen->message(),
+              u"Calendar access is turned off: Tarvel cannot read or write its calendar folder, "
+              u"/srv/calendars. Give yourself read and write access to it.");
 
     click(screen, screen->buttonRect().center());
 
@@ -418,22 +423,87 @@ TEST_F(PanelViewTest, AToastTakesThePlaceOfShortcutsAndFadesBackOut) {
     EXPECT_TRUE(footer->buttonRect(PanelFooter::Button::shortcuts).has_value());
 }
 
-TEST_F(PanelViewTest, ALongToastStaysOnOneLineCutInTheMiddle) {
-    const QString start = QStringLiteral("Someone else organizes this event");
-    const QString end = QStringLiteral("Change it in Calendar.");
-    const QString text = start + QStringLiteral(" with a much longer middle part. ") + end;
+TEST_F(PanelViewTest, EveryToastReadsWholeAtThePanelsWidth) {
+    struct Case {
+        QString text;
+        bool besideTheButtons;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Saved"), true},
+        {QStringLiteral("Moved 15 min later"), true},
+        {QStringLiteral("Someone else organizes this event. Change it in your calendar app."),
+         false},
+        {QStringLiteral("Invite 1 of 2. O opens it in Calendar to reply"), false},
+        {QStringLiteral("Press Ctrl+Backspace again to delete \u201CQuarterly planning "
+                        "review\u201D"),
+         false},
+        {QStringLiteral("All-day events move by day (Ctrl+\u2190 Ctrl+\u2192)"), false},
+    };
+    PanelFooter *footer = view().footer();
+    const QFontMetricsF metrics(Fonts::system(PanelFooter::kFontSize));
+    const int oneLine = footer->height();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        model().showToast(c.text, 3);
+        settle();
+        EXPECT_EQ(footer->shownToast(), c.text);
+        // As drawn, wrapped in its room: nothing runs out of it.
+        const QRectF room = footer->toastRect();
+        const QRectF drawn = metrics.boundingRect(room, Qt::AlignLeft | Qt::TextWordWrap, c.text);
+        EXPECT_LE(drawn.right(), room.right() + 0.5);
+        EXPECT_LE(drawn.bottom(), footer->height());
+        EXPECT_LE(footer->height(), oneLine + metrics.lineSpacing() + 1);
+        // Short ones leave the set and gear buttons; long ones have the width while they show.
+        EXPECT_EQ(footer->buttonRect(PanelFooter::Button::calendarSet).has_value(),
+                  c.besideTheButtons);
+        EXPECT_EQ(footer->buttonRect(PanelFooter::Button::gear).has_value(), c.besideTheButtons);
+    }
+    // One from the model itself.
+    settings().setSets({});
+    model().activateSet(4);
+    settle();
+    EXPECT_EQ(footer->shownToast(), model().toast());
+}
+
+TEST_F(PanelViewTest, ATooLongToastIsCutInTheMiddleWithinTwoLines) {
+    const QString start = QStringLiteral("Press Ctrl+Backspace again to delete");
+    const QString end = QStringLiteral("offsite\u201D");
+    const QString text =
+        start + QStringLiteral(" \u201C") + QString(QStringLiteral("very long title ")).repeated(12) +
+        end;
     model().showToast(text, 3);
     const std::optional<QString> shown = view().footer()->shownToast();
     ASSERT_TRUE(shown.has_value());
-    const qsizetype ellipsis = shown->indexOf(u'…');
+    const qsizetype ellipsis = shown->indexOf(u'\u2026');
     ASSERT_GT(ellipsis, 0) << shown->toStdString();
     EXPECT_TRUE(text.startsWith(shown->left(ellipsis)));
     EXPECT_TRUE(text.endsWith(shown->mid(ellipsis + 1)));
-    EXPECT_FALSE(shown->mid(ellipsis + 1).isEmpty());
+    EXPECT_TRUE(shown->startsWith(start));
+    EXPECT_TRUE(shown->endsWith(end));
+    const QFontMetricsF metrics(Fonts::system(PanelFooter::kFontSize));
     const QRectF room = view().footer()->toastRect();
-    EXPECT_LE(QFontMetricsF(Fonts::system(PanelFooter::kFontSize)).horizontalAdvance(*shown),
-              room.width());
-    EXPECT_LT(room.right(), view().footer()->buttonRect(PanelFooter::Button::calendarSet)->left());
+    EXPECT_LE(metrics.boundingRect(room, Qt::AlignLeft | Qt::TextWordWrap, *shown).height(),
+              2 * metrics.lineSpacing() + 1);
+}
+
+TEST_F(PanelViewTest, ALongSetNameIsCutBeforeItReachesShortcuts) {
+    const CalendarSet set{QUuid::createUuid(),
+                          QStringLiteral("Family, school, football club and the allotment"), {}};
+    settings().setSets({set});
+    PanelFooter *footer = view().footer();
+    EXPECT_TRUE(footer->shownSetName().endsWith(u'\u2026')) << footer->shownSetName().toStdString();
+    EXPECT_TRUE(set.name.startsWith(footer->shownSetName().chopped(1)));
+    const QRectF shortcuts = *footer->buttonRect(PanelFooter::Button::shortcuts);
+    const QRectF setButton = *footer->buttonRect(PanelFooter::Button::calendarSet);
+    const QRectF gear = *footer->buttonRect(PanelFooter::Button::gear);
+    const QFontMetricsF metrics(Fonts::system(PanelFooter::kFontSize));
+    // "Shortcuts" keeps its whole width, and the three stand apart.
+    EXPECT_GE(shortcuts.width(), metrics.horizontalAdvance(QStringLiteral("Shortcuts")));
+    EXPECT_LT(shortcuts.right(), setButton.left());
+    EXPECT_LT(setButton.right(), gear.left());
+    // A short name is shown whole.
+    settings().setSets({{QUuid::createUuid(), QStringLiteral("Home"), {}}});
+    EXPECT_EQ(footer->shownSetName(), QStringLiteral("Home"));
 }
 
 TEST_F(PanelViewTest, TheSetButtonNamesTheActiveSet) {
