@@ -132,28 +132,36 @@ public:
 
     QAccessible::Role role() const override { return m_source->accessibleRole(); }
 
-    int childCount() const override { return int(items().size()); }
+    // The view's own widgets, where it keeps them, come first.
+    [[nodiscard]] int widgetCount() const {
+        return m_source->accessibleKeepsWidgets() ? QAccessibleWidget::childCount() : 0;
+    }
+
+    int childCount() const override { return widgetCount() + int(items().size()); }
     QAccessibleInterface *child(int index) const override {
-        if (index < 0 || index >= childCount()) return nullptr;
-        return itemInterface(ItemAccessible::Kind::item, index);
+        const int widgets = widgetCount();
+        if (index < widgets) return index < 0 ? nullptr : QAccessibleWidget::child(index);
+        if (index - widgets >= int(items().size())) return nullptr;
+        return itemInterface(ItemAccessible::Kind::item, index - widgets);
     }
     int indexOfChild(const QAccessibleInterface *child) const override {
         for (auto it = m_children.cbegin(); it != m_children.cend(); ++it)
-            if (QAccessible::accessibleInterface(*it) == child) return it.key() < childCount() ? it.key() : -1;
-        return -1;
+            if (QAccessible::accessibleInterface(*it) == child)
+                return it.key() < int(items().size()) ? widgetCount() + it.key() : -1;
+        return widgetCount() > 0 ? QAccessibleWidget::indexOfChild(child) : -1;
     }
     QAccessibleInterface *childAt(int x, int y) const override {
         const QPoint local = m_view->mapFromGlobal(QPoint(x, y));
         const QList<AccessibleItem> &all = items();
         for (int i = 0; i < all.size(); ++i)
-            if (all[i].rect.contains(local)) return child(i);
-        return nullptr;
+            if (all[i].rect.contains(local)) return itemInterface(ItemAccessible::Kind::item, i);
+        return widgetCount() > 0 ? QAccessibleWidget::childAt(x, y) : nullptr;
     }
     QAccessibleInterface *focusChild() const override {
         const QList<AccessibleItem> &all = items();
         for (int i = 0; i < all.size(); ++i)
-            if (all[i].state.focused) return child(i);
-        return nullptr;
+            if (all[i].state.focused) return itemInterface(ItemAccessible::Kind::item, i);
+        return widgetCount() > 0 ? QAccessibleWidget::focusChild() : nullptr;
     }
 
     void *interface_cast(QAccessible::InterfaceType type) override {
@@ -167,14 +175,15 @@ public:
     QAccessibleInterface *summary() const override { return nullptr; }
     QAccessibleInterface *cellAt(int row, int column) const override {
         if (row < 0 || column < 0 || row >= rowCount() || column >= columnCount()) return nullptr;
-        return child(row * columns() + column);
+        if (row * columns() + column >= int(items().size())) return nullptr;
+        return itemInterface(ItemAccessible::Kind::item, row * columns() + column);
     }
     int selectedCellCount() const override { return int(selectedCells().size()); }
     QList<QAccessibleInterface *> selectedCells() const override {
         QList<QAccessibleInterface *> cells;
-        const int count = std::min<int>(rowCount() * columnCount(), childCount());
+        const int count = std::min<int>(rowCount() * columnCount(), int(items().size()));
         for (int i = 0; i < count; ++i)
-            if (items()[i].state.selected) cells.append(child(i));
+            if (items()[i].state.selected) cells.append(itemInterface(ItemAccessible::Kind::item, i));
         return cells;
     }
     QString columnDescription(int column) const override {
@@ -305,8 +314,10 @@ QAccessibleInterface *makeInterface(const QString &, QObject *object) {
 void send(QWidget *view, int index, QAccessible::Event type) {
     if (!view || index < 0) return;
     if (!alive().contains(view) && !QAccessible::isActive()) return;
+    auto *iface = dynamic_cast<SourceAccessible *>(QAccessible::queryAccessibleInterface(view));
+    if (!iface) return;
     QAccessibleEvent event(view, type);
-    event.setChild(index);
+    event.setChild(iface->widgetCount() + index);
     QAccessible::updateAccessibility(&event);
 }
 

@@ -32,6 +32,9 @@ public:
     [[nodiscard]] virtual QAccessible::Role accessibleRole() const { return QAccessible::Grouping; }
     // In reading order.
     [[nodiscard]] virtual QList<AccessibleItem> accessibleItems() const = 0;
+    // Whether the view's child widgets (a text field) come before its painted items; a
+    // scroll area's viewport and bars are none of the reader's business.
+    [[nodiscard]] virtual bool accessibleKeepsWidgets() const { return false; }
 
     // A table's shape: its first rows × columns items fill it row by row; the items after
     // them (a button under a table) are plain children. No columns: not a table.
@@ -46,7 +49,7 @@ namespace accessibility {
 // the first window shows.
 void install();
 
-// The item at `index` of `view` took the keyboard focus (the selection moved to it): the
+// The painted item at `index` of `view` took the keyboard focus (the selection moved to it): the
 // events that make a screen reader read it. Nothing is sent while no client listens.
 void focusMoved(QWidget *view, int index);
 

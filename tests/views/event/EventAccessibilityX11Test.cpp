@@ -4,7 +4,9 @@
 #include "views/common/AccessibleItems.h"
 #include "views/event/EventDetailPopover.h"
 #include "views/event/EventEditForm.h"
+#include "views/event/EntryBar.h"
 #include "views/event/EntryPreviewCard.h"
+#include "views/event/SearchBar.h"
 
 #include "../../shell/PanelModelFixture.h"
 
@@ -103,6 +105,50 @@ TEST_F(EventAccessibilityTest, PreviewCardReadsTheEventAsTyped) {
     EXPECT_EQ(read, shown);
     EXPECT_EQ(read.value(0), "Lunch w Jorv");
     EXPECT_TRUE(read.contains("Grits")) << read.join(" | ").toStdString();
+}
+
+TEST_F(EventAccessibilityTest, EntryAndSearchBarsKeepTheirFieldsAndNameTheirButtons) {
+    QWidget host;
+    host.resize(320, 200);
+    auto *entry = new EntryBar(model(), &host);
+    entry->setGeometry(0, 0, 320, 60);
+    host.show();
+    settle(20);
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(entry);
+    const auto childNamed = [](QAccessibleInterface *parent, const QString &name) -> QAccessibleInterface * {
+        for (int i = 0; i < parent->childCount(); ++i)
+            if (parent->child(i) && parent->child(i)->text(QAccessible::Name) == name) return parent->child(i);
+        return nullptr;
+    };
+    // The text field stays in the tree beside the painted button.
+    QAccessibleInterface *field = childNamed(bar, "Event");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    EXPECT_EQ(bar->indexOfChild(field), 0);
+    QAccessibleInterface *button = childNamed(bar, "New event");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_EQ(bar->child(bar->indexOfChild(button)), button);
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle(20);
+    EXPECT_TRUE(model().entryMode().has_value());
+    EXPECT_NE(childNamed(bar, EntryBar::hint(false)), nullptr);
+
+    // Search takes the place of the entry.
+    auto *search = new SearchBar(model(), &host);
+    search->setGeometry(0, 60, 320, 70);
+    search->show();
+    model().beginSearch();
+    settle(20);
+    QAccessibleInterface *searchBar = QAccessible::queryAccessibleInterface(search);
+    ASSERT_NE(childNamed(searchBar, "Find an event"), nullptr);
+    QAccessibleInterface *clear = childNamed(searchBar, "Clear");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->state().invisible);
+    model().setSearchText(QStringLiteral("lunch"));
+    settle(20);
+    EXPECT_FALSE(childNamed(searchBar, "Clear")->state().invisible);
+    EXPECT_NE(childNamed(searchBar, "Search in: All calendars"), nullptr);
 }
 
 } // namespace
