@@ -509,6 +509,65 @@ TEST_F(FolderStoreTest, AFilesOwnZoneIsReadFromTheFileAKnownOneFromTheSystem) {
     EXPECT_EQ(known[0]->startDate(), berlin(2024, 7, 5, 9));
 }
 
+// Every item of an Outlook invitation whatever its zone's name: a display name, in English
+// or translated (which the system cannot know and reads as the user's wall clock).
+struct DisplayNameCase {
+    const char *name;
+    const char *tzid; // in place of the fixture's
+    const char *zone; // the file's wall clock read in this zone
+};
+
+class FolderStoreDisplayNameTest : public FolderStoreTest,
+                                   public ::testing::WithParamInterface<DisplayNameCase> {};
+
+TEST_P(FolderStoreDisplayNameTest, ListsEveryItemAtItsTime) {
+    const DisplayNameCase &c = GetParam();
+    QByteArray bytes =
+        readAll(TempStore::fixturePath(QStringLiteral("outlook-display-name-zone.ics")));
+    bytes.replace("\"(UTC+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna\"", c.tzid);
+    store.writeItem(QStringLiteral("work/main"), QStringLiteral("outlook.ics"), bytes);
+    auto s = open();
+    const QTimeZone zone(c.zone);
+    const auto at = [&](const char *title, int day, int hour) {
+        return QString::fromUtf8(title) + u'@' +
+               QDateTime(QDate(2026, 3, day), QTime(hour, 0), zone).toUTC().toString(Qt::ISODate);
+    };
+    QStringList listed;
+    for (const EventPtr &e : s->events(berlin(2026, 3, 1), berlin(2026, 4, 1)))
+        listed.append(e->title() + u'@' + e->startDate().toUTC().toString(Qt::ISODate));
+    listed.sort();
+    QStringList want{at("Lunch with Ada", 5, 12), at("Roadmap sync (afternoon)", 9, 14),
+                     at("Roadmap sync", 2, 10), at("Roadmap sync", 16, 10),
+                     at("Roadmap sync", 23, 10)};
+    want.sort();
+    EXPECT_EQ(listed, want);
+}
+
+const DisplayNameCase kDisplayNameCases[] = {
+    {"Cities", "\"(UTC+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna\"",
+     "Europe/Amsterdam"},
+    {"Region", "\"(UTC-05:00) Eastern Time (US & Canada)\"", "America/New_York"},
+    {"WindowsId", "Tokyo Standard Time", "Asia/Tokyo"},
+    {"TranslatedIsTheUsersWallClock", "\"(UTC+09:00) 大阪、札幌、東京\"", "Europe/Berlin"},
+    {"UnknownIsTheUsersWallClock", "Mars Standard Time", "Europe/Berlin"},
+};
+INSTANTIATE_TEST_SUITE_P(Zones, FolderStoreDisplayNameTest, ::testing::ValuesIn(kDisplayNameCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FolderStoreTest, ZonesAFileDefinesReadEachItemOnce) {
+    store.copyFixture(QStringLiteral("work/main"), QStringLiteral("exchange-customized-zones.ics"));
+    auto s = open();
+    QStringList listed;
+    for (const EventPtr &e : s->events(berlin(2026, 3, 1), berlin(2026, 4, 1)))
+        listed.append(e->title() + u'@' + e->startDate().toTimeZone(kBerlin).toString(Qt::ISODate));
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("Stand-up (half past)@2026-03-05T09:30:00+01:00"),
+                                   QStringLiteral("Stand-up (late)@2026-03-03T11:00:00+01:00"),
+                                   QStringLiteral("Stand-up@2026-03-02T09:00:00+01:00"),
+                                   QStringLiteral("Stand-up@2026-03-04T09:00:00+01:00"),
+                                   QStringLiteral("Stand-up@2026-03-06T09:00:00+01:00")}));
+}
+
 // A DURATION's days and weeks are nominal: the item ends at the same wall-clock time,
 // 23 or 25 hours later over a daylight-saving change; its hours are exact.
 struct NominalDurationCase {
