@@ -16,19 +16,12 @@ namespace {
 
 using test::HostileFixture;
 using test::TempStore;
+using test::titlesAndStarts;
 
 const QTimeZone kBerlin("Europe/Berlin");
 
 QDateTime utc(int y, int mo, int d, int h = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, 0), Qt::UTC);
-}
-
-QStringList titlesAndStarts(const QList<EventPtr> &events) {
-    QStringList list;
-    for (const EventPtr &e : events)
-        list.append(e->title() + u'@' + e->startDate().toUTC().toString(Qt::ISODate));
-    list.sort();
-    return list;
 }
 
 class FolderStoreHostileTest : public ::testing::TestWithParam<HostileFixture> {

@@ -29,6 +29,7 @@ inline void PrintTo(const QString &value, std::ostream *os) {
 namespace {
 
 using test::TempStore;
+using test::titlesAndStarts;
 
 const QTimeZone kBerlin("Europe/Berlin");
 
@@ -532,15 +533,11 @@ TEST_P(FolderStoreDisplayNameTest, ListsEveryItemAtItsTime) {
         return QString::fromUtf8(title) + u'@' +
                QDateTime(QDate(2026, 3, day), QTime(hour, 0), zone).toUTC().toString(Qt::ISODate);
     };
-    QStringList listed;
-    for (const EventPtr &e : s->events(berlin(2026, 3, 1), berlin(2026, 4, 1)))
-        listed.append(e->title() + u'@' + e->startDate().toUTC().toString(Qt::ISODate));
-    listed.sort();
     QStringList want{at("Lunch with Ada", 5, 12), at("Roadmap sync (afternoon)", 9, 14),
                      at("Roadmap sync", 2, 10), at("Roadmap sync", 16, 10),
                      at("Roadmap sync", 23, 10)};
     want.sort();
-    EXPECT_EQ(listed, want);
+    EXPECT_EQ(titlesAndStarts(s->events(berlin(2026, 3, 1), berlin(2026, 4, 1))), want);
 }
 
 const DisplayNameCase kDisplayNameCases[] = {
@@ -554,19 +551,42 @@ const DisplayNameCase kDisplayNameCases[] = {
 INSTANTIATE_TEST_SUITE_P(Zones, FolderStoreDisplayNameTest, ::testing::ValuesIn(kDisplayNameCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(FolderStoreTest, ZonesAFileDefinesReadEachItemOnce) {
-    store.copyFixture(QStringLiteral("work/main"), QStringLiteral("exchange-customized-zones.ics"));
-    auto s = open();
-    QStringList listed;
-    for (const EventPtr &e : s->events(berlin(2026, 3, 1), berlin(2026, 4, 1)))
-        listed.append(e->title() + u'@' + e->startDate().toTimeZone(kBerlin).toString(Qt::ISODate));
-    listed.sort();
-    EXPECT_EQ(listed, (QStringList{QStringLiteral("Stand-up (half past)@2026-03-05T09:30:00+01:00"),
-                                   QStringLiteral("Stand-up (late)@2026-03-03T11:00:00+01:00"),
-                                   QStringLiteral("Stand-up@2026-03-02T09:00:00+01:00"),
-                                   QStringLiteral("Stand-up@2026-03-04T09:00:00+01:00"),
-                                   QStringLiteral("Stand-up@2026-03-06T09:00:00+01:00")}));
+// Files as producers write them, and every occurrence they list in March 2026, once.
+struct ListingCase {
+    const char *name;
+    const char *fixture;
+    QStringList listed; // titles and UTC starts
+};
+
+class FolderStoreListingTest : public FolderStoreTest,
+                               public ::testing::WithParamInterface<ListingCase> {};
+
+TEST_P(FolderStoreListingTest, ListsEveryItemOnce) {
+    store.copyFixture(QStringLiteral("work/main"), QString::fromLatin1(GetParam().fixture));
+    EXPECT_EQ(titlesAndStarts(open()->events(berlin(2026, 3, 1), berlin(2026, 4, 1))),
+              GetParam().listed);
 }
+
+const ListingCase kListingCases[] = {
+    // Zones Exchange could not match, defined in the file as "Customized Time Zone N".
+    {"ZonesTheFileDefines",
+     "exchange-customized-zones.ics",
+     {QStringLiteral("Stand-up (half past)@2026-03-05T08:30:00Z"),
+      QStringLiteral("Stand-up (late)@2026-03-03T10:00:00Z"),
+      QStringLiteral("Stand-up@2026-03-02T08:00:00Z"),
+      QStringLiteral("Stand-up@2026-03-04T08:00:00Z"),
+      QStringLiteral("Stand-up@2026-03-06T08:00:00Z")}},
+    // Invitations saved into one file one after the other; each object names its own zones.
+    {"SeveralCalendarObjects",
+     "several-calendar-objects.ics",
+     {QStringLiteral("Call with New York@2026-03-05T14:00:00Z"),
+      QStringLiteral("Call with Tokyo@2026-03-06T00:00:00Z"),
+      QStringLiteral("Design crit@2026-03-04T08:00:00Z"),
+      QStringLiteral("Design crit@2026-03-11T08:00:00Z"),
+      QStringLiteral("Design crit@2026-03-18T08:00:00Z")}},
+};
+INSTANTIATE_TEST_SUITE_P(Fixtures, FolderStoreListingTest, ::testing::ValuesIn(kListingCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A DURATION's days and weeks are nominal: the item ends at the same wall-clock time,
 // 23 or 25 hours later over a daylight-saving change; its hours are exact.
@@ -1129,6 +1149,54 @@ TEST_F(FolderStoreWriteTest, AFullDiskLeavesTheFileAsItWas) {
               filesBefore.join(u' ').toStdString())
         << "no temporary or partial file is left";
     EXPECT_TRUE(s->saveEvent(e, Span::thisEvent)) << "with room again the edit goes through";
+}
+
+// The file's calendar objects, each from its BEGIN line to the next one's.
+QByteArrayList calendarObjects(const QByteArray &text) {
+    QByteArrayList objects;
+    for (qsizetype at = text.indexOf("BEGIN:VCALENDAR"); at >= 0;) {
+        const qsizetype next = text.indexOf("BEGIN:VCALENDAR", at + 1);
+        objects.append(text.mid(at, next < 0 ? -1 : next - at));
+        at = next;
+    }
+    return objects;
+}
+
+TEST_F(FolderStoreWriteTest, AnEditInOneCalendarObjectKeepsTheOthersByteForByte) {
+    const struct {
+        const char *title;
+        QDateTime start; // of the occurrence edited
+        qsizetype object;
+    } cases[] = {
+        {"Design crit", utc(2026, 3, 11, 8), 0},
+        {"Call with New York", utc(2026, 3, 5, 14), 1},
+        {"Call with Tokyo", utc(2026, 3, 6, 0), 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString path = store.copyFixture(QStringLiteral("work/main"),
+                                               QStringLiteral("several-calendar-objects.ics"));
+        const QByteArrayList before = calendarObjects(readAll(path));
+        ASSERT_EQ(before.size(), 3);
+        auto s = open();
+        Event e = *onlyEvent(*s, c.start, c.start.addSecs(60));
+        e.setTitle(QStringLiteral("Renamed"));
+        const auto saved = s->saveEvent(e, Span::thisEvent);
+        ASSERT_TRUE(saved) << saved.error().description.toStdString();
+        const QByteArrayList after = calendarObjects(readAll(path));
+        ASSERT_EQ(after.size(), 3);
+        for (qsizetype i = 0; i < 3; ++i) {
+            if (i == c.object)
+                EXPECT_TRUE(after[i].contains(":Renamed\r\n")) << after[i].constData();
+            else
+                EXPECT_EQ(after[i], before[i]);
+        }
+        const auto renamed = eventsTitled(*open(), QStringLiteral("Renamed"), berlin(2026, 3, 1),
+                                          berlin(2026, 4, 1));
+        ASSERT_EQ(renamed.size(), 1);
+        EXPECT_EQ(renamed[0]->startDate(), c.start);
+        EXPECT_EQ(open()->events(berlin(2026, 3, 1), berlin(2026, 4, 1)).size(), 5);
+    }
 }
 
 TEST_F(FolderStoreWriteTest, RemovingASingleEventDeletesItsFile) {
