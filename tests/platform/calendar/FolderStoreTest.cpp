@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <unistd.h>
 
 namespace tarvel {
@@ -1116,7 +1117,11 @@ TEST_F(FolderStoreWriteTest, FileWhoseValuesLibicalWouldAlterIsNotRewritten) {
     EXPECT_EQ(readAll(path), bytes);
 }
 
-TEST_F(FolderStoreWriteTest, AFullDiskLeavesTheFileAsItWas) {
+// Where the disk fills up: before anything is written, part-way, or at a page.
+class FolderStoreFullDiskTest : public FolderStoreWriteTest,
+                                public ::testing::WithParamInterface<rlim_t> {};
+
+TEST_P(FolderStoreFullDiskTest, LeavesTheFileAsItWasAndSaysWhy) {
     const QString path =
         store.copyFixture(QStringLiteral("work/main"), QStringLiteral("google-meeting.ics"));
     const QByteArray before = readAll(path);
@@ -1124,7 +1129,7 @@ TEST_F(FolderStoreWriteTest, AFullDiskLeavesTheFileAsItWas) {
     const QStringList filesBefore = folder.entryList(QDir::Files);
     auto s = open();
     Event e = *onlyEvent(*s, berlin(2026, 3, 2), berlin(2026, 3, 4));
-    e.setNotes(QString(4000, u'x'));
+    e.setNotes(QString(8000, u'x'));
     EventPtr fresh = s->newEvent();
     fresh->setCalendar(calendarNamed(*s, QStringLiteral("work/main")));
     fresh->setTitle(QStringLiteral("Planning"));
@@ -1134,22 +1139,26 @@ TEST_F(FolderStoreWriteTest, AFullDiskLeavesTheFileAsItWas) {
     std::expected<void, StoreError> edited;
     std::expected<void, StoreError> created;
     {
-        FileSizeLimit limit(1024); // room for part of the new text only
+        FileSizeLimit limit(GetParam()); // room for part of the new text only
         ASSERT_TRUE(limit.isValid());
         edited = s->saveEvent(e, Span::thisEvent);
         created = s->saveEvent(*fresh, Span::thisEvent);
     }
     ASSERT_FALSE(edited);
     EXPECT_EQ(edited.error().code, StoreError::Code::io);
-    EXPECT_TRUE(edited.error().description.startsWith(u"Could not write"))
-        << edited.error().description.toStdString();
+    EXPECT_EQ(edited.error().description,
+              QStringLiteral("Could not write %1: %2").arg(path, qt_error_string(EFBIG)));
     ASSERT_FALSE(created);
+    EXPECT_TRUE(created.error().description.endsWith(QStringLiteral(": ") + qt_error_string(EFBIG)))
+        << created.error().description.toStdString();
     EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(folder.entryList(QDir::Files).join(u' ').toStdString(),
               filesBefore.join(u' ').toStdString())
         << "no temporary or partial file is left";
     EXPECT_TRUE(s->saveEvent(e, Span::thisEvent)) << "with room again the edit goes through";
 }
+
+INSTANTIATE_TEST_SUITE_P(Limits, FolderStoreFullDiskTest, ::testing::Values(0, 1024, 4096));
 
 // The file's calendar objects, each from its BEGIN line to the next one's.
 QByteArrayList calendarObjects(const QByteArray &text) {
