@@ -88,6 +88,15 @@ void dropEmptyTextErrors(icalcomponent *c) {
         dropEmptyTextErrors(child);
 }
 
+// A copy of an item as libical writes it: libical's own copy loses a value it could not
+// read as its kind (TRANSP:OPAQ), and writes the property empty, which it then refuses.
+icalcomponent *copyOf(icalcomponent *c) {
+    char *text = icalcomponent_as_ical_string_r(c);
+    icalcomponent *copy = icalcomponent_new_from_string(text);
+    icalmemory_free_buffer(text);
+    return copy != nullptr ? copy : icalcomponent_new_clone(c);
+}
+
 void removeAll(icalcomponent *c, icalproperty_kind kind) {
     while (icalproperty *p = icalcomponent_get_first_property(c, kind)) {
         icalcomponent_remove_property(c, p);
@@ -280,7 +289,7 @@ icalcomponent *overrideOf(icalcomponent *vcalendar, const QString &uid,
 icalcomponent *makeOverride(icalcomponent *vcalendar, icalcomponent *master,
                             const QDateTime &originalStart, const IcalDocument::Timing &stored,
                             const QTimeZone &userZone) {
-    icalcomponent *copy = icalcomponent_new_clone(master);
+    icalcomponent *copy = copyOf(master);
     for (icalproperty_kind kind : {ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY,
                                    ICAL_EXRULE_PROPERTY, ICAL_RECURRENCEID_PROPERTY})
         removeAll(copy, kind);
@@ -372,12 +381,19 @@ std::vector<TextPart> textParts(const QByteArray &bytes) {
         const IcalText::Line line = IcalText::lineFrom(text, start);
         pos = line.next;
         QByteArrayView content = text.sliced(start, line.end - start);
-        if (line.folded) continue; // no BEGIN or END of a calendar is folded
+        QByteArray unfolded;
+        if (line.folded) {
+            unfolded = IcalText::unfolded(content);
+            content = unfolded;
+        }
         if (content.endsWith('\r')) content.chop(1);
-        const qsizetype colon = content.indexOf(':');
-        if (colon < 0) continue;
-        const QByteArrayView name = content.first(colon);
-        const QByteArrayView value = content.sliced(colon + 1).trimmed();
+        // The name ends at the first ';' or ':', as libical reads it.
+        qsizetype nameEnd = 0;
+        while (nameEnd < content.size() && content[nameEnd] != ':' && content[nameEnd] != ';')
+            ++nameEnd;
+        if (nameEnd == content.size()) continue;
+        const QByteArrayView name = content.first(nameEnd);
+        const QByteArrayView value = content.sliced(nameEnd + 1).trimmed();
         if (IcalText::sameName(name, "BEGIN")) {
             if (depth == 0 && IcalText::sameName(value, "VCALENDAR")) {
                 cut(partStart, start, false);
@@ -564,7 +580,7 @@ IcalDocument::detachOccurrence(const QString &uid, const QDateTime &originalStar
     IcalDocument result = create();
     icalcomponent *resultRoot = result.calendars().front();
     copyZonesUsedBy(root, {source}, resultRoot);
-    icalcomponent *copy = icalcomponent_new_clone(source);
+    icalcomponent *copy = copyOf(source);
     for (icalproperty_kind kind :
          {ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY, ICAL_EXRULE_PROPERTY,
           ICAL_RECURRENCEID_PROPERTY, ICAL_UID_PROPERTY})

@@ -72,15 +72,7 @@ std::optional<QByteArray> IcalZone::withoutSystemDefinitions(QByteArrayView text
         pos = bounds.next;
         QByteArrayView line = text.sliced(start, bounds.end - start);
         if (bounds.folded) {
-            unfolded.clear();
-            for (qsizetype i = 0; i < line.size(); ++i) {
-                if (line[i] == '\r') continue;
-                if (line[i] == '\n') {
-                    ++i; // and the fold's space or tab
-                    continue;
-                }
-                unfolded.append(line[i]);
-            }
+            unfolded = IcalText::unfolded(line);
             line = unfolded;
         }
         if (line.endsWith('\r')) line.chop(1);
