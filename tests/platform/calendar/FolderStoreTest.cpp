@@ -519,6 +519,10 @@ struct DisplayNameCase {
     const char *zone; // the file's wall clock read in this zone
 };
 
+void PrintTo(const DisplayNameCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class FolderStoreDisplayNameTest : public FolderStoreTest,
                                    public ::testing::WithParamInterface<DisplayNameCase> {};
 
@@ -558,6 +562,10 @@ struct ListingCase {
     const char *fixture;
     QStringList listed; // titles and UTC starts
 };
+
+void PrintTo(const ListingCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class FolderStoreListingTest : public FolderStoreTest,
                                public ::testing::WithParamInterface<ListingCase> {};

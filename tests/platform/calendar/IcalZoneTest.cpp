@@ -86,6 +86,10 @@ struct SystemNameCase {
     const char *zone;
 };
 
+void PrintTo(const SystemNameCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class IcalZoneSystemNameTest : public ::testing::TestWithParam<SystemNameCase> {};
 
 TEST_P(IcalZoneSystemNameTest, FindsTheZoneANameStandsFor) {
