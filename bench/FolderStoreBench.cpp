@@ -1,6 +1,7 @@
 #include "GeneratedStoreSupport.h"
 
 #include "platform/calendar/FolderStore.h"
+#include "platform/calendar/IcalItem.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -135,6 +136,31 @@ void ReminderFetch(benchmark::State &state) {
     state.counters["reminders"] = double(count);
 }
 BENCHMARK(ReminderFetch)->Unit(benchmark::kMillisecond);
+
+// One file defining as many zones as it has items, each item in a zone of its own, as
+// Exchange writes zones it cannot match: the cost of a file grows with its size alone.
+void ParseFileOfManyZones(benchmark::State &state) {
+    const int zones = int(state.range(0));
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:Microsoft Exchange Server 2010\r\n";
+    for (int i = 0; i < zones; ++i)
+        text += "BEGIN:VTIMEZONE\r\nTZID:Customized Time Zone " + QByteArray::number(i) +
+                "\r\nBEGIN:STANDARD\r\nDTSTART:16010101T000000\r\nTZOFFSETFROM:+0100\r\n"
+                "TZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    for (int i = 0; i < zones; ++i)
+        text += "BEGIN:VEVENT\r\nUID:z" + QByteArray::number(i) +
+                "\r\nDTSTAMP:20261101T000000Z\r\nDTSTART;TZID=Customized Time Zone " +
+                QByteArray::number(i) + ":20261201T090000\r\nSUMMARY:Zoned\r\nEND:VEVENT\r\n";
+    text += "END:VCALENDAR\r\n";
+    const IcalItem::Context context{
+        QStringLiteral("work/main"), nullptr, {}, QTimeZone("Europe/Berlin"),
+        QStringLiteral("zones.ics"), {}};
+    for (auto _ : state) {
+        const auto item = IcalItem::parse(text, context);
+        benchmark::DoNotOptimize(item);
+    }
+    state.counters["zones"] = zones;
+}
+BENCHMARK(ParseFileOfManyZones)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tarvel

@@ -614,7 +614,18 @@ std::expected<void, CalendarStore::Failure> CalendarStore::save(const EventPtr &
     Q_ASSERT(event);
     if (const auto refused = editError(*event)) return std::unexpected(Failure{*refused});
     Event edited = *event;
-    edited.setTitle(draft.title.trimmed());
+    // A field is saved only where the user changed what it says: one that differs from the
+    // record only by what saving trims keeps the record's text, so a title-only edit of
+    // "LOCATION:Room 5\n" or "DESCRIPTION:\n" writes neither.
+    const auto trimmed = [](const QString &text) { return text.trimmed(); };
+    const auto notes = [](const QString &text) {
+        return text.trimmed().isEmpty() ? QString() : text;
+    };
+    const auto saved = [](const QString &typed, const QString &stored, const auto &normalise) {
+        const QString text = normalise(typed);
+        return text == normalise(stored) ? stored : text;
+    };
+    edited.setTitle(saved(draft.title, event->title(), trimmed));
     edited.setAllDay(draft.isAllDay);
     if (draft.isAllDay) {
         edited.setStartDate(m_calendar.startOfDay(draft.start));
@@ -625,9 +636,10 @@ std::expected<void, CalendarStore::Failure> CalendarStore::save(const EventPtr &
         edited.setStartDate(draft.start);
         edited.setEndDate(draft.end);
     }
-    edited.setLocation(draft.location.trimmed());
-    edited.setNotes(draft.notes.trimmed().isEmpty() ? QString() : draft.notes);
-    edited.setURL(linkFromText(draft.url));
+    edited.setLocation(saved(draft.location, event->location(), trimmed));
+    edited.setNotes(saved(draft.notes, event->notes(), notes));
+    const QUrl link = linkFromText(draft.url);
+    if (link != linkFromText(EventDraft::init(*event).url)) edited.setURL(link);
     if (draft.calendar && !isSameCalendar(edited.calendar(), draft.calendar))
         edited.setCalendar(draft.calendar);
     return commit(event, std::move(edited));

@@ -1120,28 +1120,57 @@ TEST_F(CalendarStoreFolder, EditsReachTheFiles) {
         << "deleting one occurrence leaves the others";
 }
 
-TEST_F(CalendarStoreFolder, EditingInTheFormKeepsAnEncodedLinkByteForByte) {
-    // Encoded spaces and slashes, a query and a fragment, as meeting services write them.
-    const QByteArray links[] = {
-        "https://example.com/My%20Docs/a%2Fb.pdf?name=Q1%20plan&x=%26y#page%3D2",
-        "https://teams.example.com/l/meetup-join/19%3ameeting_N2Y%40thread.v2/0"
-        "?context=%7b%22Tid%22%3a%221%22%7d",
+// The lines a title-only edit may change, and the file's others as they stand.
+QByteArrayList untouchedLines(QByteArray text) {
+    text.replace("\r\n ", "");
+    QByteArrayList kept;
+    for (const QByteArray &line : text.split('\n')) {
+        if (!line.startsWith("SUMMARY") && !line.startsWith("DTSTAMP") &&
+            !line.startsWith("LAST-MODIFIED") && !line.startsWith("SEQUENCE"))
+            kept.append(line);
+    }
+    return kept;
+}
+
+TEST_F(CalendarStoreFolder, ATitleOnlyEditChangesNothingElse) {
+    const struct {
+        const char *line; // as producers write it
+        const char *kept; // as it reads once saved: the same, libical's spelling, or gone
+    } cases[] = {
+        {"LOCATION:Room 5\\n", "LOCATION:Room 5\\n"}, // a text ending in a newline
+        {"DESCRIPTION:\\n", "DESCRIPTION:\\n"},       // Exchange's empty notes
+        {"DESCRIPTION:\\n\\n  \\n", "DESCRIPTION:\\n\\n  \\n"},
+        {"LOCATION;LANGUAGE=en-US:Room 5 ", "LOCATION;LANGUAGE=en-US:Room 5"},
+        {"LOCATION: Room 5", "LOCATION:Room 5"},
+        {"DESCRIPTION: ", ""},
+        {"LOCATION:", ""}, // Google's empty location
+        // Encoded spaces and slashes, a query and a fragment, as meeting services write them.
+        {"URL:https://example.com/My%20Docs/a%2Fb.pdf?name=Q1%20plan&x=%26y#page%3D2",
+         "URL:https://example.com/My%20Docs/a%2Fb.pdf?name=Q1%20plan&x=%26y#page%3D2"},
+        {"URL:https://teams.example.com/l/meetup-join/19%3ameeting_N2Y%40thread.v2/0"
+         "?context=%7b%22Tid%22%3a%221%22%7d",
+         "URL:https://teams.example.com/l/meetup-join/19%3ameeting_N2Y%40thread.v2/0"
+         "?context=%7b%22Tid%22%3a%221%22%7d"},
     };
-    for (const QByteArray &link : links) {
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
         const QString path =
-            item(QStringLiteral("work/main"), QStringLiteral("linked"), QStringLiteral("Linked"),
+            item(QStringLiteral("work/main"), QStringLiteral("plain"), QStringLiteral("Plain"),
                  QStringLiteral("TZID=America/New_York:20260302T160000"),
-                 "TZID=America/New_York:20260302T170000", "URL:" + link + "\r\n");
+                 "TZID=America/New_York:20260302T170000", QByteArray(c.line) + "\r\n");
+        QByteArray expected = readAll(path);
+        expected.replace(QByteArray(c.line) + "\r\n",
+                         *c.kept == '\0' ? QByteArray() : QByteArray(c.kept) + "\r\n");
         open();
-        const EventPtr event = only(QStringLiteral("Linked"), today(0), at(2026, 3, 3));
+        const EventPtr event = only(QStringLiteral("Plain"), today(0), at(2026, 3, 3));
         ASSERT_TRUE(event);
         EventDraft draft = EventDraft::init(*event);
-        draft.title = QStringLiteral("Linked, renamed");
+        draft.title = QStringLiteral("Plain, renamed");
         const auto saved = m_store->save(event, draft);
         ASSERT_TRUE(saved) << saved.error().description().toStdString();
-        const QByteArray text = readAll(path).replace("\r\n ", "");
-        EXPECT_TRUE(text.contains("SUMMARY:Linked\\, renamed")) << text.constData();
-        EXPECT_TRUE(text.contains("\nURL:" + link + "\r\n")) << text.constData();
+        const QByteArray text = readAll(path);
+        EXPECT_TRUE(text.contains("SUMMARY:Plain\\, renamed")) << text.constData();
+        EXPECT_EQ(untouchedLines(text), untouchedLines(expected)) << text.constData();
     }
 }
 

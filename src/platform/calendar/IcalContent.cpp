@@ -81,7 +81,11 @@ std::optional<ContentLine> splitLine(const QByteArray &line) {
         result.parameters.append(parameter);
     }
     if (i >= line.size() || line[i] != ':') return std::nullopt;
-    result.value = line.mid(i + 1);
+    // libical reads a value from its first character that is no blank.
+    ++i;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    result.value = line.mid(i);
     return result;
 }
 
@@ -278,12 +282,14 @@ QByteArray parameterText(const Parameter &parameter) {
     return parameter.name + '=' + values.join(',');
 }
 
-// One property as one or more canonical entries (a list gives one entry a value).
+// One property as one or more canonical entries (a list gives one entry a value, and a
+// text without one none: libical drops it, as a text that says nothing).
 QByteArrayList canonicalProperty(const ContentLine &line) {
     const icalproperty_kind property = icalproperty_string_to_kind(line.name.constData());
     const bool known = property != ICAL_NO_PROPERTY && property != ICAL_X_PROPERTY &&
                        property != ICAL_ANY_PROPERTY && !line.name.startsWith("X-");
     icalvalue_kind kind = known ? defaultKind(property) : ICAL_X_VALUE;
+    if (kind == ICAL_TEXT_VALUE && line.value.isEmpty()) return {};
     QByteArrayList parameters;
     for (const Parameter &parameter : line.parameters) {
         if (known && parameter.name == "VALUE" && parameter.values.size() == 1) {
@@ -301,7 +307,7 @@ QByteArrayList canonicalProperty(const ContentLine &line) {
     QByteArrayList values;
     if (known && kind == ICAL_TEXT_VALUE && kTextLists.contains(line.name)) {
         for (const QByteArray &part : splitTextList(line.value))
-            values.append(unescapeText(part));
+            values.append(unescapeText(part.trimmed()));
     } else if (known && kTimeLists.contains(line.name)) {
         for (const QByteArray &part : line.value.split(','))
             values.append(canonicalValue(kind, part.trimmed()));

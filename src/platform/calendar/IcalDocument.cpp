@@ -1,11 +1,15 @@
 #include "platform/calendar/IcalDocument.h"
 
 #include "platform/calendar/IcalContent.h"
+#include "platform/calendar/IcalText.h"
 #include "platform/calendar/IcalZone.h"
 
 #include <QSet>
 
 #include <libical/ical.h>
+
+#include <tuple>
+#include <utility>
 
 namespace tarvel {
 
@@ -58,6 +62,39 @@ bool hasParseErrors(icalcomponent *c) {
         if (hasParseErrors(child)) return true;
     }
     return false;
+}
+
+// libical drops a text property without a value and leaves an error in its place. A text
+// that says nothing is no loss: the error goes, and the file is read as libical reads it.
+void dropEmptyTextErrors(icalcomponent *c) {
+    std::vector<icalproperty *> errors;
+    for (icalproperty *p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY);
+         p != nullptr; p = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY)) {
+        const QByteArray message(icalproperty_get_xlicerror(p));
+        static constexpr QByteArrayView kStart = "No value for ";
+        if (!message.startsWith(kStart)) continue;
+        const QByteArray name = message.mid(kStart.size()).split(' ').value(0);
+        const icalproperty_kind kind = icalproperty_string_to_kind(name.constData());
+        if (kind != ICAL_X_PROPERTY && kind != ICAL_NO_PROPERTY &&
+            icalproperty_kind_to_value_kind(kind) == ICAL_TEXT_VALUE)
+            errors.push_back(p);
+    }
+    for (icalproperty *p : errors) {
+        icalcomponent_remove_property(c, p);
+        icalproperty_free(p);
+    }
+    for (icalcomponent *child = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT);
+         child != nullptr; child = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+        dropEmptyTextErrors(child);
+}
+
+// A copy of an item as libical writes it: libical's own copy loses a value it could not
+// read as its kind (TRANSP:OPAQ), and writes the property empty, which it then refuses.
+icalcomponent *copyOf(icalcomponent *c) {
+    char *text = icalcomponent_as_ical_string_r(c);
+    icalcomponent *copy = icalcomponent_new_from_string(text);
+    icalmemory_free_buffer(text);
+    return copy != nullptr ? copy : icalcomponent_new_clone(c);
 }
 
 void removeAll(icalcomponent *c, icalproperty_kind kind) {
@@ -252,7 +289,7 @@ icalcomponent *overrideOf(icalcomponent *vcalendar, const QString &uid,
 icalcomponent *makeOverride(icalcomponent *vcalendar, icalcomponent *master,
                             const QDateTime &originalStart, const IcalDocument::Timing &stored,
                             const QTimeZone &userZone) {
-    icalcomponent *copy = icalcomponent_new_clone(master);
+    icalcomponent *copy = copyOf(master);
     for (icalproperty_kind kind : {ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY,
                                    ICAL_EXRULE_PROPERTY, ICAL_RECURRENCEID_PROPERTY})
         removeAll(copy, kind);
@@ -290,45 +327,129 @@ void copyZonesUsedBy(icalcomponent *from, const QList<icalcomponent *> &componen
     QSet<QByteArray> ids;
     for (icalcomponent *c : components)
         collectZoneIds(c, ids);
+    for (icalcomponent *c = icalcomponent_get_first_component(to, ICAL_VTIMEZONE_COMPONENT);
+         c != nullptr; c = icalcomponent_get_next_component(to, ICAL_VTIMEZONE_COMPONENT))
+        ids.remove(IcalZone::definedName(c)); // from another calendar object of the file
     for (icalcomponent *c = icalcomponent_get_first_component(from, ICAL_VTIMEZONE_COMPONENT);
          c != nullptr; c = icalcomponent_get_next_component(from, ICAL_VTIMEZONE_COMPONENT)) {
-        icalproperty *p = icalcomponent_get_first_property(c, ICAL_TZID_PROPERTY);
-        if (p != nullptr && ids.contains(QByteArray(icalproperty_get_tzid(p))))
-            icalcomponent_add_component(to, icalcomponent_new_clone(c));
+        const QByteArray id = IcalZone::definedName(c);
+        if (ids.remove(id)) icalcomponent_add_component(to, icalcomponent_new_clone(c));
     }
+}
+
+// An event, a to-do, a journal or a component Tarvel does not read.
+bool holdsContent(icalcomponent *calendar) {
+    return icalcomponent_count_components(calendar, ICAL_ANY_COMPONENT) >
+           icalcomponent_count_components(calendar, ICAL_VTIMEZONE_COMPONENT);
+}
+
+QByteArray written(icalcomponent *calendar) {
+    char *raw = icalcomponent_as_ical_string_r(calendar);
+    QByteArray bytes(raw);
+    icalmemory_free_buffer(raw);
+    return bytes;
+}
+
+// The first component `find` finds in one of the calendars, with its calendar.
+template <class Find>
+std::pair<icalcomponent *, icalcomponent *> firstIn(const std::vector<icalcomponent *> &calendars,
+                                                    Find find) {
+    for (icalcomponent *calendar : calendars) {
+        if (icalcomponent *c = find(calendar)) return {calendar, c};
+    }
+    return {nullptr, nullptr};
+}
+
+// A text cut into its calendar objects (from a BEGIN:VCALENDAR outside any component to
+// the END that closes it) and what lies between them, as libical reads it: up to a NUL.
+struct TextPart {
+    QByteArray text;
+    bool isCalendar = false;
+};
+
+std::vector<TextPart> textParts(const QByteArray &bytes) {
+    const QByteArrayView text = IcalText::readable(bytes);
+    std::vector<TextPart> parts;
+    qsizetype partStart = 0;
+    qsizetype objectStart = -1;
+    int depth = 0;
+    const auto cut = [&](qsizetype from, qsizetype to, bool isCalendar) {
+        if (to > from) parts.push_back({text.sliced(from, to - from).toByteArray(), isCalendar});
+    };
+    for (qsizetype pos = 0; pos < text.size();) {
+        const qsizetype start = pos;
+        const IcalText::Line line = IcalText::lineFrom(text, start);
+        pos = line.next;
+        QByteArrayView content = text.sliced(start, line.end - start);
+        QByteArray unfolded;
+        if (line.folded) {
+            unfolded = IcalText::unfolded(content);
+            content = unfolded;
+        }
+        if (content.endsWith('\r')) content.chop(1);
+        // The name ends at the first ';' or ':', as libical reads it.
+        qsizetype nameEnd = 0;
+        while (nameEnd < content.size() && content[nameEnd] != ':' && content[nameEnd] != ';')
+            ++nameEnd;
+        if (nameEnd == content.size()) continue;
+        const QByteArrayView name = content.first(nameEnd);
+        const QByteArrayView value = content.sliced(nameEnd + 1).trimmed();
+        if (IcalText::sameName(name, "BEGIN")) {
+            if (depth == 0 && IcalText::sameName(value, "VCALENDAR")) {
+                cut(partStart, start, false);
+                objectStart = start;
+            }
+            ++depth;
+        } else if (IcalText::sameName(name, "END") && depth > 0) {
+            if (--depth == 0 && objectStart >= 0) {
+                cut(objectStart, pos, true);
+                partStart = pos;
+                objectStart = -1;
+            }
+        }
+    }
+    if (objectStart >= 0)
+        cut(objectStart, text.size(), true); // left open: libical reads what there is
+    else
+        cut(partStart, text.size(), false);
+    return parts;
 }
 
 } // namespace
 
-IcalDocument::IcalDocument(icalcomponent *root)
-    : m_root(root) {}
-
-IcalDocument::IcalDocument(IcalDocument &&other) noexcept
-    : m_root(std::exchange(other.m_root, nullptr)) {}
-
-IcalDocument &IcalDocument::operator=(IcalDocument &&other) noexcept {
-    if (this != &other) {
-        if (m_root != nullptr) icalcomponent_free(m_root);
-        m_root = std::exchange(other.m_root, nullptr);
-    }
-    return *this;
+void IcalDocument::Free::operator()(icalcomponent *calendar) const {
+    icalcomponent_free(calendar);
 }
 
-IcalDocument::~IcalDocument() {
-    if (m_root != nullptr) icalcomponent_free(m_root);
-}
+IcalDocument::IcalDocument(IcalDocument &&other) noexcept = default;
+IcalDocument &IcalDocument::operator=(IcalDocument &&other) noexcept = default;
+IcalDocument::~IcalDocument() = default;
 
 std::expected<IcalDocument, QString> IcalDocument::parse(const QByteArray &bytes) {
-    IcalDocument document(icalparser_parse_string(bytes.constData()));
-    if (calendarOf(document.m_root) == nullptr)
+    IcalDocument document;
+    for (const TextPart &part : textParts(bytes)) {
+        Segment segment;
+        segment.text = part.text;
+        if (part.isCalendar) {
+            segment.calendar.reset(icalparser_parse_string(part.text.constData()));
+            icalcomponent *calendar = calendarOf(segment.calendar.get());
+            if (calendar == nullptr)
+                return std::unexpected(QStringLiteral("not an iCalendar file"));
+            dropEmptyTextErrors(calendar);
+            if (hasParseErrors(calendar))
+                return std::unexpected(QStringLiteral("the file has parts that could not be read"));
+            segment.written = written(calendar);
+            // libical drops what it does not know (VLOCATION, X- components) and rewrites
+            // some of what it keeps (the second DELEGATED-TO, an escaped comma in CATEGORIES
+            // or an X- value): a file it cannot write back as it read it is not rewritten.
+            if (!IcalContent::sameContent(part.text, segment.written))
+                return std::unexpected(QStringLiteral("the file has parts that could not be kept"));
+            segment.hadContent = holdsContent(calendar);
+        }
+        document.m_segments.push_back(std::move(segment));
+    }
+    if (document.calendars().empty())
         return std::unexpected(QStringLiteral("not an iCalendar file"));
-    if (hasParseErrors(document.m_root))
-        return std::unexpected(QStringLiteral("the file has parts that could not be read"));
-    // libical drops what it does not know (VLOCATION, X- components) and rewrites some of
-    // what it keeps (the second DELEGATED-TO, an escaped comma in CATEGORIES or an X- value):
-    // a file it cannot write back as it read it is not rewritten at all.
-    if (!IcalContent::sameContent(bytes, document.serialize()))
-        return std::unexpected(QStringLiteral("the file has parts that could not be kept"));
     return document;
 }
 
@@ -336,20 +457,52 @@ IcalDocument IcalDocument::create() {
     icalcomponent *root = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
     icalcomponent_add_property(root, icalproperty_new_version("2.0"));
     icalcomponent_add_property(root, icalproperty_new_prodid(kProductId));
-    return IcalDocument(root);
+    IcalDocument document;
+    Segment segment;
+    segment.calendar.reset(root);
+    document.m_segments.push_back(std::move(segment));
+    return document;
 }
 
 QByteArray IcalDocument::serialize() const {
-    char *raw = icalcomponent_as_ical_string_r(m_root);
-    QByteArray bytes(raw);
-    icalmemory_free_buffer(raw);
+    const bool anyContent = hasContentBesidesZones();
+    QByteArray bytes;
+    for (const Segment &segment : m_segments) {
+        if (!segment.calendar) {
+            bytes += segment.text;
+            continue;
+        }
+        const QByteArray now = written(segment.calendar.get());
+        if (now == segment.written)
+            bytes += segment.text;
+        else if (!anyContent || !segment.hadContent || holdsContent(segment.calendar.get()))
+            bytes += now; // an object an edit emptied goes, unless nothing else is left
+    }
     return bytes;
+}
+
+std::vector<icalcomponent *> IcalDocument::calendars() const {
+    std::vector<icalcomponent *> found;
+    for (const Segment &segment : m_segments) {
+        if (segment.calendar) found.push_back(segment.calendar.get());
+    }
+    return found;
+}
+
+icalcomponent *IcalDocument::calendarHolding(const QString &uid) const {
+    for (icalcomponent *calendar : calendars()) {
+        if (!components(calendar, ICAL_VEVENT_COMPONENT, uid).isEmpty() ||
+            !components(calendar, ICAL_VTODO_COMPONENT, uid).isEmpty())
+            return calendar;
+    }
+    return nullptr;
 }
 
 void IcalDocument::addEvent(const QString &uid, const QString &title, const Timing &timing,
                             const QString &location, const QString &notes, const QUrl &url,
                             const QTimeZone &userZone, const QDateTime &now) {
-    if (!timing.allDay) userStyle(m_root, userZone); // the zone's definition goes before the event
+    icalcomponent *root = calendars().front();
+    if (!timing.allDay) userStyle(root, userZone); // the zone's definition goes before the event
     icalcomponent *c = icalcomponent_new(ICAL_VEVENT_COMPONENT);
     const QByteArray uidBytes = uid.toUtf8();
     icalcomponent_add_property(c, icalproperty_new_uid(uidBytes.constData()));
@@ -361,41 +514,50 @@ void IcalDocument::addEvent(const QString &uid, const QString &title, const Timi
     setText(c, ICAL_DESCRIPTION_PROPERTY, notes);
     if (url.isValid() && !url.isEmpty())
         setText(c, ICAL_URL_PROPERTY, url.toString(QUrl::FullyEncoded));
-    icalcomponent_add_component(m_root, c);
-    setTiming(m_root, c, timing, userZone);
+    icalcomponent_add_component(root, c);
+    setTiming(root, c, timing, userZone);
 }
 
 bool IcalDocument::editEvent(const QString &uid, const std::optional<QDateTime> &originalStart,
                              const Timing &stored, const EventChanges &changes,
                              const QTimeZone &userZone, const QDateTime &now) {
     icalcomponent *target = nullptr;
+    icalcomponent *root = nullptr;
     if (originalStart) {
-        target = overrideOf(m_root, uid, *originalStart, userZone);
+        std::tie(root, target) = firstIn(calendars(), [&](icalcomponent *calendar) {
+            return overrideOf(calendar, uid, *originalStart, userZone);
+        });
         if (target == nullptr) {
-            icalcomponent *master = masterOf(m_root, uid);
+            const auto [calendar, master] = firstIn(
+                calendars(), [&](icalcomponent *calendar) { return masterOf(calendar, uid); });
             if (master == nullptr) return false;
-            target = makeOverride(m_root, master, *originalStart, stored, userZone);
+            root = calendar;
+            target = makeOverride(root, master, *originalStart, stored, userZone);
         }
     } else {
-        target = masterOf(m_root, uid);
+        std::tie(root, target) =
+            firstIn(calendars(), [&](icalcomponent *calendar) { return masterOf(calendar, uid); });
     }
     if (target == nullptr) return false;
-    applyChanges(m_root, target, changes, userZone);
+    applyChanges(root, target, changes, userZone);
     touch(target, now, true);
     return true;
 }
 
 bool IcalDocument::excludeOccurrence(const QString &uid, const QDateTime &originalStart,
                                      const QTimeZone &userZone, const QDateTime &now) {
-    icalcomponent *master = masterOf(m_root, uid);
-    icalcomponent *override = overrideOf(m_root, uid, originalStart, userZone);
+    const auto [masterRoot, master] =
+        firstIn(calendars(), [&](icalcomponent *calendar) { return masterOf(calendar, uid); });
+    const auto [overrideRoot, override] = firstIn(calendars(), [&](icalcomponent *calendar) {
+        return overrideOf(calendar, uid, originalStart, userZone);
+    });
     if (master == nullptr && override == nullptr) return false;
     if (override != nullptr) {
-        icalcomponent_remove_component(m_root, override);
+        icalcomponent_remove_component(overrideRoot, override);
         icalcomponent_free(override);
     }
     if (master != nullptr) {
-        const TimeStyle style = styleOf(m_root, master, ICAL_DTSTART_PROPERTY);
+        const TimeStyle style = styleOf(masterRoot, master, ICAL_DTSTART_PROPERTY);
         icalcomponent_add_property(
             master, timeProperty(ICAL_EXDATE_PROPERTY, originalStart, style, userZone));
         touch(master, now, true);
@@ -407,62 +569,80 @@ std::optional<IcalDocument>
 IcalDocument::detachOccurrence(const QString &uid, const QDateTime &originalStart,
                                const Timing &stored, const QString &newUid,
                                const QTimeZone &userZone, const QDateTime &now) {
-    icalcomponent *source = overrideOf(m_root, uid, originalStart, userZone);
+    auto [root, source] = firstIn(calendars(), [&](icalcomponent *calendar) {
+        return overrideOf(calendar, uid, originalStart, userZone);
+    });
     const bool fromOverride = source != nullptr;
-    if (source == nullptr) source = masterOf(m_root, uid);
+    if (source == nullptr)
+        std::tie(root, source) =
+            firstIn(calendars(), [&](icalcomponent *calendar) { return masterOf(calendar, uid); });
     if (source == nullptr) return std::nullopt;
     IcalDocument result = create();
-    copyZonesUsedBy(m_root, {source}, result.m_root);
-    icalcomponent *copy = icalcomponent_new_clone(source);
+    icalcomponent *resultRoot = result.calendars().front();
+    copyZonesUsedBy(root, {source}, resultRoot);
+    icalcomponent *copy = copyOf(source);
     for (icalproperty_kind kind :
          {ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY, ICAL_EXRULE_PROPERTY,
           ICAL_RECURRENCEID_PROPERTY, ICAL_UID_PROPERTY})
         removeAll(copy, kind);
     const QByteArray uidBytes = newUid.toUtf8();
     icalcomponent_add_property(copy, icalproperty_new_uid(uidBytes.constData()));
-    icalcomponent_add_component(result.m_root, copy);
-    if (!fromOverride) setTiming(result.m_root, copy, stored, userZone);
+    icalcomponent_add_component(resultRoot, copy);
+    if (!fromOverride) setTiming(resultRoot, copy, stored, userZone);
     touch(copy, now, true);
     return result;
 }
 
 std::optional<IcalDocument> IcalDocument::takeSeries(const QString &uid) {
-    const QList<icalcomponent *> series = components(m_root, ICAL_VEVENT_COMPONENT, uid);
-    if (series.isEmpty()) return std::nullopt;
     IcalDocument result = create();
-    copyZonesUsedBy(m_root, series, result.m_root);
-    for (icalcomponent *c : series) {
-        icalcomponent_remove_component(m_root, c);
-        icalcomponent_add_component(result.m_root, c);
+    icalcomponent *resultRoot = result.calendars().front();
+    bool found = false;
+    for (icalcomponent *calendar : calendars()) {
+        const QList<icalcomponent *> series = components(calendar, ICAL_VEVENT_COMPONENT, uid);
+        if (series.isEmpty()) continue;
+        found = true;
+        copyZonesUsedBy(calendar, series, resultRoot);
+        for (icalcomponent *c : series) {
+            icalcomponent_remove_component(calendar, c);
+            icalcomponent_add_component(resultRoot, c);
+        }
     }
+    if (!found) return std::nullopt;
     return result;
 }
 
 bool IcalDocument::holdsOnly(const QString &uid) const {
     bool found = false;
-    for (icalcomponent *c = icalcomponent_get_first_component(m_root, ICAL_ANY_COMPONENT);
-         c != nullptr; c = icalcomponent_get_next_component(m_root, ICAL_ANY_COMPONENT)) {
-        const icalcomponent_kind kind = icalcomponent_isa(c);
-        if (kind == ICAL_VTIMEZONE_COMPONENT) continue;
-        if (kind != ICAL_VEVENT_COMPONENT || text(icalcomponent_get_uid(c)) != uid) return false;
-        found = true;
+    for (icalcomponent *calendar : calendars()) {
+        for (icalcomponent *c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT);
+             c != nullptr; c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
+            const icalcomponent_kind kind = icalcomponent_isa(c);
+            if (kind == ICAL_VTIMEZONE_COMPONENT) continue;
+            if (kind != ICAL_VEVENT_COMPONENT || text(icalcomponent_get_uid(c)) != uid)
+                return false;
+            found = true;
+        }
     }
     return found;
 }
 
 void IcalDocument::setUid(const QString &oldUid, const QString &newUid) {
     const QByteArray uidBytes = newUid.toUtf8();
-    for (icalcomponent_kind kind : {ICAL_VEVENT_COMPONENT, ICAL_VTODO_COMPONENT}) {
-        for (icalcomponent *c : components(m_root, kind, oldUid))
-            icalcomponent_set_uid(c, uidBytes.constData());
+    for (icalcomponent *calendar : calendars()) {
+        for (icalcomponent_kind kind : {ICAL_VEVENT_COMPONENT, ICAL_VTODO_COMPONENT}) {
+            for (icalcomponent *c : components(calendar, kind, oldUid))
+                icalcomponent_set_uid(c, uidBytes.constData());
+        }
     }
 }
 
 bool IcalDocument::setTodoCompleted(const QString &uid, bool completed, const QDateTime &now) {
-    const QList<icalcomponent *> todos = components(m_root, ICAL_VTODO_COMPONENT, uid);
     icalcomponent *todo = nullptr;
-    for (icalcomponent *c : todos) {
-        if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) == nullptr) todo = c;
+    for (icalcomponent *calendar : calendars()) {
+        for (icalcomponent *c : components(calendar, ICAL_VTODO_COMPONENT, uid)) {
+            if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) == nullptr)
+                todo = c;
+        }
     }
     if (todo == nullptr) return false;
     removeAll(todo, ICAL_COMPLETED_PROPERTY);
@@ -480,17 +660,22 @@ bool IcalDocument::setTodoCompleted(const QString &uid, bool completed, const QD
 }
 
 bool IcalDocument::removeSeries(const QString &uid) {
-    const QList<icalcomponent *> found = components(m_root, ICAL_VEVENT_COMPONENT, uid);
-    for (icalcomponent *c : found) {
-        icalcomponent_remove_component(m_root, c);
-        icalcomponent_free(c);
+    bool found = false;
+    for (icalcomponent *calendar : calendars()) {
+        for (icalcomponent *c : components(calendar, ICAL_VEVENT_COMPONENT, uid)) {
+            icalcomponent_remove_component(calendar, c);
+            icalcomponent_free(c);
+            found = true;
+        }
     }
-    return !found.isEmpty();
+    return found;
 }
 
 bool IcalDocument::hasContentBesidesZones() const {
-    return icalcomponent_count_components(m_root, ICAL_ANY_COMPONENT) >
-           icalcomponent_count_components(m_root, ICAL_VTIMEZONE_COMPONENT);
+    for (icalcomponent *calendar : calendars()) {
+        if (holdsContent(calendar)) return true;
+    }
+    return false;
 }
 
 } // namespace tarvel

@@ -9,6 +9,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct icalcomponent_impl;
 
@@ -16,6 +17,8 @@ namespace tarvel {
 
 // An item file held for editing. Every property, parameter and component stays as it was
 // unless an edit names it, so attendees, alarms, X- properties and zones survive a save.
+// A file may hold several calendar objects one after the other; each object an edit leaves
+// alone is written back as the file had it.
 class IcalDocument {
 public:
     // Times of an occurrence as the store reported them (an all-day end is the last second).
@@ -82,8 +85,22 @@ public:
     [[nodiscard]] bool hasContentBesidesZones() const;
 
 private:
-    explicit IcalDocument(icalcomponent_impl *root);
-    icalcomponent_impl *m_root = nullptr;
+    struct Free {
+        void operator()(icalcomponent_impl *calendar) const;
+    };
+    // A calendar object, or the text between objects (no calendar).
+    struct Segment {
+        QByteArray text; // as the file has it
+        std::unique_ptr<icalcomponent_impl, Free> calendar;
+        QByteArray written; // the object as libical wrote it once read
+        bool hadContent = false;
+    };
+
+    IcalDocument() = default;
+    [[nodiscard]] std::vector<icalcomponent_impl *> calendars() const;
+    // The first calendar object holding a VEVENT or VTODO of the UID; null when none does.
+    [[nodiscard]] icalcomponent_impl *calendarHolding(const QString &uid) const;
+    std::vector<Segment> m_segments;
 };
 
 } // namespace tarvel

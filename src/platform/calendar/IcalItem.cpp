@@ -127,11 +127,11 @@ private:
     QHash<Key, size_t> m_table;
 };
 
-// The zones a file names, each resolved once.
+// The zones one calendar object names, each resolved once, and the definitions it holds.
 class ZoneCache {
 public:
-    explicit ZoneCache(icalcomponent *vcalendar)
-        : m_vcalendar(vcalendar) {}
+    explicit ZoneCache(std::vector<icalcomponent *> definitions)
+        : m_definitions(std::move(definitions)) {}
     // Valid until the next call.
     const IcalZone &zone(const char *tzid) {
         if (const auto place =
@@ -139,12 +139,33 @@ public:
             return m_zones[*place];
         const QByteArray name(tzid); // a copy: libical's text goes with its tree
         m_names.add(name);
-        m_zones.push_back(IcalZone::resolve(name, m_vcalendar));
+        m_zones.push_back(resolve(name));
         return m_zones.back();
     }
 
 private:
-    icalcomponent *m_vcalendar;
+    IcalZone resolve(const QByteArray &name) {
+        if (const QTimeZone zone = IcalZone::systemZone(name); zone.isValid())
+            return IcalZone(zone);
+        // Indexed on the first name the system does not know, once: a file may define
+        // thousands of zones.
+        if (!m_indexed) {
+            m_indexed = true;
+            for (icalcomponent *definition : m_definitions) {
+                const QByteArray defined = IcalZone::definedName(definition);
+                if (m_definedNames.find(defined)) continue; // the first definition holds
+                m_definedNames.add(defined);
+                m_definedAt.push_back(definition);
+            }
+        }
+        const auto place = m_definedNames.find(name);
+        return place ? IcalZone::fromDefinition(m_definedAt[*place]) : IcalZone();
+    }
+
+    std::vector<icalcomponent *> m_definitions;
+    bool m_indexed = false;
+    FewKeys<QByteArray> m_definedNames;
+    std::vector<icalcomponent *> m_definedAt; // in the defined names' places
     FewKeys<QByteArray> m_names;
     std::vector<IcalZone> m_zones; // in the names' places
 };
@@ -582,12 +603,17 @@ void computeSpan(IcalItem::Series &s, const ZoneOffsets &userZone, IcalItem::Ste
     s.spanEnd = spanEnd;
 }
 
-icalcomponent *calendarOf(icalcomponent *root) {
-    if (root == nullptr) return nullptr;
-    if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) return root;
-    if (icalcomponent_isa(root) == ICAL_XROOT_COMPONENT)
-        return icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
-    return nullptr;
+// A file may hold a stream of calendar objects, which libical puts under one root.
+std::vector<icalcomponent *> calendarsOf(icalcomponent *root) {
+    if (root == nullptr) return {};
+    if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) return {root};
+    std::vector<icalcomponent *> calendars;
+    if (icalcomponent_isa(root) == ICAL_XROOT_COMPONENT) {
+        for (icalcomponent *c = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
+             c != nullptr; c = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT))
+            calendars.push_back(c);
+    }
+    return calendars;
 }
 
 EventPtr inCalendar(EventPtr event, const CalendarPtr &calendar) {
@@ -613,15 +639,14 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
     const std::optional<QByteArray> lean = IcalZone::withoutSystemDefinitions(bytes);
     ComponentHandle root(icalparser_parse_string((lean ? *lean : bytes).constData()),
                          &icalcomponent_free);
-    icalcomponent *vcalendar = calendarOf(root.get());
-    if (vcalendar == nullptr) return std::unexpected(QStringLiteral("not an iCalendar file"));
+    const std::vector<icalcomponent *> calendars = calendarsOf(root.get());
+    if (calendars.empty()) return std::unexpected(QStringLiteral("not an iCalendar file"));
 
     auto item = std::make_shared<IcalItem>();
     item->m_calendar = context.calendar;
     const std::shared_ptr<const ZoneOffsets> userTable = ZoneOffsets::of(context.userZone);
     item->m_user = userTable;
     const ZoneOffsets &user = *userTable;
-    ZoneCache zones(vcalendar);
     const ItemRef ref{context.filePath, context.stamp.toBytes()};
     FewKeys<QString> seriesUids; // in the places of the item's series
     const auto seriesOf = [&](const QString &uid) -> Series & {
@@ -633,10 +658,31 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
         return all.back();
     };
 
-    for (icalcomponent *c = icalcomponent_get_first_component(vcalendar, ICAL_ANY_COMPONENT);
-         c != nullptr; c = icalcomponent_get_next_component(vcalendar, ICAL_ANY_COMPONENT)) {
+    // Collected in one walk over each calendar object first: libical has one iterator per
+    // component, which a walk over the zones while reading an item would move. A TZID names
+    // a zone of its own calendar object.
+    std::vector<ZoneCache> zoneCaches;
+    zoneCaches.reserve(calendars.size());
+    std::vector<std::pair<icalcomponent *, ZoneCache *>> components;
+    for (icalcomponent *vcalendar : calendars) {
+        std::vector<icalcomponent *> definitions;
+        const size_t first = components.size();
+        for (icalcomponent *c = icalcomponent_get_first_component(vcalendar, ICAL_ANY_COMPONENT);
+             c != nullptr; c = icalcomponent_get_next_component(vcalendar, ICAL_ANY_COMPONENT)) {
+            const icalcomponent_kind kind = icalcomponent_isa(c);
+            if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT)
+                components.emplace_back(c, nullptr);
+            else if (kind == ICAL_VTIMEZONE_COMPONENT)
+                definitions.push_back(c);
+        }
+        ZoneCache &zones = zoneCaches.emplace_back(std::move(definitions));
+        for (size_t i = first; i < components.size(); ++i)
+            components[i].second = &zones;
+    }
+
+    for (const auto &[c, zoneCache] : components) {
+        ZoneCache &zones = *zoneCache;
         const icalcomponent_kind kind = icalcomponent_isa(c);
-        if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) continue;
         QString uid = text(icalcomponent_get_uid(c));
         if (uid.isEmpty()) uid = QFileInfo(context.filePath).completeBaseName();
         const QString identifier = itemIdentifier(context.calendarIdentifier, uid);

@@ -26,4 +26,18 @@ Line lineFrom(QByteArrayView text, qsizetype from) {
     }
 }
 
+QByteArray unfolded(QByteArrayView line) {
+    QByteArray result;
+    result.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '\r') continue;
+        if (line[i] == '\n') {
+            ++i; // and the fold's space or tab
+            continue;
+        }
+        result.append(line[i]);
+    }
+    return result;
+}
+
 } // namespace tarvel::IcalText

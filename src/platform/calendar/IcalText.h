@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 namespace tarvel::IcalText {
@@ -25,5 +26,8 @@ struct Line {
     bool folded = false; // a fold lies between `from` and `end`
 };
 [[nodiscard]] Line lineFrom(QByteArrayView text, qsizetype from);
+
+// A logical line with its folds taken out (each newline and the space or tab after it).
+[[nodiscard]] QByteArray unfolded(QByteArrayView line);
 
 } // namespace tarvel::IcalText

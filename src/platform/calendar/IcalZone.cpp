@@ -1,6 +1,7 @@
 #include "platform/calendar/IcalZone.h"
 
 #include "platform/calendar/IcalText.h"
+#include "platform/calendar/WindowsZones.h"
 #include "platform/calendar/ZoneOffsets.h"
 
 #include <QHash>
@@ -30,7 +31,8 @@ QTimeZone lookUpSystemZone(const QByteArray &tzid) {
         if (slash < 0) break;
         name = name.mid(slash + 1);
     }
-    const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(tzid.trimmed());
+    QByteArray iana = WindowsZones::ianaForId(tzid);
+    if (iana.isEmpty()) iana = WindowsZones::ianaForDisplayName(tzid);
     if (!iana.isEmpty()) return QTimeZone(iana);
     return {};
 }
@@ -70,15 +72,7 @@ std::optional<QByteArray> IcalZone::withoutSystemDefinitions(QByteArrayView text
         pos = bounds.next;
         QByteArrayView line = text.sliced(start, bounds.end - start);
         if (bounds.folded) {
-            unfolded.clear();
-            for (qsizetype i = 0; i < line.size(); ++i) {
-                if (line[i] == '\r') continue;
-                if (line[i] == '\n') {
-                    ++i; // and the fold's space or tab
-                    continue;
-                }
-                unfolded.append(line[i]);
-            }
+            unfolded = IcalText::unfolded(line);
             line = unfolded;
         }
         if (line.endsWith('\r')) line.chop(1);
@@ -127,20 +121,28 @@ std::optional<QByteArray> IcalZone::withoutSystemDefinitions(QByteArrayView text
 IcalZone IcalZone::resolve(const QByteArray &tzid, icalcomponent *vcalendar) {
     if (const QTimeZone zone = systemZone(tzid); zone.isValid()) return IcalZone(zone);
     if (vcalendar == nullptr) return {};
-    for (icalcomponent *c = icalcomponent_get_first_component(vcalendar, ICAL_VTIMEZONE_COMPONENT);
-         c != nullptr; c = icalcomponent_get_next_component(vcalendar, ICAL_VTIMEZONE_COMPONENT)) {
-        icalproperty *id = icalcomponent_get_first_property(c, ICAL_TZID_PROPERTY);
-        if (id == nullptr || tzid != QByteArray(icalproperty_get_tzid(id))) continue;
-        icaltimezone *zone = icaltimezone_new();
-        if (icaltimezone_set_component(zone, icalcomponent_new_clone(c)) == 0) {
-            icaltimezone_free(zone, 1);
-            return {};
-        }
-        IcalZone result;
-        result.m_embedded = std::shared_ptr<icaltimezone>(zone, ZoneDeleter());
-        return result;
+    // An iterator of its own: the caller may be walking the calendar's components.
+    for (icalcompiter it = icalcomponent_begin_component(vcalendar, ICAL_VTIMEZONE_COMPONENT);
+         icalcomponent *c = icalcompiter_deref(&it); icalcompiter_next(&it)) {
+        if (tzid == definedName(c)) return fromDefinition(c);
     }
     return {};
+}
+
+QByteArray IcalZone::definedName(icalcomponent *vtimezone) {
+    icalproperty *id = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
+    return id == nullptr ? QByteArray() : QByteArray(icalproperty_get_tzid(id));
+}
+
+IcalZone IcalZone::fromDefinition(icalcomponent *vtimezone) {
+    icaltimezone *zone = icaltimezone_new();
+    if (icaltimezone_set_component(zone, icalcomponent_new_clone(vtimezone)) == 0) {
+        icaltimezone_free(zone, 1);
+        return {};
+    }
+    IcalZone result;
+    result.m_embedded = std::shared_ptr<icaltimezone>(zone, ZoneDeleter());
+    return result;
 }
 
 qint64 IcalZone::toUtc(QDate date, QTime time) const {

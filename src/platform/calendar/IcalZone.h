@@ -17,8 +17,9 @@ namespace tarvel {
 class ZoneOffsets;
 
 // The zone a TZID names. A name the system knows (an Olson name, possibly behind a
-// "/vendor/" prefix, or a Windows name) uses the system's zone data, which is newer than
-// what most files embed; any other name uses the VTIMEZONE the file carries.
+// "/vendor/" prefix, a Windows zone ID or a Windows display name) uses the system's zone
+// data, which is newer than what most files embed; any other name uses the VTIMEZONE the
+// file carries.
 class IcalZone {
 public:
     IcalZone() = default;
@@ -26,6 +27,9 @@ public:
 
     // An invalid zone when the name is unknown and the file does not define it.
     [[nodiscard]] static IcalZone resolve(const QByteArray &tzid, icalcomponent_impl *vcalendar);
+    // The zone a VTIMEZONE defines, and the TZID it defines it for (empty when none).
+    [[nodiscard]] static IcalZone fromDefinition(icalcomponent_impl *vtimezone);
+    [[nodiscard]] static QByteArray definedName(icalcomponent_impl *vtimezone);
     // The system zone for a TZID, trying the tail of prefixed names; invalid when unknown.
     [[nodiscard]] static QTimeZone systemZone(const QByteArray &tzid);
     // The text without the VTIMEZONE definitions `resolve` would never read, those of names

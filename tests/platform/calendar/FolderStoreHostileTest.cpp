@@ -16,19 +16,12 @@ namespace {
 
 using test::HostileFixture;
 using test::TempStore;
+using test::titlesAndStarts;
 
 const QTimeZone kBerlin("Europe/Berlin");
 
 QDateTime utc(int y, int mo, int d, int h = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, 0), Qt::UTC);
-}
-
-QStringList titlesAndStarts(const QList<EventPtr> &events) {
-    QStringList list;
-    for (const EventPtr &e : events)
-        list.append(e->title() + u'@' + e->startDate().toUTC().toString(Qt::ISODate));
-    list.sort();
-    return list;
 }
 
 class FolderStoreHostileTest : public ::testing::TestWithParam<HostileFixture> {
@@ -157,6 +150,36 @@ TEST(FolderStoreCountEndTest, AQueryFromTheLastOccurrenceFindsIt) {
         EXPECT_EQ(titlesAndStarts(s.events(c.last, c.last.addSecs(3600))),
                   QStringList(QStringLiteral("C@") + c.last.toUTC().toString(Qt::ISODate)));
         EXPECT_TRUE(s.events(c.last.addSecs(1), c.last.addDays(400)).isEmpty());
+    }
+}
+
+// Exchange names each zone it could not match "Customized Time Zone N" and defines it; a
+// file of thousands such zones lists each item once, in its own zone.
+TEST(FolderStoreHostileFilesTest, EveryItemOfAFileOfThousandsOfZonesIsReadOnce) {
+    TempStore store;
+    store.addCalendar(QStringLiteral("work"), QStringLiteral("main"));
+    store.copyFixture(QStringLiteral("work/main"),
+                      QStringLiteral("hostile/five-thousand-defined-zones.ics"),
+                      QStringLiteral("zones.ics"));
+    const FolderStore s(store.root(), kBerlin);
+    QHash<QString, QDateTime> starts;
+    int moved = 0;
+    for (const EventPtr &e : s.events(utc(2026, 11, 30), utc(2026, 12, 4))) {
+        if (e->title() == u"Zoned 0 (moved)") {
+            ++moved;
+            EXPECT_EQ(e->startDate(),
+                      QDateTime(QDate(2026, 12, 2), QTime(10, 0), QTimeZone(-11 * 3600)));
+            continue;
+        }
+        EXPECT_FALSE(starts.contains(e->title())) << e->title().toStdString();
+        starts.insert(e->title(), e->startDate());
+    }
+    EXPECT_EQ(moved, 1);
+    ASSERT_EQ(starts.size(), 5000);
+    for (int i = 0; i < 5000; ++i) {
+        // The file's zone i is a fixed offset of (i mod 24) - 11 hours.
+        const QDateTime want(QDate(2026, 12, 1), QTime(9, 0), QTimeZone((i % 24 - 11) * 3600));
+        EXPECT_EQ(starts.value(QStringLiteral("Zoned %1").arg(i)), want) << i;
     }
 }
 

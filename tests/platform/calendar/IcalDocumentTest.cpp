@@ -27,11 +27,12 @@ TEST_P(IcalDocumentProducers, FilesOfRealProducersCanBeEdited) {
     EXPECT_TRUE(document) << document.error().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, IcalDocumentProducers,
-                         ::testing::Values("google-meeting.ics", "icloud-event.ics",
-                                           "thunderbird-series.ics", "invitation.ics",
-                                           "weekly-series.ics", "alarms.ics", "all-day-multi.ics",
-                                           "todo-completed.ics", "todo-date-due.ics"));
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, IcalDocumentProducers,
+    ::testing::Values("google-meeting.ics", "icloud-event.ics", "thunderbird-series.ics",
+                      "invitation.ics", "weekly-series.ics", "alarms.ics", "all-day-multi.ics",
+                      "todo-completed.ics", "todo-date-due.ics", "outlook-display-name-zone.ics",
+                      "exchange-customized-zones.ics", "several-calendar-objects.ics"));
 
 struct ContentCase {
     const char *name;
@@ -77,6 +78,16 @@ const ContentCase kContentCases[] = {
     {"DateList", "RDATE;VALUE=DATE:20260310,20260317", true},
     {"GeoOfSixDigits", "GEO:37.795500;-122.393700", true},
     {"PriorityWithZero", "PRIORITY:05", true},
+    // libical drops an empty text and the blanks before a value.
+    {"EmptyText", "LOCATION:", true},
+    {"EmptyTextWithParameter", "COMMENT;LANGUAGE=en-US:", true},
+    {"TextAfterBlanks", "COMMENT: \tBring slides", true},
+    {"ListAfterBlanks", "CATEGORIES: Travel, Home", true},
+    // A fold may fall anywhere, also in the line that opens a component.
+    {"FoldedComponentStart",
+     "BEGIN:VAL\r\n ARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT5M\r\nDESCRIPTION:Soon\r\n"
+     "END:VALARM",
+     true},
 };
 
 class IcalDocumentContent : public ::testing::TestWithParam<ContentCase> {};

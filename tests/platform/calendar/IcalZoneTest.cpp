@@ -1,6 +1,8 @@
 #include "platform/calendar/IcalZone.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,54 @@ TEST(IcalZoneDefinitions, AnUnendedDefinitionAndTextAfterANulAreLeftAlone) {
     ASSERT_TRUE(lean.has_value());
     EXPECT_EQ(*lean, kHead);
 }
+
+// Names as Outlook and Exchange write them in a TZID, and the zone each stands for; none
+// when the name must be read as the user's wall clock.
+struct SystemNameCase {
+    const char *name;
+    const char *tzid;
+    const char *zone;
+};
+
+void PrintTo(const SystemNameCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class IcalZoneSystemNameTest : public ::testing::TestWithParam<SystemNameCase> {};
+
+TEST_P(IcalZoneSystemNameTest, FindsTheZoneANameStandsFor) {
+    const SystemNameCase &c = GetParam();
+    const QTimeZone found = IcalZone::systemZone(QByteArray(c.tzid));
+    if (*c.zone == '\0') {
+        EXPECT_FALSE(found.isValid()) << found.id().constData();
+        return;
+    }
+    ASSERT_TRUE(found.isValid());
+    const QTimeZone want(c.zone);
+    for (const QDateTime &at : {QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC),
+                                QDateTime(QDate(2026, 7, 15), QTime(12, 0), Qt::UTC)})
+        EXPECT_EQ(found.offsetFromUtc(at), want.offsetFromUtc(at))
+            << found.id().constData() << " at " << at.toString(Qt::ISODate).toStdString();
+}
+
+const SystemNameCase kSystemNameCases[] = {
+    {"Olson", "Europe/Berlin", "Europe/Berlin"},
+    {"WindowsId", "W. Europe Standard Time", "Europe/Berlin"},
+    {"WindowsIdSouthern", "AUS Eastern Standard Time", "Australia/Sydney"},
+    {"DisplayNameCities", "(UTC+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna",
+     "Europe/Berlin"},
+    {"DisplayNameOfARegion", "(UTC-05:00) Eastern Time (US & Canada)", "America/New_York"},
+    {"DisplayNameHalfHour", "(UTC+05:30) Chennai, Kolkata, Mumbai, New Delhi", "Asia/Kolkata"},
+    {"DisplayNameLaterCity", "(UTC+09:00) Osaka, Sapporo, Tokyo", "Asia/Tokyo"},
+    {"DisplayNameOfOlderOutlook", "(GMT+10.00) Canberra / Melbourne / Sydney", "Australia/Sydney"},
+    {"DisplayNameOfUtc", "(UTC) Coordinated Universal Time", "UTC"},
+    {"DisplayNameTranslated", "(UTC+09:00) 大阪、札幌、東京", ""},
+    {"CityWithAnotherOffset", "(UTC-05:00) Berlin", ""},
+    {"CustomizedZone", "Customized Time Zone", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, IcalZoneSystemNameTest, ::testing::ValuesIn(kSystemNameCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tarvel
