@@ -84,6 +84,14 @@ TEST_F(EventDetailPopoverTest, DetailsShowTheRowsTheEventHas) {
     EXPECT_EQ(view->width(), EventDetailPopover::kWidth);
 }
 
+TEST_F(EventDetailPopoverTest, ALinkWrittenInCapitalsIsAWebLink) {
+    addTimed(QStringLiteral("caps"), QStringLiteral("Review"), ny(2026, 3, 4, 14), 30,
+             {QStringLiteral("URL:HTTPS://EXAMPLE.COM/Agenda")});
+    auto view = popover(open(QStringLiteral("caps")));
+    const QStringList texts = view->details()->findChild<EventDetailRows *>()->rowTexts();
+    EXPECT_EQ(texts, QStringList{QStringLiteral("link: example.com")});
+}
+
 TEST_F(EventDetailPopoverTest, LongNotesScrollWithinTheirCap) {
     QStringList lines;
     for (int i = 0; i < 40; ++i)
