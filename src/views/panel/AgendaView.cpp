@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTimer>
 #include <QToolTip>
 #include <QVariantAnimation>
@@ -629,12 +630,18 @@ void AgendaView::mousePressEvent(QMouseEvent *event) {
 }
 
 void AgendaView::mouseDoubleClickEvent(QMouseEvent *event) {
+    const std::optional<Click> click = std::exchange(m_lastClick, std::nullopt);
     const Hit hit = event->button() == Qt::LeftButton ? hitAt(event->position()) : Hit{};
     if (hit.target == Hit::Target::row) {
-        const PanelModel::AgendaRow &row =
-            m_model.agenda()[m_items[hit.item].day].rows[m_items[hit.item].row];
-        if (row.event()) {
-            const QString id = row.id();
+        // The first click may have eased another row under the pointer since.
+        const bool second =
+            click && event->timestamp() - click->timestamp <=
+                         quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        const int index = second ? findRow(click->rowID) : hit.item;
+        const PanelModel::AgendaRow *row =
+            index >= 0 ? &m_model.agenda()[m_items[index].day].rows[m_items[index].row] : nullptr;
+        if (row && row->event()) {
+            const QString id = row->id();
             m_pressed = {};
             m_model.setSelectedRowID(id);
             m_model.setPopoverRowID(id);
@@ -670,6 +677,7 @@ void AgendaView::mouseReleaseEvent(QMouseEvent *event) {
         return;
     }
     case Hit::Target::row:
+        m_lastClick = Click{rowID(item), event->timestamp()};
         m_model.setSelectedRowID(rowID(item));
         return;
     case Hit::Target::none:
