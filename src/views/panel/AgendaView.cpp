@@ -526,7 +526,12 @@ void AgendaView::syncPopover() {
         index >= 0 ? &m_model.agenda()[m_items[index].day].rows[m_items[index].row] : nullptr;
     if (!row || !row->event()) {
         m_popoverShownFor.reset();
-        if (m_popover) m_popover->hide();
+        if (!m_popover || !m_popover->isVisible()) return;
+        // Closed with the keyboard in it (Escape, a save, another row chosen): the keyboard
+        // goes back to the panel, not to whatever the window manager picks.
+        const bool hadKeyboard = m_popover->isActiveWindow();
+        m_popover->hide();
+        if (hadKeyboard && window()->isVisible()) window()->activateWindow();
         return;
     }
     if (!m_popover) {
@@ -631,23 +636,25 @@ void AgendaView::mousePressEvent(QMouseEvent *event) {
 
 void AgendaView::mouseDoubleClickEvent(QMouseEvent *event) {
     const std::optional<Click> click = std::exchange(m_lastClick, std::nullopt);
-    const Hit hit = event->button() == Qt::LeftButton ? hitAt(event->position()) : Hit{};
-    if (hit.target == Hit::Target::row) {
-        // The first click may have eased another row under the pointer since.
-        const bool second =
-            click && event->timestamp() - click->timestamp <=
-                         quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-        const int index = second ? findRow(click->rowID) : hit.item;
-        const PanelModel::AgendaRow *row =
-            index >= 0 ? &m_model.agenda()[m_items[index].day].rows[m_items[index].row] : nullptr;
-        if (row && row->event()) {
-            const QString id = row->id();
-            m_pressed = {};
-            m_model.setSelectedRowID(id);
-            m_model.setPopoverRowID(id);
-            event->accept();
-            return;
-        }
+    if (event->button() != Qt::LeftButton) return mousePressEvent(event);
+    // The first click chose a row and may have eased another one, or a day's header, under
+    // the pointer since: the double-click is on the row it chose.
+    const bool second =
+        click && event->timestamp() - click->timestamp <=
+                     quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const Hit hit = hitAt(event->position());
+    const int index = second                            ? findRow(click->rowID)
+                      : hit.target == Hit::Target::row ? hit.item
+                                                        : -1;
+    const PanelModel::AgendaRow *row =
+        index >= 0 ? &m_model.agenda()[m_items[index].day].rows[m_items[index].row] : nullptr;
+    if (row && row->event()) {
+        const QString id = row->id();
+        m_pressed = {};
+        m_model.setSelectedRowID(id);
+        m_model.setPopoverRowID(id);
+        event->accept();
+        return;
     }
     // Buttons take a double click as a second click.
     mousePressEvent(event);
