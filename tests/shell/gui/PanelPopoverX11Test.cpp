@@ -25,17 +25,11 @@ constexpr uint32_t kEscape = 0xff1b, kControl = 0xffe3, kEnd = 0xff57, kSpace = 
                    kS = 0x73;
 constexpr int kLeftButton = 1;
 
-class PanelPopoverX11Test : public ::testing::Test {
+class PanelPopoverX11Test : public test::PanelOnX11 {
 protected:
-    void SetUp() override {
-        if (!X11Test::available()) GTEST_SKIP() << "needs the xcb platform";
-    }
-
-    void showPanel() {
-        controller.show(QRect(1200, 0, 24, 24));
-        FloatingPanel *panel = controller.panel();
-        ASSERT_TRUE(X11Test::waitFor([&] { return panel->isActiveWindow(); }));
-        agenda = panel->findChild<AgendaView *>();
+    void showPanelWithAgenda() {
+        showPanel();
+        agenda = controller.panel()->findChild<AgendaView *>();
         ASSERT_NE(agenda, nullptr);
     }
 
@@ -73,15 +67,12 @@ protected:
         X11Test::releaseButton(kLeftButton);
     }
 
-    test::PanelHarness h;
-    PanelModel &model = *h.model;
-    PanelController &controller = *h.controller;
     AgendaView *agenda = nullptr;
 };
 
 TEST_F(PanelPopoverX11Test, TheEditFormDrawsTakesTheTitleAndSaves) {
     const EventPtr event = h.events.addEvent("a", "Standup", berlin(2026, 3, 10, 11), 30);
-    showPanel();
+    showPanelWithAgenda();
     openPopover(event);
     PopoverWindow *popover = agenda->popover();
     const int detailsHeight = popover->height();
@@ -120,7 +111,7 @@ TEST_F(PanelPopoverX11Test, TheEditFormDrawsTakesTheTitleAndSaves) {
 
 TEST_F(PanelPopoverX11Test, EscapeOnThePopoverGivesTheKeyboardBackToThePanel) {
     const EventPtr event = h.events.addEvent("a", "Standup", berlin(2026, 3, 10, 11), 30);
-    showPanel();
+    showPanelWithAgenda();
     openPopover(event);
     X11Test::tapKey(kEscape);
     ASSERT_TRUE(X11Test::waitFor([&] { return !agenda->popover()->isVisible(); }));
@@ -138,7 +129,7 @@ TEST_F(PanelPopoverX11Test, ARealDoubleClickOpensTheRowItsFirstClickChose) {
             events.append(h.events.addEvent(QStringLiteral("e%1-%2").arg(day).arg(hour),
                                             QStringLiteral("Event %1 %2").arg(day).arg(hour),
                                             berlin(2026, 3, 10 + day, hour), 45));
-    showPanel();
+    showPanelWithAgenda();
     // A row low in the list, which the first click eases toward the middle.
     const int bottom = agenda->viewport()->mapToGlobal(QPoint(0, agenda->viewport()->height())).y();
     QString chosen;
