@@ -528,10 +528,10 @@ void AgendaView::syncPopover() {
         m_popoverShownFor.reset();
         if (!m_popover || !m_popover->isVisible()) return;
         // Closed with the keyboard in it (Escape, a save, another row chosen): the keyboard
-        // goes back to the panel, not to whatever the window manager picks.
-        const bool hadKeyboard = m_popover->isActiveWindow();
+        // goes back to the panel, not to whatever the window manager picks. Asked for before
+        // the pop-up goes, so the window manager never sees its focused window vanish.
+        if (m_popover->isActiveWindow() && window()->isVisible()) window()->activateWindow();
         m_popover->hide();
-        if (hadKeyboard && window()->isVisible()) window()->activateWindow();
         return;
     }
     if (!m_popover) {

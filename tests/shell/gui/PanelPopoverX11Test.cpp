@@ -107,6 +107,9 @@ TEST_F(PanelPopoverX11Test, TheEditFormDrawsTakesTheTitleAndSaves) {
     EXPECT_TRUE(X11Test::waitFor([&] { return event->title() == u"Standup moved"; }))
         << event->title().toStdString();
     EXPECT_EQ(model.toast(), QStringLiteral("Saved"));
+    EXPECT_TRUE(X11Test::waitFor([&] { return !popover->isVisible(); })) << "a save closes it";
+    EXPECT_TRUE(X11Test::waitFor([&] { return controller.panel()->isActiveWindow(); }))
+        << "and the panel has the keyboard again";
 }
 
 TEST_F(PanelPopoverX11Test, EscapeOnThePopoverGivesTheKeyboardBackToThePanel) {
