@@ -335,6 +335,22 @@ TEST_F(EventEditFormTest, TheOccurrenceNoteReadsWholeBesideTheButtons) {
                   QFontMetrics(button->font()).horizontalAdvance(button->text()) + 12);
 }
 
+TEST_F(EventEditFormTest, ASavedOccurrenceOfARepeatingEventReachesTheFile) {
+    addTimed(QStringLiteral("weekly"), QStringLiteral("Standup"), ny(2026, 3, 4, 11), 30,
+             {QStringLiteral("RRULE:FREQ=WEEKLY;BYDAY=WE")});
+    auto view = popover(open(QStringLiteral("weekly")));
+    EventEditForm *form = edit(*view);
+    QTest::keyClick(form->titleField(), Qt::Key_End);
+    QTest::keyClicks(form->titleField(), QStringLiteral(" moved"));
+    QTest::keyClick(form->titleField(), Qt::Key_S, Qt::ControlModifier);
+    settle(30);
+    EXPECT_EQ(model().toast(), QStringLiteral("Changed this occurrence"));
+    const QString text = fileText(QStringLiteral("work"), QStringLiteral("weekly"));
+    EXPECT_TRUE(text.contains(QStringLiteral("SUMMARY:Standup moved"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("RECURRENCE-ID"))) << "this occurrence only";
+    EXPECT_TRUE(text.contains(QStringLiteral("SUMMARY:Standup\r\n"))) << "the others keep theirs";
+}
+
 struct ShiftCase {
     const char *name;
     bool allDay;
