@@ -636,7 +636,10 @@ void AgendaView::mousePressEvent(QMouseEvent *event) {
 
 void AgendaView::mouseDoubleClickEvent(QMouseEvent *event) {
     const std::optional<Click> click = std::exchange(m_lastClick, std::nullopt);
-    if (event->button() != Qt::LeftButton) return mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) {
+        mousePressEvent(event);
+        return;
+    }
     // The first click chose a row and may have eased another one, or a day's header, under
     // the pointer since: the double-click is on the row it chose.
     const bool second =
