@@ -227,6 +227,7 @@ void CalendarStore::start() {
     refreshAccess();
     // `this` as the context: the connection ends with the store.
     connect(&m_eventStore, &EventStore::changed, this, [this] {
+        if (m_writeShown) return;
         m_remindersDirty = true;
         bump();
     });
@@ -578,9 +579,27 @@ std::optional<CalendarStore::EditError> CalendarStore::editError(const Event &ev
     return std::nullopt;
 }
 
+std::expected<void, StoreError>
+CalendarStore::write(const std::function<std::expected<void, StoreError>()> &write) {
+    // The store reads its own write back at once and announces it from the event loop, as
+    // any change; the bump after the write shows it, and the panel is rebuilt once. What the
+    // store read with it is in that bump too. A failed write's notice (the store found an
+    // outside change) still bumps.
+    m_writeShown = true;
+    auto result = write();
+    if (!result) {
+        m_writeShown = false;
+        return result;
+    }
+    // Queued after the store's notice, which was posted during the write.
+    QMetaObject::invokeMethod(this, [this] { m_writeShown = false; }, Qt::QueuedConnection);
+    return result;
+}
+
 std::expected<void, CalendarStore::Failure> CalendarStore::commit(const EventPtr &event,
                                                                   Event &&edited) {
-    if (auto saved = m_eventStore.saveEvent(edited, Span::thisEvent); !saved)
+    if (auto saved = write([&] { return m_eventStore.saveEvent(edited, Span::thisEvent); });
+        !saved)
         return std::unexpected(Failure{saved.error()});
     *event = std::move(edited);
     bump();
@@ -663,7 +682,8 @@ std::expected<void, CalendarStore::Failure> CalendarStore::shift(const EventPtr 
 std::expected<void, CalendarStore::Failure> CalendarStore::deleteEvent(const EventPtr &event) {
     Q_ASSERT(event);
     if (const auto refused = editError(*event)) return std::unexpected(Failure{*refused});
-    if (auto removed = m_eventStore.removeEvent(*event, Span::thisEvent); !removed)
+    if (auto removed = write([&] { return m_eventStore.removeEvent(*event, Span::thisEvent); });
+        !removed)
         return std::unexpected(Failure{removed.error()});
     bump();
     return {};
@@ -676,7 +696,7 @@ CalendarStore::toggleCompleted(const ReminderPtr &reminder) {
     edited.isCompleted = !edited.isCompleted;
     edited.completionDate =
         edited.isCompleted ? std::optional<QDateTime>(m_clock.now()) : std::nullopt;
-    if (auto saved = m_eventStore.saveReminder(edited); !saved)
+    if (auto saved = write([&] { return m_eventStore.saveReminder(edited); }); !saved)
         return std::unexpected(Failure{saved.error()});
     *reminder = std::move(edited);
     m_remindersDirty = true;

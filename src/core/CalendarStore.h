@@ -174,6 +174,9 @@ private:
     // Takes the system's zone when it changed; true then.
     bool followSystemZone();
     [[nodiscard]] std::expected<void, Failure> commit(const EventPtr &event, Event &&edited);
+    // Runs a write of ours; the store's own notice of it then bumps nothing again.
+    [[nodiscard]] std::expected<void, StoreError>
+    write(const std::function<std::expected<void, StoreError>()> &write);
 
     EventStore &m_eventStore;
     AppSettings &m_settings;
@@ -193,6 +196,8 @@ private:
     ZoneSource m_zoneSource;
     QByteArray m_systemZoneID; // as last read from the zone source
     bool m_started = false;
+    // From a write of ours until the event loop has delivered the store's notice of it.
+    bool m_writeShown = false;
 };
 
 } // namespace tarvel

@@ -1248,5 +1248,91 @@ TEST_F(CalendarStoreFolder, RemindersComeFromTheWorkerThread) {
                     .contains("STATUS:COMPLETED"));
 }
 
+// Each write of ours rebuilds the listeners once: at the write, not again when the store's
+// notice of it arrives; a change from outside afterwards is still told.
+enum class OwnWrite { create, save, shift, remove, tick };
+
+std::string writeName(OwnWrite write) {
+    switch (write) {
+    case OwnWrite::create:
+        return "Create";
+    case OwnWrite::save:
+        return "Save";
+    case OwnWrite::shift:
+        return "Shift";
+    case OwnWrite::remove:
+        return "Delete";
+    case OwnWrite::tick:
+        return "Tick";
+    }
+    return {};
+}
+
+void PrintTo(OwnWrite write, std::ostream *out) {
+    *out << writeName(write);
+}
+
+class CalendarStoreOwnWrite : public CalendarStoreFolder,
+                              public ::testing::WithParamInterface<OwnWrite> {};
+
+TEST_P(CalendarStoreOwnWrite, BumpsOnceAndTheStoresNoticeOfItNoMore) {
+    item(QStringLiteral("work/main"), QStringLiteral("standup"), QStringLiteral("Standup"),
+         QStringLiteral("TZID=America/New_York:20260304T090000"),
+         "TZID=America/New_York:20260304T091500");
+    m_files.writeItem(QStringLiteral("work/main"), QStringLiteral("task.ics"),
+                      TempStore::calendar("BEGIN:VTODO\r\nUID:task\r\nDTSTAMP:20260101T000000Z"
+                                          "\r\nSUMMARY:Task\r\nDUE;VALUE=DATE:20260304\r\n"
+                                          "END:VTODO\r\n"));
+    open();
+    m_store->loadReminders(today(0), at(2026, 3, 9), today(0));
+    ASSERT_TRUE(waitFor([&] { return !m_store->reminders().isEmpty(); }));
+    int notices = 0;
+    QObject::connect(m_events.get(), &EventStore::changed, [&] { ++notices; });
+    spin(50);
+    const EventPtr standup = only(QStringLiteral("Standup"), today(0), at(2026, 3, 5));
+    ASSERT_TRUE(standup);
+    notices = 0;
+    const int before = m_listenerCalls;
+
+    bool written = false;
+    switch (GetParam()) {
+    case OwnWrite::create:
+        written = bool(m_store->create(parsed(QStringLiteral("Lunch"), today(12), today(13))));
+        break;
+    case OwnWrite::save: {
+        EventDraft draft = EventDraft::init(*standup);
+        draft.title = QStringLiteral("Standup, moved");
+        written = bool(m_store->save(standup, draft));
+        break;
+    }
+    case OwnWrite::shift:
+        written = bool(m_store->shift(standup, 900, 0));
+        break;
+    case OwnWrite::remove:
+        written = bool(m_store->deleteEvent(standup));
+        break;
+    case OwnWrite::tick:
+        written = bool(m_store->toggleCompleted(m_store->reminders().front()));
+        break;
+    }
+    ASSERT_TRUE(written);
+    EXPECT_EQ(m_listenerCalls, before + 1);
+    ASSERT_TRUE(waitFor([&] { return notices > 0; })) << "the store tells of the write";
+    spin(30);
+    EXPECT_EQ(m_listenerCalls, before + 1) << "and that rebuilds nothing again";
+
+    item(QStringLiteral("work/team"), QStringLiteral("outside"), QStringLiteral("From the phone"),
+         QStringLiteral("TZID=America/New_York:20260304T160000"),
+         "TZID=America/New_York:20260304T170000");
+    EXPECT_TRUE(waitFor([&] { return m_listenerCalls == before + 2; }))
+        << "a change from outside afterwards still bumps";
+    EXPECT_TRUE(only(QStringLiteral("From the phone"), today(0), at(2026, 3, 5)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, CalendarStoreOwnWrite,
+                         ::testing::Values(OwnWrite::create, OwnWrite::save, OwnWrite::shift,
+                                           OwnWrite::remove, OwnWrite::tick),
+                         [](const auto &info) { return writeName(info.param); });
+
 } // namespace
 } // namespace tarvel

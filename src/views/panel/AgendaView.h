@@ -154,6 +154,13 @@ private:
     bool m_layoutDirty = true;
     bool m_relayoutPending = false;
     Hit m_pressed;
+    // The row the last click chose, and when: the second click of a double-click acts on it,
+    // though the first one scrolled another row under the pointer.
+    struct Click {
+        QString rowID;
+        quint64 timestamp = 0;
+    };
+    std::optional<Click> m_lastClick;
     bool m_scrollToFirstDay = false;
     bool m_settlePending = false;
     int m_spinPhase = 0;

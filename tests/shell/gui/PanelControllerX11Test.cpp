@@ -16,18 +16,8 @@ constexpr uint32_t kEscape = 0xff1b;
 constexpr uint32_t kKeyP = 0x70;
 constexpr int kLeftButton = 1;
 
-class PanelControllerX11Test : public ::testing::Test {
+class PanelControllerX11Test : public test::PanelOnX11 {
 protected:
-    void SetUp() override {
-        if (!X11Test::available()) GTEST_SKIP() << "needs the xcb platform";
-    }
-
-    void showPanel() {
-        controller.show(QRect(1200, 0, 24, 24));
-        FloatingPanel *panel = controller.panel();
-        ASSERT_TRUE(X11Test::waitFor([&] { return panel->isActiveWindow(); }));
-    }
-
     // Another top-level window, as another application's would be.
     void activateOther(QWidget &other) {
         other.setGeometry(100, 600, 200, 150);
@@ -44,11 +34,8 @@ protected:
         ASSERT_TRUE(X11Test::waitFor([&] { return dock.windowHandle()->isExposed(); }));
     }
 
-    test::PanelHarness h;
     QWidget dock{nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint |
                               Qt::WindowDoesNotAcceptFocus};
-    PanelModel &model = *h.model;
-    PanelController &controller = *h.controller;
 };
 
 TEST_F(PanelControllerX11Test, ShownPanelHasTheKeyboardAndEscapeClosesIt) {

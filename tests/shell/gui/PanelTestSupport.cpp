@@ -1,6 +1,8 @@
 #include "PanelTestSupport.h"
 
+#include "X11TestSupport.h"
 #include "platform/calendar/RecordSnapshot.h"
+#include "shell/FloatingPanel.h"
 
 #include <QTimeZone>
 
@@ -113,6 +115,16 @@ std::optional<QString> PanelHarness::rowID(const EventPtr &event) const {
         }
     }
     return std::nullopt;
+}
+
+void PanelOnX11::SetUp() {
+    if (!X11Test::available()) GTEST_SKIP() << "needs the xcb platform";
+}
+
+void PanelOnX11::showPanel() {
+    controller.show(QRect(1200, 0, 24, 24));
+    FloatingPanel *panel = controller.panel();
+    ASSERT_TRUE(X11Test::waitFor([&] { return panel->isActiveWindow(); }));
 }
 
 } // namespace tarvel::test

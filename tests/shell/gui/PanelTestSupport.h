@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include <gtest/gtest.h>
+
 namespace tarvel::test {
 
 // A calendar store in memory: full access, one writable calendar, the events it is given.
@@ -89,6 +91,17 @@ struct PanelHarness {
 
     // The agenda row of an event, for selecting it.
     [[nodiscard]] std::optional<QString> rowID(const EventPtr &event) const;
+};
+
+// A harness whose panel a test shows on the X server, where it takes the keyboard.
+class PanelOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void showPanel();
+
+    PanelHarness h;
+    PanelModel &model = *h.model;
+    PanelController &controller = *h.controller;
 };
 
 [[nodiscard]] QDateTime berlin(int year, int month, int day, int hour = 0, int minute = 0);
