@@ -47,6 +47,7 @@ PanelController::Services PanelController::Services::standard() {
         [] { SettingsWindow::shared().show(); },
         [] { QCoreApplication::quit(); },
         [] { QApplication::beep(); },
+        [] { SettingsWindow::shared().show(SettingsTab::sets); },
     };
 }
 
@@ -87,6 +88,10 @@ void PanelController::hostView() {
         .showSettings =
             [self] {
                 if (self && self->m_services.openSettings) self->m_services.openSettings();
+            },
+        .editSets =
+            [self] {
+                if (self && self->m_services.editSets) self->m_services.editSets();
             },
         .appMenu = [self](std::function<void()> beforeAction) -> StatusMenu {
             if (!self) return {};

@@ -148,6 +148,7 @@ struct Scene {
                   .close = {},
                   .openPrivacySettings = {},
                   .showSettings = {},
+                  .editSets = {},
                   .appMenu = {},
                   .popUpMenu = {},
                   .openLink = {},

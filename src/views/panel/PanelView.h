@@ -40,6 +40,8 @@ public:
         // Shows the user where calendar access is given back.
         std::function<void()> openPrivacySettings;
         std::function<void()> showSettings;
+        // The settings window on its Calendar Sets tab.
+        std::function<void()> editSets;
         // The app menu, built afresh, whose settings, calendar and update items run
         // `beforeAction` first.
         std::function<StatusMenu(std::function<void()> beforeAction)> appMenu;

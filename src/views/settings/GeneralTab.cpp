@@ -70,8 +70,9 @@ GeneralTab::GeneralTab(AppSettings &settings, const SettingsServices &services, 
     column->addWidget(shortcuts.widget);
 
     // 2. Status item.
-    SettingsStyle::Section menuBar = SettingsStyle::section(QStringLiteral("Menu bar"), {}, body);
-    QHBoxLayout *showRow = row(menuBar.rows);
+    SettingsStyle::Section statusItem =
+        SettingsStyle::section(QStringLiteral("Status item"), {}, body);
+    QHBoxLayout *showRow = row(statusItem.rows);
     showRow->addWidget(SettingsStyle::label(QStringLiteral("Show"), body), 0, Qt::AlignTop);
     auto *options = new QVBoxLayout;
     options->setSpacing(6);
@@ -92,7 +93,7 @@ GeneralTab::GeneralTab(AppSettings &settings, const SettingsServices &services, 
                 [this, style] { m_settings.setMenuBarStyle(style); });
     }
     showRow->addLayout(options, 1);
-    column->addWidget(menuBar.widget);
+    column->addWidget(statusItem.widget);
 
     // 3. Login.
     SettingsStyle::Section startup = SettingsStyle::section(QStringLiteral("Startup"), {}, body);

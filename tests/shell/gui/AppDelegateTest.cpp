@@ -55,7 +55,7 @@ protected:
             .appearance = nullptr,
             .sleepMonitor = nullptr,
             .updateChecker = updateChecker,
-            .panelServices = {[] {}, [] {}, [this] { ++beeps; }},
+            .panelServices = {[] {}, [] {}, [this] { ++beeps; }, [] {}},
         });
         delegate->applicationDidFinishLaunching();
         test::spin();

@@ -102,6 +102,7 @@ PanelHarness::PanelHarness()
         [this] { ++settingsShown; },
         [this] { ++quits; },
         [this] { ++beeps; },
+        [this] { ++setsShown; },
     };
     controller = std::make_unique<PanelController>(*model, desktop, std::move(services));
 }

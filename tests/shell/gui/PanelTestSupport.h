@@ -81,6 +81,7 @@ struct PanelHarness {
     CalendarStore store;
     RecordingDesktop desktop;
     int settingsShown = 0;
+    int setsShown = 0;
     int quits = 0;
     int beeps = 0;
     // Built last, over everything above.

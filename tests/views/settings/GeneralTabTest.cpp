@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
+
 namespace tarvel {
 namespace {
 
@@ -42,13 +44,29 @@ TEST(GeneralTabRules, LastCheckedIsRelativeToNow) {
               QStringLiteral("Last checked 3 days ago"));
 }
 
+TEST_F(GeneralTabView, TheSectionsNameWhatALinuxDesktopShows) {
+    GeneralTab tab(*m_settings, services());
+    tab.resize(520, 1400);
+    tab.show();
+    // Section headers are the tab's bold labels, top to bottom.
+    QList<QLabel *> headers;
+    for (QLabel *label : tab.findChildren<QLabel *>())
+        if (label->font().weight() == QFont::DemiBold) headers.append(label);
+    std::ranges::sort(headers, {}, [&](QLabel *label) { return label->mapTo(&tab, QPoint()).y(); });
+    QStringList texts;
+    for (const QLabel *label : headers)
+        texts.append(label->text());
+    EXPECT_EQ(texts, (QStringList{"Keyboard shortcuts (work from any app)", "Status item",
+                                  "Startup", "Other time zones", "Reminders", "About & updates"}));
+}
+
 TEST_F(GeneralTabView, TheStyleChoiceWritesAndFollowsTheMenu) {
     GeneralTab tab(*m_settings, services());
     tab.show();
     EXPECT_EQ(tab.styleGroup()->checkedId(), 0);
     QTest::mouseClick(tab.styleGroup()->button(2), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(m_settings->menuBarStyle(), MenuBarStyle::iconDate);
-    // The app menu's "Menu Bar Shows" changes it while the window is open.
+    // The app menu's "Status Item Shows" changes it while the window is open.
     m_settings->setMenuBarStyle(MenuBarStyle::dateText);
     EXPECT_EQ(tab.styleGroup()->checkedId(), 3);
 }
