@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,9 +105,9 @@ GeneralTab::GeneralTab(AppSettings &settings, const SettingsServices &services, 
     startup.rows->addWidget(m_login);
     m_loginError = SettingsStyle::label(QString(), body, Level::primary, true);
     m_loginError->setWordWrap(true);
-    QPalette red = m_loginError->palette();
-    red.setColor(QPalette::WindowText, QColor(0xd7, 0x00, 0x15));
-    m_loginError->setPalette(red);
+    // On the section's box a label would draw in the box's text colour, not its own.
+    m_loginError->setForegroundRole(QPalette::WindowText);
+    styleLoginError();
     m_loginError->hide();
     startup.rows->addWidget(m_loginError);
     column->addWidget(startup.widget);
@@ -229,7 +230,22 @@ void GeneralTab::checkNow() {
 
 void GeneralTab::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    // The login item can change outside Tarvel (another session, the desktop's own
+    // settings), and the window lives as long as the process.
+    if (m_services.loginItem) m_login->setChecked(m_services.loginItem->isEnabled());
     refreshLastChecked();
+}
+
+void GeneralTab::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        styleLoginError();
+}
+
+void GeneralTab::styleLoginError() {
+    QPalette palette = m_loginError->palette();
+    palette.setColor(QPalette::WindowText, SettingsStyle::errorColor(this->palette()));
+    m_loginError->setPalette(palette);
 }
 
 void GeneralTab::refresh() {

@@ -1,6 +1,8 @@
 #include "views/settings/SettingsStyle.h"
 
+#include "core/LookColors.h"
 #include "views/common/Fonts.h"
+#include "views/common/QtColors.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -22,6 +24,14 @@ QColor textColor(const QWidget *widget, Level level) {
         break;
     }
     return color;
+}
+
+QColor errorColor(const QPalette &palette) {
+    const bool dark = QtColors::isDark(palette);
+    const RGB red = dark ? RGB{1.0, 69 / 255.0, 58 / 255.0} : RGB{215 / 255.0, 0, 21 / 255.0};
+    const QList<RGB> surfaces{QtColors::toRGB(palette.color(QPalette::Window)),
+                              QtColors::toRGB(palette.color(QPalette::Base))};
+    return QtColors::toQColor(red.adjusted(surfaces, dark, ContrastTargets::warning));
 }
 
 QLabel *label(const QString &text, QWidget *parent, Level level, bool caption) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QBoxLayout;
+class QPalette;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -17,6 +18,8 @@ namespace SettingsStyle {
 enum class Level { primary, secondary, tertiary };
 
 [[nodiscard]] QColor textColor(const QWidget *widget, Level level);
+// The platform's red for an error, made readable on the window and on a section's box.
+[[nodiscard]] QColor errorColor(const QPalette &palette);
 // Plain text (never markup), in the caption font when asked.
 [[nodiscard]] QLabel *label(const QString &text, QWidget *parent, Level level = Level::primary,
                             bool caption = false);
