@@ -324,6 +324,10 @@ void CalendarSetsTab::removeSelectedSet() {
 }
 
 void CalendarSetsTab::moveSets(const QList<qsizetype> &rows, qsizetype destination) {
+    // With no stored id naming a set the first set is active, and a move would change which
+    // set that is: the panel keeps the set it shows.
+    const auto active = m_settings.activeSet();
+    if (active && m_settings.activeSetID() != active->id) m_settings.setActiveSetID(active->id);
     store(moved(m_settings.sets(), rows, destination));
 }
 
