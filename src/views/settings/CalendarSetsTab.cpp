@@ -126,7 +126,9 @@ QToolButton *barButton(QStringView symbol, QWidget *parent) {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setFixedSize(24, 20);
-    button->setIcon(Symbols::icon(symbol, 12, parent->palette().color(QPalette::ButtonText)));
+    SettingsStyle::followPalette(button, [button, symbol = symbol.toString()] {
+        button->setIcon(Symbols::icon(symbol, 12, button->palette().color(QPalette::ButtonText)));
+    });
     return button;
 }
 

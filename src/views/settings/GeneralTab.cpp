@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,7 +106,11 @@ GeneralTab::GeneralTab(AppSettings &settings, const SettingsServices &services, 
     m_loginError->setWordWrap(true);
     // On the section's box a label would draw in the box's text colour, not its own.
     m_loginError->setForegroundRole(QPalette::WindowText);
-    styleLoginError();
+    SettingsStyle::followPalette(this, [this] {
+        QPalette palette = m_loginError->palette();
+        palette.setColor(QPalette::WindowText, SettingsStyle::errorColor(this->palette()));
+        m_loginError->setPalette(palette);
+    });
     m_loginError->hide();
     startup.rows->addWidget(m_loginError);
     column->addWidget(startup.widget);
@@ -234,18 +237,6 @@ void GeneralTab::showEvent(QShowEvent *event) {
     // settings), and the window lives as long as the process.
     if (m_services.loginItem) m_login->setChecked(m_services.loginItem->isEnabled());
     refreshLastChecked();
-}
-
-void GeneralTab::changeEvent(QEvent *event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
-        styleLoginError();
-}
-
-void GeneralTab::styleLoginError() {
-    QPalette palette = m_loginError->palette();
-    palette.setColor(QPalette::WindowText, SettingsStyle::errorColor(this->palette()));
-    m_loginError->setPalette(palette);
 }
 
 void GeneralTab::refresh() {

@@ -49,10 +49,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
-    void styleLoginError();
     void refresh();
     void refreshLastChecked();
 

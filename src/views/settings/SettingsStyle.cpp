@@ -4,6 +4,7 @@
 #include "views/common/Fonts.h"
 #include "views/common/QtColors.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
@@ -24,6 +25,34 @@ QColor textColor(const QWidget *widget, Level level) {
         break;
     }
     return color;
+}
+
+namespace {
+
+class PaletteFollower final : public QObject {
+public:
+    PaletteFollower(QWidget *widget, std::function<void()> restyle)
+        : QObject(widget)
+        , m_restyle(std::move(restyle)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        // Sent once the widget's palette has changed, also when the application's did.
+        if (event->type() == QEvent::PaletteChange) m_restyle();
+        return false;
+    }
+
+private:
+    std::function<void()> m_restyle;
+};
+
+} // namespace
+
+void followPalette(QWidget *widget, std::function<void()> restyle) {
+    restyle();
+    new PaletteFollower(widget, std::move(restyle));
 }
 
 QColor errorColor(const QPalette &palette) {

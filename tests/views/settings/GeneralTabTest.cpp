@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <ostream>
 
 namespace tarvel {
 namespace {
@@ -151,6 +152,10 @@ struct ErrorPalette {
     const char *name;
     QColor window, base, text;
 };
+
+void PrintTo(const ErrorPalette &palette, std::ostream *out) {
+    *out << palette.name;
+}
 
 class GeneralTabErrorColour : public GeneralTabView,
                               public ::testing::WithParamInterface<ErrorPalette> {
