@@ -88,7 +88,7 @@ bool RecordingDesktop::openURL(const QUrl &url) {
 
 bool RecordingDesktop::launch(Application application) {
     launched.append(application);
-    return true;
+    return hasCalendarApp;
 }
 
 PanelHarness::PanelHarness()

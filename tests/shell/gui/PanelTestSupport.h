@@ -56,6 +56,8 @@ class RecordingDesktop final : public Workspace {
 public:
     QList<QUrl> opened;
     QList<Application> launched;
+    // Whether the desktop names an application for calendars; launching fails without.
+    bool hasCalendarApp = true;
     QStringList folders;
 
     [[nodiscard]] bool hasHandler(const QString &) const override { return false; }
