@@ -322,10 +322,12 @@ void PanelController::applyAppearance() {
 }
 
 bool PanelController::isPanelOrChild(const QWidget *window) const {
-    if (!window) return false;
-    if (window == m_panel) return true;
-    const QWidget *parent = window->parentWidget();
-    return parent && parent->window() == m_panel;
+    // A submenu's parent is its menu, itself a window whose parent is the panel: the
+    // whole chain up counts.
+    for (const QWidget *w = window; w;
+         w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w == m_panel) return true;
+    return false;
 }
 
 bool PanelController::isOverPanel(QPoint globalPosition) const {
