@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <ostream>
 #include <vector>
 
 namespace tarvel {
@@ -22,6 +23,10 @@ struct CloseKeys {
     const char *name;
     std::vector<uint32_t> keysyms; // pressed in order, let go of in reverse
 };
+
+void PrintTo(const CloseKeys &keys, std::ostream *out) {
+    *out << keys.name;
+}
 
 class SettingsWindowX11Test : public ::testing::TestWithParam<CloseKeys> {
 protected:
