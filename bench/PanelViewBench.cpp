@@ -53,7 +53,7 @@ struct World {
             {QStringLiteral("Asia/Kolkata"), QStringLiteral("America/New_York")});
         model = std::make_unique<PanelModel>(store, clock, calendar);
         controller = std::make_unique<PanelController>(
-            *model, workspace, PanelController::Services{[] {}, [] {}, [] {}});
+            *model, workspace, PanelController::Services{[] {}, [] {}, [] {}, [] {}});
         store.start();
         QCoreApplication::processEvents();
         // A first opening reads every file into the store's cache, as the first one after

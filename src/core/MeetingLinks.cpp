@@ -214,8 +214,8 @@ void openInCalendar([[maybe_unused]] const EventPtr &event, Workspace &workspace
     openCalendarApp(workspace);
 }
 
-void openCalendarApp(Workspace &workspace) {
-    workspace.launch(Workspace::Application::calendar);
+bool openCalendarApp(Workspace &workspace) {
+    return workspace.launch(Workspace::Application::calendar);
 }
 
 void openRemindersApp(Workspace &workspace) {

@@ -23,7 +23,8 @@ void open(const QUrl &url, Workspace &workspace);
 // Desktop calendar applications cannot show one stored event, so this launches the
 // calendar application; opening the event's file would import a copy.
 void openInCalendar(const EventPtr &event, Workspace &workspace);
-void openCalendarApp(Workspace &workspace);
+// False when nothing was started: no application is set for calendars, or it would not run.
+bool openCalendarApp(Workspace &workspace);
 void openRemindersApp(Workspace &workspace);
 
 // The first meeting link of the URL field, then the location, then the notes.

@@ -47,8 +47,14 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     AppMenus::AppMenuServices menuServices{
         .showSettings = [] { SettingsWindow::shared().show(); },
-        .openCalendar = [workspace =
-                             &m_platform.workspace] { MeetingLinks::openCalendarApp(*workspace); },
+        .openCalendar =
+            [delegate = QPointer<AppDelegate>(this)] {
+                if (!delegate || MeetingLinks::openCalendarApp(delegate->m_platform.workspace))
+                    return;
+                // Otherwise the item does nothing at all: the panel says why.
+                delegate->showPanel(QStringLiteral("No calendar app set for text/calendar"),
+                                    kNoCalendarAppSeconds);
+            },
         // The update window brings itself forward when it opens.
         .activateApp = {},
         .checkForUpdates =
@@ -136,7 +142,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
     return false;
 }
 
-void AppDelegate::showPanel(const std::optional<QString> &hint) {
+void AppDelegate::showPanel(const std::optional<QString> &hint, double seconds) {
     if (!m_panel) return;
     if (!m_panel->isShown()) {
         m_panel->show(statusButton());
@@ -145,7 +151,7 @@ void AppDelegate::showPanel(const std::optional<QString> &hint) {
         window->raise();
         window->activateWindow();
     }
-    if (hint && m_model) m_model->showToast(*hint, kHintSeconds);
+    if (hint && m_model) m_model->showToast(*hint, seconds);
 }
 
 QString AppDelegate::hotKeyHint(const QString &prefix) const {

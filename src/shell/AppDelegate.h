@@ -61,6 +61,7 @@ public:
     static constexpr auto kHasLaunchedBeforeKey = "hasLaunchedBefore";
     static constexpr std::chrono::milliseconds kFirstLaunchHintDelay{1000};
     static constexpr double kHintSeconds = 8.0;
+    static constexpr double kNoCalendarAppSeconds = 3.0;
 
     // Creates the store; nothing else until launch.
     explicit AppDelegate(Platform platform, QObject *parent = nullptr);
@@ -71,8 +72,10 @@ public:
     // The program was started again while running. Always answers false.
     bool applicationShouldHandleReopen(bool hasVisibleWindows = false);
 
-    // Shows the panel (placing it only when hidden), then the hint as an eight-second toast.
-    void showPanel(const std::optional<QString> &hint = std::nullopt);
+    // Shows the panel (placing it only when hidden), then the hint as a toast, for eight
+    // seconds unless told otherwise.
+    void showPanel(const std::optional<QString> &hint = std::nullopt,
+                   double seconds = kHintSeconds);
     // The prefix, a space and the open/close shortcut, or "Set a hotkey in Settings".
     [[nodiscard]] QString hotKeyHint(const QString &prefix) const;
     // No status item, or no desktop host shows it.

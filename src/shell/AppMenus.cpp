@@ -49,7 +49,7 @@ StatusMenu makeAppMenu(std::function<void()> beforeAction, AppSettings &settings
                                 after(beforeAction, services.openCalendar)),
         StatusMenuItem::command(QStringLiteral("Check for Updates…"),
                                 after(beforeAction, activateThenCheck)),
-        StatusMenuItem::submenu(QStringLiteral("Menu Bar Shows"), styles),
+        StatusMenuItem::submenu(QStringLiteral("Status Item Shows"), styles),
         StatusMenuItem::submenu(QStringLiteral("Theme"), themes),
         StatusMenuItem::separator(),
         StatusMenuItem::command(QStringLiteral("Quit Tarvel"), services.quit, Qt::CTRL | Qt::Key_Q),

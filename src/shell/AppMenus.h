@@ -23,7 +23,7 @@ struct AppMenuServices {
 // A title for a menu: a literal "&" doubled, so that names never make mnemonics.
 [[nodiscard]] QString menuTitle(const QString &text);
 
-// "Settings…", "Open Calendar", "Check for Updates…", "Menu Bar Shows" and "Theme" with
+// "Settings…", "Open Calendar", "Check for Updates…", "Status Item Shows" and "Theme" with
 // their choices, a separator, "Quit Tarvel". Only the first three run `beforeAction`.
 [[nodiscard]] StatusMenu makeAppMenu(std::function<void()> beforeAction, AppSettings &settings,
                                      const AppMenuServices &services);

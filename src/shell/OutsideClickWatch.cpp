@@ -47,7 +47,9 @@ bool OutsideClickWatch::nativeEventFilter(const QByteArray &eventType, void *mes
     if (!m_rawOpcode || eventType != "xcb_generic_event_t") return false;
     const std::optional<int> button = X11Desktop::rawPressButton(message, *m_rawOpcode);
     // Raw events carry unmapped buttons: 1 and 3 are left and right, also swapped.
-    if (button == 1 || button == 3) {
+    // Where the press landed is judged now, while the windows stand as they were pressed:
+    // the same press reaches a menu, whose release closes it before the loop turns again.
+    if ((button == 1 || button == 3) && !(m_inside && m_inside(QCursor::pos()))) {
         // Closing the panel from inside the platform's event handling could destroy the
         // window it is working on; the loop's next turn is soon enough.
         QMetaObject::invokeMethod(this, &OutsideClickWatch::pressed, Qt::QueuedConnection);
@@ -56,8 +58,7 @@ bool OutsideClickWatch::nativeEventFilter(const QByteArray &eventType, void *mes
 }
 
 void OutsideClickWatch::pressed() {
-    if (!isActive()) return;
-    if (!(m_inside && m_inside(QCursor::pos()))) emit pressedOutside();
+    if (isActive()) emit pressedOutside();
 }
 
 void OutsideClickWatch::sample() {

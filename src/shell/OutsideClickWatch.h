@@ -44,6 +44,7 @@ signals:
 
 private:
     void sample();
+    // A press outside, reported a turn of the loop after it came.
     void pressed();
 
     InsideTest m_inside;

@@ -58,6 +58,7 @@ PanelController::Services PanelController::Services::standard() {
         [] { SettingsWindow::shared().show(); },
         [] { QCoreApplication::quit(); },
         [] { QApplication::beep(); },
+        [] { SettingsWindow::shared().show(SettingsTab::sets); },
     };
 }
 
@@ -99,6 +100,10 @@ void PanelController::hostView() {
         .showSettings =
             [self] {
                 if (self && self->m_services.openSettings) self->m_services.openSettings();
+            },
+        .editSets =
+            [self] {
+                if (self && self->m_services.editSets) self->m_services.editSets();
             },
         .appMenu = [self](std::function<void()> beforeAction) -> StatusMenu {
             if (!self) return {};
@@ -344,10 +349,12 @@ void PanelController::applyAppearance() {
 }
 
 bool PanelController::isPanelOrChild(const QWidget *window) const {
-    if (!window) return false;
-    if (window == m_panel) return true;
-    const QWidget *parent = window->parentWidget();
-    return parent && parent->window() == m_panel;
+    // A submenu's parent is its menu, itself a window whose parent is the panel: the
+    // whole chain up counts.
+    for (const QWidget *w = window; w;
+         w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w == m_panel) return true;
+    return false;
 }
 
 bool PanelController::isOverPanel(QPoint globalPosition) const {

@@ -36,8 +36,10 @@ public:
         std::function<void()> openSettings;
         std::function<void()> quit;
         std::function<void()> beep;
+        std::function<void()> editSets;
 
-        // The settings window, quitting the application, the system beep.
+        // The settings window, quitting the application, the system beep, the settings
+        // window on its Calendar Sets tab.
         [[nodiscard]] static Services standard();
     };
 

@@ -77,6 +77,11 @@ private:
     xcb_connection_t *m_x = nullptr;
 };
 
+// How long a desktop test waits for Tarvel to start (a sanitizer build on a busy machine
+// starts slowly) and for each step to show.
+inline constexpr int kProgramStartMs = 60'000;
+inline constexpr int kProgramStepMs = 20'000;
+
 // Runs the event loop until the condition holds or the time is up; answers the condition.
 bool waitUntil(const std::function<bool()> &condition, int milliseconds);
 

@@ -46,7 +46,7 @@ protected:
 TEST_F(AppMenusTest, AppMenuHasItsItemsInOrder) {
     const StatusMenu menu = AppMenus::makeAppMenu(before(), m_settings, services());
     EXPECT_EQ(titles(menu), (QStringList{"Settings…", "Open Calendar", "Check for Updates…",
-                                         "Menu Bar Shows", "Theme", "---", "Quit Tarvel"}));
+                                         "Status Item Shows", "Theme", "---", "Quit Tarvel"}));
     EXPECT_EQ(menu.at(0).shortcut, Qt::CTRL | Qt::Key_Comma);
     EXPECT_EQ(menu.at(1).shortcut, std::nullopt);
     EXPECT_EQ(menu.at(6).shortcut, Qt::CTRL | Qt::Key_Q);

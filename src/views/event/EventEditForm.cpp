@@ -354,6 +354,10 @@ void EventEditForm::styleFields() {
         palette.setColor(QPalette::PlaceholderText, look.color(Theme::pickText3));
         field->setPalette(palette);
     }
+    // The look may be dark on a light desktop: the box's text takes the look's colour.
+    QPalette allDay = m_allDay->palette();
+    allDay.setColor(QPalette::WindowText, look.color(Theme::pickText));
+    m_allDay->setPalette(allDay);
     QPalette notes = m_notes->palette();
     notes.setColor(QPalette::PlaceholderText, look.color(Theme::pickText3));
     notes.setColor(QPalette::Text, look.color(Theme::pickText));

@@ -263,7 +263,7 @@ void PanelView::closeUnlessPinned() {
 
 void PanelView::editSets() {
     closeUnlessPinned();
-    if (m_actions.showSettings) m_actions.showSettings();
+    if (m_actions.editSets) m_actions.editSets();
 }
 
 StatusMenu PanelView::setMenu() {

@@ -319,7 +319,7 @@ TEST_F(StatusNotifierItemTest, HostWalksTheExportedMenuAndActivatesAnItem) {
         auto settings = StatusMenuItem::command(
             QStringLiteral("Settings…"), [&] { ++settingsRuns; }, Qt::CTRL | Qt::Key_Comma);
         auto style =
-            StatusMenuItem::submenu(QStringLiteral("Menu Bar Shows"),
+            StatusMenuItem::submenu(QStringLiteral("Status Item Shows"),
                                     {StatusMenuItem::choice(styleLabel, true, {}),
                                      StatusMenuItem::choice(QStringLiteral("Date"), false, {})});
         auto quit = StatusMenuItem::command(QStringLiteral("R&&D_team"), {});

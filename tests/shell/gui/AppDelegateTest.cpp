@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace tarvel {
 namespace {
 
@@ -57,7 +59,7 @@ protected:
             .appearance = nullptr,
             .sleepMonitor = nullptr,
             .updateChecker = updateChecker,
-            .panelServices = {[] {}, [] {}, [this] { ++beeps; }},
+            .panelServices = {[] {}, [] {}, [this] { ++beeps; }, [] {}},
         });
         delegate->applicationDidFinishLaunching();
         test::spin();
@@ -270,6 +272,37 @@ TEST_F(AppDelegateTest, JoinShortcutOpensTheNextCallWithoutThePanel) {
               QList<QUrl>{QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij"))});
     EXPECT_FALSE(panelShown());
 }
+
+struct OpenCalendarCase {
+    const char *name;
+    bool hasCalendarApp;
+    std::optional<QString> toast; // the panel shows when there is one
+};
+
+void PrintTo(const OpenCalendarCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class AppDelegateOpenCalendar : public AppDelegateTest,
+                                public ::testing::WithParamInterface<OpenCalendarCase> {};
+
+TEST_P(AppDelegateOpenCalendar, StartsTheCalendarAppOrSaysInThePanelThatNoneIsSet) {
+    desktop.hasCalendarApp = GetParam().hasCalendarApp;
+    launch();
+    const StatusMenu menu = fake->menuProvider();
+    ASSERT_EQ(menu.at(1).title, QStringLiteral("Open Calendar"));
+    menu.at(1).action();
+    EXPECT_EQ(desktop.launched, QList{Workspace::Application::calendar});
+    EXPECT_EQ(panelShown(), GetParam().toast.has_value());
+    EXPECT_EQ(toast(), GetParam().toast);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, AppDelegateOpenCalendar,
+    ::testing::Values(OpenCalendarCase{"WithACalendarApp", true, std::nullopt},
+                      OpenCalendarCase{"WithoutOne", false,
+                                       QStringLiteral("No calendar app set for text/calendar")}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AppDelegateTest, CheckForUpdatesFromTheStatusMenuOpensTheUpdateWindow) {
     DefaultsUpdateStorage storage(h.defaults);

@@ -38,7 +38,7 @@ protected:
 
 TEST_F(EntryX11Test, ATypedSentenceCommittedWithReturnLandsInTheStore) {
     m_controller = std::make_unique<PanelController>(
-        model(), m_desktop, PanelController::Services{[] {}, [] {}, [] {}});
+        model(), m_desktop, PanelController::Services{[] {}, [] {}, [] {}, [] {}});
     m_controller->show(QRect(1200, 0, 24, 24));
     ASSERT_TRUE(X11Test::waitFor([&] { return m_controller->panel()->isActiveWindow(); }));
     auto *bar = m_controller->view()->topBar()->findChild<EntryBar *>();

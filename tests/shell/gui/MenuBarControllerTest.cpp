@@ -211,7 +211,7 @@ TEST_F(MenuBarControllerTest, MenuProviderBuildsTheAppMenuAfreshWithTheCurrentSt
     const StatusMenu menu = fake->menuProvider();
     EXPECT_EQ(titles(menu),
               (QStringList{QStringLiteral("Settings…"), QStringLiteral("Open Calendar"),
-                           QStringLiteral("Check for Updates…"), QStringLiteral("Menu Bar Shows"),
+                           QStringLiteral("Check for Updates…"), QStringLiteral("Status Item Shows"),
                            QStringLiteral("Theme"), QString(), QStringLiteral("Quit Tarvel")}));
     const StatusMenu &styles = menu.at(3).children;
     ASSERT_EQ(styles.size(), 4);

@@ -29,7 +29,7 @@ protected:
     PanelController &controller() {
         if (!m_controller) {
             m_controller = std::make_unique<PanelController>(
-                model(), m_desktop, PanelController::Services{[] {}, [] {}, [] {}});
+                model(), m_desktop, PanelController::Services{[] {}, [] {}, [] {}, [] {}});
             m_controller->show(QRect(600, 0, 24, 24));
             EXPECT_TRUE(test::waitUntil([&] { return m_controller->panel()->isActiveWindow(); }));
         }

@@ -90,7 +90,7 @@ bool RecordingDesktop::openURL(const QUrl &url) {
 
 bool RecordingDesktop::launch(Application application) {
     launched.append(application);
-    return true;
+    return hasCalendarApp;
 }
 
 PanelHarness::PanelHarness()
@@ -104,6 +104,7 @@ PanelHarness::PanelHarness()
         [this] { ++settingsShown; },
         [this] { ++quits; },
         [this] { ++beeps; },
+        [this] { ++setsShown; },
     };
     controller = std::make_unique<PanelController>(*model, desktop, std::move(services));
 }

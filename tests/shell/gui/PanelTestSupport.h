@@ -58,6 +58,8 @@ class RecordingDesktop final : public Workspace {
 public:
     QList<QUrl> opened;
     QList<Application> launched;
+    // Whether the desktop names an application for calendars; launching fails without.
+    bool hasCalendarApp = true;
     QStringList folders;
 
     [[nodiscard]] bool hasHandler(const QString &) const override { return false; }
@@ -83,6 +85,7 @@ struct PanelHarness {
     CalendarStore store;
     RecordingDesktop desktop;
     int settingsShown = 0;
+    int setsShown = 0;
     int quits = 0;
     int beeps = 0;
     // Built last, over everything above.

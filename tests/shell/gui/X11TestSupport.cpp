@@ -129,4 +129,11 @@ QStringList atomListProperty(QWindow *window, const char *name) {
     return names;
 }
 
+QString utf8Property(QWindow *window, const char *name) {
+    const auto reply = property(window, name, atom("UTF8_STRING"));
+    if (!reply || reply->format != 8) return {};
+    return QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
+}
+
 } // namespace tarvel::X11Test

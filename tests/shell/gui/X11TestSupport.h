@@ -30,8 +30,10 @@ void movePointer(QPoint globalPosition);
 void pressButton(int button);
 void releaseButton(int button);
 
-// A window's CARDINAL property, and the names in an ATOM list property.
+// A window's CARDINAL property, the names in an ATOM list property, and a UTF8_STRING
+// property (empty when unset).
 [[nodiscard]] std::optional<uint32_t> cardinalProperty(QWindow *window, const char *name);
 [[nodiscard]] QStringList atomListProperty(QWindow *window, const char *name);
+[[nodiscard]] QString utf8Property(QWindow *window, const char *name);
 
 } // namespace tarvel::X11Test

@@ -2,6 +2,10 @@
 #include "views/event/EventDetailRows.h"
 #include "views/event/EventEditForm.h"
 
+#include "core/RGB.h"
+#include "views/common/QtColors.h"
+#include "views/common/ViewLook.h"
+
 #include "../../shell/PanelModelFixture.h"
 #include "QtTestPrinters.h"
 #include "ViewTestSupport.h"
@@ -15,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 namespace tarvel {
@@ -191,6 +197,37 @@ TEST_F(EventEditFormTest, AllDayChangesOnlyWhatThePickersShow) {
     form->allDayToggle()->click();
     EXPECT_TRUE(form->startPicker()->displayFormat().contains(QStringLiteral("mm")));
     EXPECT_EQ(form->draft().start, before.start);
+}
+
+TEST_F(EventEditFormTest, AllDayReadsOnTheLooksBackgroundWhateverTheDesktop) {
+    // The desktop's palette is light; the look goes dark while the form is open, and back.
+    addTimed(QStringLiteral("mine"), QStringLiteral("Standup"), ny(2026, 3, 4, 11), 30);
+    auto view = popover(open(QStringLiteral("mine")));
+    EventEditForm *form = edit(*view);
+    ASSERT_NE(form, nullptr);
+    QCheckBox *allDay = form->allDayToggle();
+    QStyleOptionButton option;
+    option.initFrom(allDay);
+    option.text = allDay->text();
+    const QRect text =
+        allDay->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, allDay);
+    // The best contrast of the box's text with the background the popover draws.
+    const auto contrast = [&] {
+        const QColor background = ViewLook::shared().panelBackgroundColor();
+        const QImage image = test::render(*allDay, 1, background).copy(text);
+        const double under = QtColors::toRGB(background).luminance();
+        double best = 1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                best = std::max(
+                    best,
+                    RGB::contrast(QtColors::toRGB(image.pixelColor(x, y)).luminance(), under));
+        return best;
+    };
+    for (const bool dark : {true, false}) {
+        ViewLook::shared().setDark(dark);
+        EXPECT_GE(contrast(), 4.5) << (dark ? "dark" : "light") << " look";
+    }
 }
 
 TEST_F(EventEditFormTest, ReturnInTheLinkFieldSavesThroughTheStoreKeepingWhatItDoesNotEdit) {

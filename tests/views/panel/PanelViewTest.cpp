@@ -29,6 +29,7 @@ struct Calls {
     int closes = 0;
     int privacySettings = 0;
     int settingsShown = 0;
+    int setsShown = 0;
     int appMenuActions = 0;
     QList<StatusMenu> poppedUp;
     QList<QUrl> opened;
@@ -50,6 +51,7 @@ protected:
                 .openPrivacySettings = [this] { ++m_calls.privacySettings; },
                 .calendarFolder = QStringLiteral("/srv/calendars"),
                 .showSettings = [this] { ++m_calls.settingsShown; },
+                .editSets = [this] { ++m_calls.setsShown; },
                 .appMenu =
                     [this, services](std::function<void()> before) {
                         return AppMenus::makeAppMenu(std::move(before), settings(), services);
@@ -270,7 +272,7 @@ TEST_P(PanelViewPinned, OpenPrivacySettingsAlwaysCloses) {
     EXPECT_EQ(m_calls.closes, 1);
 }
 
-TEST_P(PanelViewPinned, EditSetsClosesUnlessPinnedThenShowsSettings) {
+TEST_P(PanelViewPinned, EditSetsClosesUnlessPinnedThenShowsTheSetsTab) {
     model().setPinned(GetParam().pinned);
     const PanelFooter *footer = view().footer();
     click(view().footer(), footer->buttonRect(PanelFooter::Button::calendarSet)->center());
@@ -281,7 +283,8 @@ TEST_P(PanelViewPinned, EditSetsClosesUnlessPinnedThenShowsSettings) {
     editSets->action();
 
     EXPECT_EQ(m_calls.closes, GetParam().pinned ? 0 : 1);
-    EXPECT_EQ(m_calls.settingsShown, 1);
+    EXPECT_EQ(m_calls.setsShown, 1);
+    EXPECT_EQ(m_calls.settingsShown, 0) << "not the window on whichever tab it last showed";
 }
 
 TEST_P(PanelViewPinned, TheGearMenuClosesFirstOnlyForItsCommands) {
