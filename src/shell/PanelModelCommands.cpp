@@ -341,7 +341,7 @@ void PanelModel::showNextInvite() {
     const qsizetype index = m_inviteCursor % count;
     ++m_inviteCursor;
     reveal(invites.at(index));
-    showToast(QStringLiteral("Invite %1 of %2. O opens it in Calendar to reply")
+    showToast(QStringLiteral("Invite %1 of %2. O opens it in your calendar app to reply")
                   .arg(index + 1)
                   .arg(count),
               resultToastSeconds);

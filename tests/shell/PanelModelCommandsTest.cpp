@@ -410,10 +410,10 @@ TEST_F(PanelModelTest, InvitesCycleInOrder) {
         ASSERT_TRUE(model().selectedRow());
         seen += toast() + " / " + model().selectedRow()->event()->title();
     }
-    EXPECT_EQ(seen, (QStringList{"Invite 1 of 3. O opens it in Calendar to reply / One",
-                                 "Invite 2 of 3. O opens it in Calendar to reply / Two",
-                                 "Invite 3 of 3. O opens it in Calendar to reply / Three",
-                                 "Invite 1 of 3. O opens it in Calendar to reply / One"}));
+    EXPECT_EQ(seen, (QStringList{"Invite 1 of 3. O opens it in your calendar app to reply / One",
+                                 "Invite 2 of 3. O opens it in your calendar app to reply / Two",
+                                 "Invite 3 of 3. O opens it in your calendar app to reply / Three",
+                                 "Invite 1 of 3. O opens it in your calendar app to reply / One"}));
 }
 
 // The count comes from the list the invitation was taken from, even when the reveal's
@@ -425,7 +425,7 @@ TEST_F(PanelModelTest, InviteCountStaysConsistentWhenInvitesVanish) {
     // Straight through the platform store: the model hears of it only on its next reload.
     ASSERT_TRUE(m_eventStore->removeEvent(*model().pendingInvites().front(), Span::thisEvent));
     model().showNextInvite();
-    EXPECT_EQ(toast(), "Invite 1 of 1. O opens it in Calendar to reply");
+    EXPECT_EQ(toast(), "Invite 1 of 1. O opens it in your calendar app to reply");
     EXPECT_TRUE(model().pendingInvites().isEmpty());
 }
 

@@ -230,7 +230,7 @@ QString EventRow::joinToolTip() {
 }
 
 QString EventRow::detailsHint() {
-    return QStringLiteral("Double-click for more \u00B7 %1 opens in Calendar")
+    return QStringLiteral("Double-click for more \u00B7 %1 opens in your calendar app")
         .arg(KeyLabel::keyName(Qt::Key_O));
 }
 

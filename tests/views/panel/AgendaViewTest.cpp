@@ -163,7 +163,7 @@ TEST_F(AgendaViewTest, BannerOnlyWithInvitationsAndItRevealsTheNext) {
     EXPECT_DOUBLE_EQ(agenda().headerRect(ny(2026, 3, 4))->top(), 8 + 26 + 1);
 
     QTest::mouseClick(agenda().viewport(), Qt::LeftButton, {}, inView(*banner));
-    EXPECT_EQ(model().toast(), "Invite 1 of 1. O opens it in Calendar to reply");
+    EXPECT_EQ(model().toast(), "Invite 1 of 1. O opens it in your calendar app to reply");
     EXPECT_EQ(model().selectedRowID(), row("Budget").id());
 }
 

@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Appearances, EventRowPaint, ::testing::Values(false, tr
 
 TEST_F(EventRowTest, KeyTextsNameTheLinuxKeys) {
     EXPECT_EQ(EventRow::joinToolTip(), "Join call (J)");
-    EXPECT_EQ(EventRow::detailsHint(), "Double-click for more \u00B7 O opens in Calendar");
+    EXPECT_EQ(EventRow::detailsHint(), "Double-click for more \u00B7 O opens in your calendar app");
 }
 
 } // namespace

@@ -436,7 +436,7 @@ TEST_F(PanelViewTest, EveryToastReadsWholeAtThePanelsWidth) {
         {QStringLiteral("Moved 15 min later"), true},
         {QStringLiteral("Someone else organizes this event. Change it in your calendar app."),
          false},
-        {QStringLiteral("Invite 1 of 2. O opens it in Calendar to reply"), false},
+        {QStringLiteral("Invite 1 of 2. O opens it in your calendar app to reply"), false},
         {QStringLiteral("Press Ctrl+Backspace again to delete \u201CQuarterly planning "
                         "review\u201D"),
          false},
