@@ -63,6 +63,16 @@ public:
     void type(const QString &text);
     void click(QPoint at, int button = 1);
 
+    // The item a process registered with the StatusNotifierWatcher, as "service/path";
+    // empty when it has none there.
+    [[nodiscard]] QString registeredItemOf(qint64 pid) const;
+    // Where the tray draws something new since the grab of its panel given: an icon's
+    // box on the screen, or empty.
+    [[nodiscard]] QRect newInTray(const QImage &trayBefore) const;
+    // Ends the tray host, or starts it again; answers whether it runs and hosts.
+    void stopTray();
+    [[nodiscard]] QString startTray();
+
 private:
     [[nodiscard]] bool launch(QProcess &process, const QString &program, const QStringList &args);
     [[nodiscard]] uint8_t keycode(uint32_t keysym, bool *shifted) const;
@@ -74,6 +84,7 @@ private:
     QString m_busAddress;
     QString m_busName;
     QList<std::shared_ptr<QProcess>> m_processes; // in start order
+    std::shared_ptr<QProcess> m_host;             // the tray host, one of m_processes
     xcb_connection_t *m_x = nullptr;
 };
 
