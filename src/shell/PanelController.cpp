@@ -257,7 +257,7 @@ void PanelController::perform(const PanelAction &action) {
                        m.setEntryText(QString());
                    },
                    [&](const MoveSelectedEvent &a) { m.moveSelectedEvent(a.minutes, a.days); },
-                   [&](const DeleteSelectedEvent &) { m.deleteSelectedEvent(); },
+                   [&](const DeleteSelectedEvent &a) { m.deleteSelectedEvent(!a.repeated); },
                    [&](const SelectToday &) { m.selectDate(now()); },
                    [&](const EditSelectedInPopover &) { m.editSelectedInPopover(); },
                    [&](const BeginEditingSelected &) { m.beginEditingSelected(); },

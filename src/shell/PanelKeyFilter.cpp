@@ -46,7 +46,10 @@ PanelKeyFilter::~PanelKeyFilter() {
 }
 
 PanelKey PanelKeyFilter::keyOf(const QKeyEvent &event) {
-    return PanelKey::make(event.key(), event.modifiers(), event.text(), event.nativeScanCode());
+    PanelKey key =
+        PanelKey::make(event.key(), event.modifiers(), event.text(), event.nativeScanCode());
+    key.autoRepeat = event.isAutoRepeat();
+    return key;
 }
 
 bool PanelKeyFilter::belongsToWindow(QObject *watched) const {

@@ -95,7 +95,7 @@ std::optional<PanelAction> action(const PanelKey &key, const PanelKeyState &stat
         case Qt::Key_Up:
             return MoveSelectedEvent{-15, 0};
         case Qt::Key_Backspace:
-            return DeleteSelectedEvent{};
+            return DeleteSelectedEvent{.repeated = key.autoRepeat};
         default:
             break;
         }

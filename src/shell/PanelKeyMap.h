@@ -18,6 +18,7 @@ struct PanelKey {
     QString text;         // the characters the key typed, modifiers applied
     QString baseText;     // the key's characters without Ctrl, Alt or Meta, in lower case
     quint32 scanCode = 0; // the XKB key code (X11 and Wayland); 0 when unknown
+    bool autoRepeat = false; // a key-down the system repeats while the key is held
 
     // Builds the key from what a key event carries.
     [[nodiscard]] static PanelKey make(int key, Qt::KeyboardModifiers modifiers,

@@ -39,6 +39,11 @@ PanelKey typed(int key, const char *text, Qt::KeyboardModifiers mods = kNone, qu
     return PanelKey::make(key, mods, QString::fromUtf8(text), scan);
 }
 
+PanelKey held(PanelKey key) {
+    key.autoRepeat = true;
+    return key;
+}
+
 const PanelKeyState kBrowse{};
 const PanelKeyState kSearching{.isSearching = true};
 const PanelKeyState kEntering{.isEntering = true};
@@ -93,6 +98,8 @@ const KeyCase kCases[] = {
     {"R14CommandUpEarlier", kEventRow, special(Qt::Key_Up, kCmd), MoveSelectedEvent{-15, 0}},
     {"R15CommandBackspaceDeletes", kEventRow, special(Qt::Key_Backspace, kCmd),
      DeleteSelectedEvent{}},
+    {"R15HeldCommandBackspaceOnlyAsks", kEventRow, held(special(Qt::Key_Backspace, kCmd)),
+     DeleteSelectedEvent{.repeated = true}},
     {"R16CommandTToday", kBrowse, letter('t', kCmd), SelectToday{}},
     {"R17CommandEEditsInEntry", kEventRow, letter('e', kCmd), BeginEditingSelected{}},
     {"R17CommandEEditsInPopover", kPopover, letter('e', kCmd), EditSelectedInPopover{}},
