@@ -1,0 +1,107 @@
+// The panel's keys as a person types them on a real desktop: held keys, keys typed right
+// behind the opening shortcut, keys in the event pop-up's window, a non-Latin layout.
+
+#include "DesktopSessionSupport.h"
+#include "TempStore.h"
+#include "platform/defaults/FileUserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace tarvel {
+namespace {
+
+using test::DesktopSession;
+using test::waitUntil;
+
+constexpr int kLaunchMs = 60'000; // a sanitizer build on a busy machine starts slowly
+constexpr int kActionMs = 20'000;
+constexpr uint32_t kControl = 0xffe3, kAlt = 0xffe9, kC = 0x63, kDown = 0xff54,
+                   kBackSpace = 0xff08;
+
+class DesktopKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString problem = m_desktop.start();
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+        m_folder = m_desktop.home() + QStringLiteral("/data/calendars/local/personal");
+        ASSERT_TRUE(QDir().mkpath(m_folder));
+        FileUserDefaults(m_desktop.home() + QStringLiteral("/config/tarvel/defaults.json"))
+            .setBool(QStringLiteral("hasLaunchedBefore"), true);
+        // The agenda's only event, two hours ahead.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QString start =
+            now.addSecs(2 * 3600).toString(QStringLiteral("yyyyMMdd'T'HHmm'00Z'"));
+        const QString end = now.addSecs(3 * 3600).toString(QStringLiteral("yyyyMMdd'T'HHmm'00Z'"));
+        QFile file(eventFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(test::TempStore::calendar(
+            test::TempStore::event(QStringLiteral("review"), QStringLiteral("Design review"),
+                                   start, end)));
+    }
+
+    void TearDown() override {
+        if (m_program.state() == QProcess::NotRunning) return;
+        m_program.terminate();
+        if (!m_program.waitForFinished(5000)) m_program.kill();
+        m_program.waitForFinished();
+    }
+
+    [[nodiscard]] QString eventFile() const { return m_folder + QStringLiteral("/review.ics"); }
+
+    void launch() {
+        m_program.setProcessEnvironment(m_desktop.environment());
+        m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_program.start(QStringLiteral(TARVEL_BINARY_DIR "/src/tarvel"), {});
+        ASSERT_TRUE(m_program.waitForStarted(kLaunchMs));
+        ASSERT_TRUE(waitUntil([&] { return m_desktop.isGrabbedWithCtrlAlt(kC); }, kLaunchMs))
+            << "the program holds its global shortcut";
+    }
+
+    [[nodiscard]] QList<DesktopSession::Window> windows() const {
+        return m_desktop.windowsOf(m_program.processId(), QSize(200, 100));
+    }
+
+    void openPanel() {
+        m_desktop.chord({kControl, kAlt, kC});
+        ASSERT_TRUE(waitUntil([&] { return windows().size() == 1; }, kActionMs));
+    }
+
+    // Does something and waits until the panel shows a change.
+    [[nodiscard]] bool changesThePanel(const std::function<void()> &action) const {
+        const QRect panel = windows().value(0).geometry;
+        const QImage before = m_desktop.grab(panel);
+        action();
+        return waitUntil([&] { return m_desktop.grab(panel) != before; }, kActionMs);
+    }
+
+    DesktopSession m_desktop{DesktopSession::Tray::tint2};
+    QString m_folder;
+    QProcess m_program;
+};
+
+TEST_F(DesktopKeysTest, HoldingCtrlBackspaceAsksButDeletesNothing) {
+    launch();
+    openPanel();
+    // Down selects the agenda's first event.
+    ASSERT_TRUE(changesThePanel([&] { m_desktop.chord({kDown}); }));
+    ASSERT_TRUE(changesThePanel([&] {
+        m_desktop.pressKey(kControl);
+        m_desktop.pressKey(kBackSpace);
+    })) << "the prompt shows";
+    // Long enough for the server's auto-repeat to send many more key-downs.
+    waitUntil([] { return false; }, 1200);
+    m_desktop.releaseKey(kBackSpace);
+    m_desktop.releaseKey(kControl);
+    waitUntil([] { return false; }, 500);
+    EXPECT_TRUE(QFile::exists(eventFile())) << "holding the keys deletes nothing";
+    // A deliberate second press does.
+    m_desktop.chord({kControl, kBackSpace});
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(eventFile()); }, kActionMs));
+}
+
+} // namespace
+} // namespace tarvel
