@@ -222,9 +222,12 @@ void PanelController::joinNextCall() {
 
 PanelKeyState PanelController::keyState() const {
     const auto row = m_model.selectedRow();
+    const QWidget *focus = QApplication::focusWidget();
     return PanelKeyState{
         .isSearching = m_model.isSearching(),
         .isEntering = m_model.entryMode().has_value(),
+        .isEditingInPopover =
+            m_model.editingInPopover() && focus && focus->window() != m_panel,
         .hasPopover = m_model.popoverRowID().has_value(),
         .showHelp = m_model.showHelp(),
         .isPinned = m_model.isPinned(),

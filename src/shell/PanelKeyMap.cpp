@@ -66,6 +66,8 @@ std::optional<PanelAction> action(const PanelKey &key, const PanelKeyState &stat
 
     // Quitting and searching work in every mode.
     if (exactlyCommand && chars == u"q") return Quit{};
+    // The pop-up's edit form takes its own keys: typing, Return, Escape, Ctrl+S.
+    if (state.isEditingInPopover) return std::nullopt;
     if (exactlyCommand && chars == u"f")
         return state.isSearching ? PanelAction{EndSearch{}} : PanelAction{BeginSearch{}};
 

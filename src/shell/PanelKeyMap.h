@@ -31,6 +31,7 @@ struct PanelKey {
 struct PanelKeyState {
     bool isSearching = false;
     bool isEntering = false; // the entry bar is open (new or edit)
+    bool isEditingInPopover = false; // the pop-up's edit form has the keyboard
     bool hasPopover = false;
     bool showHelp = false;
     bool isPinned = false;

@@ -20,7 +20,8 @@ using test::waitUntil;
 constexpr int kLaunchMs = 60'000; // a sanitizer build on a busy machine starts slowly
 constexpr int kActionMs = 20'000;
 constexpr uint32_t kControl = 0xffe3, kAlt = 0xffe9, kC = 0x63, kDown = 0xff54,
-                   kBackSpace = 0xff08;
+                   kBackSpace = 0xff08, kEscape = 0xff1b, kQ = 0x71, kRight = 0xff53;
+const QColor kCalendarColor(0x00, 0xC8, 0x53);
 
 class DesktopKeysTest : public ::testing::Test {
 protected:
@@ -29,6 +30,10 @@ protected:
         ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
         m_folder = m_desktop.home() + QStringLiteral("/data/calendars/local/personal");
         ASSERT_TRUE(QDir().mkpath(m_folder));
+        QFile color(m_folder + QStringLiteral("/color"));
+        ASSERT_TRUE(color.open(QIODevice::WriteOnly));
+        color.write(kCalendarColor.name().toLatin1());
+        color.close();
         FileUserDefaults(m_desktop.home() + QStringLiteral("/config/tarvel/defaults.json"))
             .setBool(QStringLiteral("hasLaunchedBefore"), true);
         // The agenda's only event, two hours ahead.
@@ -78,6 +83,32 @@ protected:
         return waitUntil([&] { return m_desktop.grab(panel) != before; }, kActionMs);
     }
 
+    // Double-clicks the agenda's event: its pop-up opens beside it and takes the keyboard.
+    void openPopover() {
+        const QRect panel = windows().value(0).geometry;
+        QList<QPoint> bar;
+        ASSERT_TRUE(waitUntil(
+            [&] { return !(bar = test::pointsOfHue(m_desktop.grab(panel), kCalendarColor)).isEmpty(); },
+            kActionMs));
+        // The agenda's row lies below the month grid's dots of the same colour.
+        int rowY = 0;
+        for (const QPoint &p : bar)
+            rowY = qMax(rowY, p.y());
+        const QPoint row = panel.topLeft() + QPoint(panel.width() / 2, rowY - 4);
+        m_desktop.click(row);
+        m_desktop.click(row);
+        ASSERT_TRUE(waitUntil([&] { return windows().size() == 2; }, kActionMs))
+            << "a double-click opens the event's pop-up";
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const DesktopSession::Window &w : windows())
+                    if (w.geometry != panel && m_desktop.inputFocus() == w.id) return true;
+                return false;
+            },
+            kActionMs))
+            << "the pop-up has the keyboard";
+    }
+
     DesktopSession m_desktop{DesktopSession::Tray::tint2};
     QString m_folder;
     QProcess m_program;
@@ -101,6 +132,39 @@ TEST_F(DesktopKeysTest, HoldingCtrlBackspaceAsksButDeletesNothing) {
     // A deliberate second press does.
     m_desktop.chord({kControl, kBackSpace});
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(eventFile()); }, kActionMs));
+}
+
+TEST_F(DesktopKeysTest, ThePopUpsKeysReachThePanelsKeyMapFirst) {
+    launch();
+    openPanel();
+    openPopover();
+    // The pop-up's Escape closes it and leaves the panel open.
+    m_desktop.chord({kEscape});
+    ASSERT_TRUE(waitUntil([&] { return windows().size() == 1; }, kActionMs));
+    openPopover();
+    // Right steps the selected day, which the month grid shows once it has come to rest.
+    const QRect window = windows().value(0).geometry;
+    const QRect panel(window.topLeft(), QSize(window.width(), 300));
+    QImage before;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            before = m_desktop.grab(panel);
+            waitUntil([] { return false; }, 400);
+            return m_desktop.grab(panel) == before;
+        },
+        kActionMs));
+    m_desktop.chord({kRight});
+    EXPECT_TRUE(waitUntil([&] { return m_desktop.grab(panel) != before; }, kActionMs))
+        << "Right in the pop-up reaches the key map";
+}
+
+TEST_F(DesktopKeysTest, CtrlQInThePopUpQuits) {
+    launch();
+    openPanel();
+    openPopover();
+    m_desktop.chord({kControl, kQ});
+    ASSERT_TRUE(m_program.waitForFinished(kActionMs)) << "Ctrl+Q in the pop-up quits";
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
 }
 
 } // namespace

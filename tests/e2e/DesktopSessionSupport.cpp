@@ -436,6 +436,25 @@ QString DesktopSession::registeredItemOf(qint64 pid) const {
     return {};
 }
 
+uint32_t DesktopSession::inputFocus() const {
+    const Reply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(m_x, xcb_get_input_focus(m_x), nullptr), &std::free);
+    return focus ? focus->focus : 0;
+}
+
+QList<QPoint> pointsOfHue(const QImage &image, const QColor &color) {
+    QList<QPoint> points;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y).toHsv();
+            const int hueDistance = qAbs(c.hue() - color.hsvHue());
+            if (c.hsvSaturation() > 120 && c.value() > 60 &&
+                qMin(hueDistance, 360 - hueDistance) < 20)
+                points.append(QPoint(x, y));
+        }
+    return points;
+}
+
 QRect DesktopSession::newInTray(const QImage &trayBefore) const {
     const QRect tray = trayPanel();
     const QImage now = grab(tray);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDBusConnection>
 #include <QImage>
 #include <QList>
@@ -69,6 +70,9 @@ public:
     // Where the tray draws something new since the grab of its panel given: an icon's
     // box on the screen, or empty.
     [[nodiscard]] QRect newInTray(const QImage &trayBefore) const;
+    // The window that has the keyboard.
+    [[nodiscard]] uint32_t inputFocus() const;
+
     // Ends the tray host, or starts it again; answers whether it runs and hosts.
     void stopTray();
     [[nodiscard]] QString startTray();
@@ -87,6 +91,9 @@ private:
     std::shared_ptr<QProcess> m_host;             // the tray host, one of m_processes
     xcb_connection_t *m_x = nullptr;
 };
+
+// The pixels of the colour's hue, however the look lightened or darkened it for contrast.
+[[nodiscard]] QList<QPoint> pointsOfHue(const QImage &image, const QColor &color);
 
 // Runs the event loop until the condition holds or the time is up; answers the condition.
 bool waitUntil(const std::function<bool()> &condition, int milliseconds);

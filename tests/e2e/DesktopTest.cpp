@@ -42,18 +42,8 @@ QString icsTime(const QDateTime &t) {
     return t.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
 }
 
-// Pixels of the colour's hue, however the look lightened or darkened it for contrast.
 int pixelsOfHue(const QImage &image, const QColor &color) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y).toHsv();
-            const int hueDistance = qAbs(c.hue() - color.hsvHue());
-            if (c.hsvSaturation() > 120 && c.value() > 60 &&
-                qMin(hueDistance, 360 - hueDistance) < 20)
-                ++n;
-        }
-    return n;
+    return int(test::pointsOfHue(image, color).size());
 }
 
 // What one reader of iCalendar files makes of the single event of a file.

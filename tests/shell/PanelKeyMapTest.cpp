@@ -49,6 +49,8 @@ const PanelKeyState kSearching{.isSearching = true};
 const PanelKeyState kEntering{.isEntering = true};
 const PanelKeyState kSearchingWhileEntering{.isSearching = true, .isEntering = true};
 const PanelKeyState kPopover{.hasPopover = true, .hasSelectedRow = true};
+const PanelKeyState kPopoverForm{
+    .isEditingInPopover = true, .hasPopover = true, .hasSelectedRow = true};
 const PanelKeyState kHelp{.showHelp = true};
 const PanelKeyState kPopoverAndHelp{.hasPopover = true, .showHelp = true, .hasSelectedRow = true};
 const PanelKeyState kPinned{.isPinned = true};
@@ -71,6 +73,13 @@ const KeyCase kCases[] = {
     {"R02FindEnds", kSearching, letter('f', kCmd), EndSearch{}},
     {"R02FindFromEntry", kEntering, letter('f', kCmd), BeginSearch{}},
     {"R02CommandShiftFIsNoFind", kBrowse, letter('f', kCmd | kShift), std::nullopt},
+    // The pop-up's edit form keeps its keys; quitting still works
+    {"R01QuitFromPopoverForm", kPopoverForm, letter('q', kCmd), Quit{}},
+    {"PopoverFormTakesLetters", kPopoverForm, letter('j'), std::nullopt},
+    {"PopoverFormTakesReturn", kPopoverForm, special(Qt::Key_Return), std::nullopt},
+    {"PopoverFormTakesEscape", kPopoverForm, special(Qt::Key_Escape), std::nullopt},
+    {"PopoverFormTakesCommandE", kPopoverForm, letter('e', kCmd), std::nullopt},
+    {"PopoverFormTakesCommandF", kPopoverForm, letter('f', kCmd), std::nullopt},
     // Searching
     {"R03ReturnOpensResult", kSearching, special(Qt::Key_Return), OpenSearchResult{}},
     {"R03KeypadEnterOpensResult", kSearching, special(Qt::Key_Enter, Qt::KeypadModifier),
