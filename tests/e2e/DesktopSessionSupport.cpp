@@ -243,7 +243,7 @@ QString DesktopSession::start() {
     m_processes.append(wm);
     if (!launch(*wm, QStringLiteral("openbox"), {})) return QStringLiteral("openbox did not start");
 
-    return startTray();
+    return startTray(m_tray);
 }
 
 void DesktopSession::stopTray() {
@@ -256,7 +256,8 @@ void DesktopSession::stopTray() {
     waitUntil([&] { return trayPanel().isEmpty(); }, kStartMs);
 }
 
-QString DesktopSession::startTray() {
+QString DesktopSession::startTray(Tray tray) {
+    m_tray = tray;
     auto host = std::make_shared<QProcess>();
     m_processes.append(host);
     m_host = host;

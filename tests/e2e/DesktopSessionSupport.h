@@ -73,9 +73,10 @@ public:
     // The window that has the keyboard.
     [[nodiscard]] uint32_t inputFocus() const;
 
-    // Ends the tray host, or starts it again; answers whether it runs and hosts.
+    // Ends the tray host, or starts one (the same or another kind): empty when it runs
+    // and hosts, else what did not start.
     void stopTray();
-    [[nodiscard]] QString startTray();
+    [[nodiscard]] QString startTray(Tray tray);
 
 private:
     [[nodiscard]] bool launch(QProcess &process, const QString &program, const QStringList &args);

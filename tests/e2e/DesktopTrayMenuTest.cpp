@@ -112,5 +112,27 @@ TEST_F(DesktopTrayMenuTest, AnEventGroupFromGdbusRunsItsItem) {
     EXPECT_EQ(m_program.exitCode(), 0);
 }
 
+TEST_F(DesktopTrayMenuTest, TheItemFollowsTheTrayHostAsItIsReplacedAndComesBack) {
+    const auto dockedIcons = [&] {
+        // Qt's XEmbed icon: a small window of the program inside the tray's panel.
+        QList<DesktopSession::Window> icons;
+        for (const DesktopSession::Window &w : m_desktop.windowsOf(m_program.processId()))
+            if (w.geometry.width() <= 64 && m_desktop.trayPanel().contains(w.geometry))
+                icons.append(w);
+        return icons;
+    };
+    m_desktop.stopTray();
+    ASSERT_EQ(m_desktop.startTray(DesktopSession::Tray::tint2), QString());
+    EXPECT_TRUE(waitUntil([&] { return !dockedIcons().isEmpty(); }, kStepMs))
+        << "with no watcher left, the icon docks in the XEmbed tray";
+
+    m_desktop.stopTray();
+    ASSERT_EQ(m_desktop.startTray(DesktopSession::Tray::xfcePanel), QString());
+    EXPECT_TRUE(waitUntil([&] { return !registeredItem().isEmpty(); }, kStepMs))
+        << "the item registers with the new watcher";
+    EXPECT_TRUE(waitUntil([&] { return dockedIcons().isEmpty(); }, kStepMs))
+        << "and the XEmbed icon is gone, so the panel shows the item once";
+}
+
 } // namespace
 } // namespace tarvel

@@ -1,5 +1,7 @@
 #include "platform/statusitem/StatusNotifierItem.h"
 #include "platform/statusitem/DBusMenuExporter.h"
+#include "platform/statusitem/FollowingStatusItem.h"
+#include "platform/statusitem/QtTrayStatusItem.h"
 #include "platform/statusitem/StatusNotifierTypes.h"
 
 #include "DBusTestSupport.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -450,6 +453,36 @@ TEST_F(StatusNotifierItemTest, RegistersAgainWhenTheWatcherComesBack) {
     startWatcher();
     ASSERT_TRUE(waitUntil([&] { return m_item->isShown(); }));
     EXPECT_EQ(m_watcher.registered, (QStringList{m_item->serviceName(), m_item->serviceName()}));
+}
+
+TEST_F(StatusNotifierItemTest, FollowingItemShowsTheTrayIconWhileNoWatcherTakesIt) {
+    stopWatcher();
+    FollowingStatusItem following(m_bus.connect(QStringLiteral("following")), nullptr,
+                                  m_icons.path());
+    following.setToolTip(QStringLiteral("Monday"));
+    ASSERT_TRUE(waitUntil([&] { return following.trayIcon() != nullptr; }))
+        << "no watcher at start: the XEmbed icon";
+    const auto trayToolTip = [&] {
+        const auto *tray = following.trayIcon()->findChild<QSystemTrayIcon *>();
+        return tray ? tray->toolTip() : QString();
+    };
+    EXPECT_EQ(trayToolTip(), QStringLiteral("<qt>Monday</qt>"));
+
+    startWatcher();
+    ASSERT_TRUE(waitUntil([&] { return following.notifierItem().isShown(); }))
+        << "a watcher appears: the item registers";
+    EXPECT_EQ(following.trayIcon(), nullptr) << "and the XEmbed icon goes";
+
+    following.setToolTip(QStringLiteral("Tuesday"));
+    stopWatcher();
+    ASSERT_TRUE(waitUntil([&] { return following.trayIcon() != nullptr; }))
+        << "the watcher goes: the XEmbed icon comes back";
+    EXPECT_EQ(trayToolTip(), QStringLiteral("<qt>Tuesday</qt>"));
+    EXPECT_EQ(following.isShown(), following.trayIcon()->isShown());
+
+    startWatcher();
+    EXPECT_TRUE(waitUntil([&] { return following.trayIcon() == nullptr; }));
+    EXPECT_TRUE(following.isShown());
 }
 
 struct LabelCase {
