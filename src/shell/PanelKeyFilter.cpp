@@ -1,5 +1,7 @@
 #include "shell/PanelKeyFilter.h"
 
+#include "platform/shortcuts/LatinKeys.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
@@ -49,6 +51,9 @@ PanelKey PanelKeyFilter::keyOf(const QKeyEvent &event) {
     PanelKey key =
         PanelKey::make(event.key(), event.modifiers(), event.text(), event.nativeScanCode());
     key.autoRepeat = event.isAutoRepeat();
+    if (key.baseText.size() == 1 && key.baseText.front().unicode() > 0x7f) {
+        if (const auto latin = LatinKeys::ofKey(event.nativeScanCode())) key.latinText = *latin;
+    }
     return key;
 }
 

@@ -61,7 +61,7 @@ std::optional<int> setDigit(const PanelKey &key) {
 
 std::optional<PanelAction> action(const PanelKey &key, const PanelKeyState &state) {
     const Qt::KeyboardModifiers mods = key.modifiers & kMeaningfulModifiers;
-    const QString &chars = key.baseText;
+    const QString &chars = key.latinText.isEmpty() ? key.baseText : key.latinText;
     const bool exactlyCommand = mods == Qt::ControlModifier;
 
     // Quitting and searching work in every mode.

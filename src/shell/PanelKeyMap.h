@@ -19,6 +19,9 @@ struct PanelKey {
     QString baseText;     // the key's characters without Ctrl, Alt or Meta, in lower case
     quint32 scanCode = 0; // the XKB key code (X11 and Wayland); 0 when unknown
     bool autoRepeat = false; // a key-down the system repeats while the key is held
+    // Where the layout types a non-Latin character (Russian): the Latin character of the
+    // same physical key, lower case, on which letter commands and shortcuts match.
+    QString latinText;
 
     // Builds the key from what a key event carries.
     [[nodiscard]] static PanelKey make(int key, Qt::KeyboardModifiers modifiers,

@@ -75,12 +75,18 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return windows().size() == 1; }, kActionMs));
     }
 
-    // Does something and waits until the panel shows a change.
-    [[nodiscard]] bool changesThePanel(const std::function<void()> &action) const {
-        const QRect panel = windows().value(0).geometry;
-        const QImage before = m_desktop.grab(panel);
+    enum class Part { top, footer };
+    // Does something and waits until that part of the panel shows a change: the entry bar
+    // and the month grid at the top, the toasts in the footer. The agenda's loading
+    // indicator between them never rests.
+    [[nodiscard]] bool changesThePanel(Part part, const std::function<void()> &action) const {
+        const QRect window = windows().value(0).geometry;
+        const int height = part == Part::top ? 300 : 40;
+        const QRect area(window.left(), part == Part::top ? window.top() : window.bottom() - height,
+                         window.width(), height);
+        const QImage before = m_desktop.grab(area);
         action();
-        return waitUntil([&] { return m_desktop.grab(panel) != before; }, kActionMs);
+        return waitUntil([&] { return m_desktop.grab(area) != before; }, kActionMs);
     }
 
     // Double-clicks the agenda's event: its pop-up opens beside it and takes the keyboard.
@@ -118,8 +124,8 @@ TEST_F(DesktopKeysTest, HoldingCtrlBackspaceAsksButDeletesNothing) {
     launch();
     openPanel();
     // Down selects the agenda's first event.
-    ASSERT_TRUE(changesThePanel([&] { m_desktop.chord({kDown}); }));
-    ASSERT_TRUE(changesThePanel([&] {
+    m_desktop.chord({kDown});
+    ASSERT_TRUE(changesThePanel(Part::footer, [&] {
         m_desktop.pressKey(kControl);
         m_desktop.pressKey(kBackSpace);
     })) << "the prompt shows";
@@ -164,6 +170,24 @@ TEST_F(DesktopKeysTest, CtrlQInThePopUpQuits) {
     openPopover();
     m_desktop.chord({kControl, kQ});
     ASSERT_TRUE(m_program.waitForFinished(kActionMs)) << "Ctrl+Q in the pop-up quits";
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+}
+
+TEST_F(DesktopKeysTest, OnARussianLayoutCommandsMatchTheLatinKeyOfTheSamePlace) {
+    launch();
+    openPanel();
+    ASSERT_TRUE(m_desktop.setLayouts(QStringLiteral("ru")));
+    // The physical keys a US keyboard labels N and Q (X key codes).
+    constexpr uint8_t kKeyN = 57, kKeyQ = 24;
+    EXPECT_TRUE(changesThePanel(Part::top, [&] {
+        m_desktop.pressKeycode(kKeyN);
+        m_desktop.releaseKeycode(kKeyN);
+    })) << "N starts an entry";
+    m_desktop.pressKey(kControl);
+    m_desktop.pressKeycode(kKeyQ);
+    m_desktop.releaseKeycode(kKeyQ);
+    m_desktop.releaseKey(kControl);
+    ASSERT_TRUE(m_program.waitForFinished(kActionMs)) << "Ctrl+Q quits";
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
 }
 

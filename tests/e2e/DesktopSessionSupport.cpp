@@ -414,6 +414,21 @@ void DesktopSession::type(const QString &text) {
     }
 }
 
+void DesktopSession::pressKeycode(uint8_t code) {
+    fake(XCB_KEY_PRESS, code);
+}
+
+void DesktopSession::releaseKeycode(uint8_t code) {
+    fake(XCB_KEY_RELEASE, code);
+}
+
+bool DesktopSession::setLayouts(const QString &layouts) {
+    QProcess setxkbmap;
+    setxkbmap.setProcessEnvironment(m_environment);
+    setxkbmap.start(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layouts});
+    return setxkbmap.waitForFinished(kStartMs) && setxkbmap.exitCode() == 0;
+}
+
 void DesktopSession::click(QPoint at, int button) {
     fake(XCB_MOTION_NOTIFY, 0, int16_t(at.x()), int16_t(at.y()));
     fake(XCB_BUTTON_PRESS, uint8_t(button));

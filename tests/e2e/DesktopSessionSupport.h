@@ -63,6 +63,11 @@ public:
     // Printable ASCII, with Shift where the layout needs it.
     void type(const QString &text);
     void click(QPoint at, int button = 1);
+    // A physical key by its X key code, whatever the layout types there.
+    void pressKeycode(uint8_t code);
+    void releaseKeycode(uint8_t code);
+    // The keyboard's layouts, as setxkbmap takes them ("ru", "us,ru"); the first is active.
+    [[nodiscard]] bool setLayouts(const QString &layouts);
 
     // The item a process registered with the StatusNotifierWatcher, as "service/path";
     // empty when it has none there.

@@ -44,6 +44,11 @@ PanelKey held(PanelKey key) {
     return key;
 }
 
+PanelKey onLatinKey(PanelKey key, const char *latin) {
+    key.latinText = QString::fromLatin1(latin);
+    return key;
+}
+
 const PanelKeyState kBrowse{};
 const PanelKeyState kSearching{.isSearching = true};
 const PanelKeyState kEntering{.isEntering = true};
@@ -181,6 +186,17 @@ const KeyCase kCases[] = {
     {"R39PlainBackspace", kEventRow, special(Qt::Key_Backspace), std::nullopt},
     {"R39FunctionKey", kBrowse, special(Qt::Key_F1), std::nullopt},
     {"R39LettersFollowTheLayout", kBrowse, typed(0x0422, "т"), std::nullopt},
+    // A non-Latin layout: the Latin key of the same place
+    {"R31RussianNNewEntry", kBrowse, onLatinKey(typed(0x0422, "т", kNone, 57), "n"),
+     BeginNewEntry{}},
+    {"R02RussianCommandFFinds", kBrowse, onLatinKey(typed(0x0410, "\x01", kCmd, 41), "f"),
+     BeginSearch{}},
+    {"R01RussianCommandQQuits", kEntering, onLatinKey(typed(0x0419, "\x11", kCmd, 24), "q"),
+     Quit{}},
+    {"R18RussianCommandComma", kBrowse, onLatinKey(typed(0x0411, "б", kCmd, 59), ","),
+     OpenSettings{}},
+    {"R29RussianShiftLetter", kBrowse, onLatinKey(typed(0x0422, "Т", kShift, 57), "n"),
+     std::nullopt},
     {"R39DigitRowLetterIsNoSet", kBrowse, typed(Qt::Key_A, "a", kNone, 10), std::nullopt},
 };
 
