@@ -184,10 +184,13 @@ void PanelController::toggle(const std::optional<QRect> &statusItem) {
         close();
         return;
     }
-    if (m_lastClosed.isValid() &&
-        m_lastClosed.msecsTo(now()) <= std::chrono::milliseconds(kReopenDelay).count())
-        return;
-    show(statusItem);
+    if (wouldOpen()) show(statusItem);
+}
+
+bool PanelController::wouldOpen() const {
+    return !m_panel->isVisible() &&
+           !(m_lastClosed.isValid() &&
+             m_lastClosed.msecsTo(now()) <= std::chrono::milliseconds(kReopenDelay).count());
 }
 
 void PanelController::setPinned(bool pinned) {

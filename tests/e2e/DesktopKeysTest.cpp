@@ -20,7 +20,8 @@ using test::waitUntil;
 constexpr int kLaunchMs = 60'000; // a sanitizer build on a busy machine starts slowly
 constexpr int kActionMs = 20'000;
 constexpr uint32_t kControl = 0xffe3, kAlt = 0xffe9, kC = 0x63, kDown = 0xff54,
-                   kBackSpace = 0xff08, kEscape = 0xff1b, kQ = 0x71, kRight = 0xff53;
+                   kBackSpace = 0xff08, kEscape = 0xff1b, kQ = 0x71, kRight = 0xff53,
+                   kReturn = 0xff0d;
 const QColor kCalendarColor(0x00, 0xC8, 0x53);
 
 class DesktopKeysTest : public ::testing::Test {
@@ -189,6 +190,37 @@ TEST_F(DesktopKeysTest, OnARussianLayoutCommandsMatchTheLatinKeyOfTheSamePlace) 
     m_desktop.releaseKey(kControl);
     ASSERT_TRUE(m_program.waitForFinished(kActionMs)) << "Ctrl+Q quits";
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+}
+
+TEST_F(DesktopKeysTest, KeysTypedRightBehindTheOpeningShortcutReachThePanelInOrder) {
+    launch();
+    const QString titles[] = {QStringLiteral("Lunch with Jorv"), QStringLiteral("Tea with Ana"),
+                              QStringLiteral("Call Bo")};
+    for (const QString &title : titles) {
+        const QStringList before = QDir(m_folder).entryList({QStringLiteral("*.ics")});
+        // No pause: the panel is still opening while the sentence comes.
+        m_desktop.chord({kControl, kAlt, kC});
+        m_desktop.type(QStringLiteral("n") + title + QStringLiteral(" tomorrow 12:30"));
+        m_desktop.chord({kReturn});
+        QString written;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                for (const QString &name : QDir(m_folder).entryList({QStringLiteral("*.ics")})) {
+                    if (before.contains(name)) continue;
+                    QFile file(m_folder + u'/' + name);
+                    if (file.open(QIODevice::ReadOnly)) written = QString::fromUtf8(file.readAll());
+                }
+                return !written.isEmpty();
+            },
+            kActionMs))
+            << "the typed event is written: " << title.toStdString();
+        EXPECT_TRUE(written.contains(QStringLiteral("SUMMARY:") + title + QStringLiteral("\r\n")))
+            << written.toStdString();
+        m_desktop.chord({kEscape});
+        ASSERT_TRUE(waitUntil([&] { return windows().isEmpty(); }, kActionMs));
+        // The toggle ignores the shortcut within a quarter second of closing the panel.
+        waitUntil([] { return false; }, 400);
+    }
 }
 
 } // namespace
