@@ -79,12 +79,13 @@ void AppDelegate::applicationDidFinishLaunching() {
         shortcuts->onKeyDown(HotKeyName::togglePanel,
                              [panel = QPointer<PanelController>(m_panel.get()),
                               hold = QPointer<KeyboardHold>(m_keyboardHold.get())] {
-                                 if (panel && hold && panel->wouldOpen()) hold->start(panel->panel());
+                                 if (panel && hold && panel->wouldOpen())
+                                     hold->start(panel->panel());
                              });
         shortcuts->onKeyUp(
-            HotKeyName::togglePanel,
-            [panel = QPointer<PanelController>(m_panel.get()),
-             menuBar = QPointer<MenuBarController>(m_menuBar.get()), hold = QPointer<KeyboardHold>(m_keyboardHold.get())] {
+            HotKeyName::togglePanel, [panel = QPointer<PanelController>(m_panel.get()),
+                                      menuBar = QPointer<MenuBarController>(m_menuBar.get()),
+                                      hold = QPointer<KeyboardHold>(m_keyboardHold.get())] {
                 if (!panel) return;
                 panel->toggle(menuBar ? menuBar->item().buttonGeometry() : std::nullopt);
                 if (hold && !panel->isShown()) hold->stop();

@@ -78,7 +78,8 @@ void KeyboardHold::stop() {
     mark.format = 32;
     mark.window = m_windowId;
     mark.type = m_endMark;
-    xcb_send_event(c, 0, m_windowId, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&mark));
+    xcb_send_event(c, 0, m_windowId, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&mark));
     xcb_flush(c);
 }
 

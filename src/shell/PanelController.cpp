@@ -229,8 +229,7 @@ PanelKeyState PanelController::keyState() const {
     return PanelKeyState{
         .isSearching = m_model.isSearching(),
         .isEntering = m_model.entryMode().has_value(),
-        .isEditingInPopover =
-            m_model.editingInPopover() && focus && focus->window() != m_panel,
+        .isEditingInPopover = m_model.editingInPopover() && focus && focus->window() != m_panel,
         .hasPopover = m_model.popoverRowID().has_value(),
         .showHelp = m_model.showHelp(),
         .isPinned = m_model.isPinned(),

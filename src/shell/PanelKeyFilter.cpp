@@ -59,7 +59,8 @@ PanelKey PanelKeyFilter::keyOf(const QKeyEvent &event) {
 
 bool PanelKeyFilter::isOwnedWindow(const QWidget *window) const {
     // A menu or a list that drops down takes its own keys: arrows and Return choose there.
-    for (const QWidget *w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+    for (const QWidget *w = window; w;
+         w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
         if (w == m_window) return true;
         if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) return false;
     }
@@ -86,9 +87,8 @@ bool PanelKeyFilter::ask(const QKeyEvent &event) {
     const KeyDown keyDown = KeyDown::of(event);
     if (m_asked && m_asked->keyDown == keyDown) return m_asked->consumed;
     PanelKey key = keyOf(event);
-    key.autoRepeat = key.autoRepeat ||
-                     (m_lastRelease && m_lastRelease->key == event.key() &&
-                      m_lastRelease->timestamp == event.timestamp());
+    key.autoRepeat = key.autoRepeat || (m_lastRelease && m_lastRelease->key == event.key() &&
+                                        m_lastRelease->timestamp == event.timestamp());
     const bool consumed = m_handler && m_handler(key);
     // Recorded after the handler: one that spins an event loop may have seen other keys,
     // but the next stages to come are this key-down's.

@@ -19,9 +19,8 @@ using test::waitUntil;
 
 constexpr int kLaunchMs = 60'000; // a sanitizer build on a busy machine starts slowly
 constexpr int kActionMs = 20'000;
-constexpr uint32_t kControl = 0xffe3, kAlt = 0xffe9, kC = 0x63, kDown = 0xff54,
-                   kBackSpace = 0xff08, kEscape = 0xff1b, kQ = 0x71, kRight = 0xff53,
-                   kReturn = 0xff0d;
+constexpr uint32_t kControl = 0xffe3, kAlt = 0xffe9, kC = 0x63, kDown = 0xff54, kBackSpace = 0xff08,
+                   kEscape = 0xff1b, kQ = 0x71, kRight = 0xff53, kReturn = 0xff0d;
 const QColor kCalendarColor(0x00, 0xC8, 0x53);
 
 class DesktopKeysTest : public ::testing::Test {
@@ -44,9 +43,8 @@ protected:
         const QString end = now.addSecs(3 * 3600).toString(QStringLiteral("yyyyMMdd'T'HHmm'00Z'"));
         QFile file(eventFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(test::TempStore::calendar(
-            test::TempStore::event(QStringLiteral("review"), QStringLiteral("Design review"),
-                                   start, end)));
+        file.write(test::TempStore::calendar(test::TempStore::event(
+            QStringLiteral("review"), QStringLiteral("Design review"), start, end)));
     }
 
     void TearDown() override {
@@ -95,7 +93,9 @@ protected:
         const QRect panel = windows().value(0).geometry;
         QList<QPoint> bar;
         ASSERT_TRUE(waitUntil(
-            [&] { return !(bar = test::pointsOfHue(m_desktop.grab(panel), kCalendarColor)).isEmpty(); },
+            [&] {
+                return !(bar = test::pointsOfHue(m_desktop.grab(panel), kCalendarColor)).isEmpty();
+            },
             kActionMs));
         // The agenda's row lies below the month grid's dots of the same colour.
         int rowY = 0;

@@ -75,8 +75,8 @@ protected:
 
 TEST_F(DesktopTrayMenuTest, AnItemChosenInThePanelsMenuRuns) {
     QRect item;
-    ASSERT_TRUE(waitUntil([&] { return !(item = m_desktop.newInTray(m_trayBefore)).isEmpty(); },
-                          kStartMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return !(item = m_desktop.newInTray(m_trayBefore)).isEmpty(); }, kStartMs));
     const QRect below(0, m_desktop.trayPanel().bottom() + 1, m_desktop.trayPanel().width(), 300);
     const QImage before = m_desktop.grab(below);
     m_desktop.click(item.center(), 3);
@@ -93,8 +93,8 @@ TEST_F(DesktopTrayMenuTest, AnItemChosenInThePanelsMenuRuns) {
 
 TEST_F(DesktopTrayMenuTest, AnEventGroupFromGdbusRunsItsItem) {
     int quit = 0;
-    ASSERT_TRUE(waitUntil([&] { return (quit = menuIds().value(QStringLiteral("Quit Tarvel"))) > 0; },
-                          kStepMs));
+    ASSERT_TRUE(waitUntil(
+        [&] { return (quit = menuIds().value(QStringLiteral("Quit Tarvel"))) > 0; }, kStepMs));
     QProcess gdbus;
     gdbus.setProcessEnvironment(m_desktop.environment());
     const QString item = registeredItem();

@@ -64,8 +64,8 @@ std::optional<QChar> ofKey(quint32 keycode) {
     xcb_connection_t *connection = x11->connection();
     const int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
     if (device < 0) return {};
-    const Keymap keymap(xkb_x11_keymap_new_from_device(context(), connection, device,
-                                                       XKB_KEYMAP_COMPILE_NO_FLAGS));
+    const Keymap keymap(
+        xkb_x11_keymap_new_from_device(context(), connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS));
     return latinOf(keymap.get(), keycode);
 }
 

@@ -19,21 +19,17 @@ struct LatinCase {
     std::optional<char16_t> latin;
 };
 const LatinCase kCases[] = {
-    {"RussianAloneUsesTheUsPlace", "ru", kN, u'n'},
-    {"RussianWithUsSecond", "ru,us", kN, u'n'},
-    {"UsWithRussianSecond", "us,ru", kQ, u'q'},
-    {"GermanFollowsItsLayout", "de", kY, u'z'},
-    {"FrenchFollowsItsLayout", "fr", kQ, u'a'},
-    {"GreekAloneUsesTheUsPlace", "gr", kA, u'a'},
-    {"RussianCommaKey", "ru", kComma, u','},
-    {"ReturnHasNone", "ru", kReturn, std::nullopt},
+    {"RussianAloneUsesTheUsPlace", "ru", kN, u'n'}, {"RussianWithUsSecond", "ru,us", kN, u'n'},
+    {"UsWithRussianSecond", "us,ru", kQ, u'q'},     {"GermanFollowsItsLayout", "de", kY, u'z'},
+    {"FrenchFollowsItsLayout", "fr", kQ, u'a'},     {"GreekAloneUsesTheUsPlace", "gr", kA, u'a'},
+    {"RussianCommaKey", "ru", kComma, u','},        {"ReturnHasNone", "ru", kReturn, std::nullopt},
 };
 
 class LatinKeysTest : public ::testing::TestWithParam<LatinCase> {};
 
 TEST_P(LatinKeysTest, FindsTheLatinCharacterOfThePhysicalKey) {
-    const auto found = LatinKeys::inLayouts(
-        QString::fromLatin1(GetParam().layouts).split(u','), GetParam().keycode);
+    const auto found = LatinKeys::inLayouts(QString::fromLatin1(GetParam().layouts).split(u','),
+                                            GetParam().keycode);
     const std::optional<char16_t> got =
         found ? std::optional<char16_t>(found->unicode()) : std::nullopt;
     EXPECT_EQ(got, GetParam().latin);

@@ -337,8 +337,7 @@ TEST_F(StatusNotifierItemTest, HostWalksTheExportedMenuAndActivatesAnItem) {
               QStringLiteral("Settings…"));
     const auto shortcut = qdbus_cast<QList<QStringList>>(
         settings.properties.value(QStringLiteral("shortcut")).value<QDBusArgument>());
-    EXPECT_EQ(shortcut,
-              (QList<QStringList>{{QStringLiteral("Control"), QStringLiteral("comma")}}));
+    EXPECT_EQ(shortcut, (QList<QStringList>{{QStringLiteral("Control"), QStringLiteral("comma")}}));
 
     const auto &style = root.children.at(1);
     EXPECT_EQ(style.properties.value(QStringLiteral("children-display")).toString(),
@@ -397,8 +396,8 @@ TEST_F(StatusNotifierItemTest, HostsGroupCallsShowAndActivateItems) {
             });
         };
         StatusMenu menu{StatusMenuItem::submenu(
-            QStringLiteral("Menu Bar Shows"), {choice(QStringLiteral("Next up")),
-                                               choice(QStringLiteral("Date"))})};
+            QStringLiteral("Menu Bar Shows"),
+            {choice(QStringLiteral("Next up")), choice(QStringLiteral("Date"))})};
         if (withQuit) menu.append(StatusMenuItem::command(QStringLiteral("Quit Tarvel"), {}));
         return menu;
     });
