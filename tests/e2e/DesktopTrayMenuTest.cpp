@@ -19,7 +19,7 @@ using test::waitUntil;
 
 constexpr int kStartMs = 60'000; // a sanitizer build on a busy machine starts slowly
 constexpr int kStepMs = 20'000;
-constexpr uint32_t kDown = 0xff54, kReturn = 0xff0d;
+constexpr uint32_t kDown = 0xff54, kReturn = 0xff0d, kRight = 0xff53;
 
 class DesktopTrayMenuTest : public ::testing::Test {
 protected:
@@ -68,12 +68,15 @@ protected:
         return ids;
     }
 
+    void openMenu();
+
     DesktopSession m_desktop{DesktopSession::Tray::xfcePanel};
     QImage m_trayBefore;
     QProcess m_program;
 };
 
-TEST_F(DesktopTrayMenuTest, AnItemChosenInThePanelsMenuRuns) {
+// Right-clicks the item and waits for the panel's menu, which then has the keyboard.
+void DesktopTrayMenuTest::openMenu() {
     QRect item;
     ASSERT_TRUE(
         waitUntil([&] { return !(item = m_desktop.newInTray(m_trayBefore)).isEmpty(); }, kStartMs));
@@ -82,13 +85,36 @@ TEST_F(DesktopTrayMenuTest, AnItemChosenInThePanelsMenuRuns) {
     m_desktop.click(item.center(), 3);
     ASSERT_TRUE(waitUntil([&] { return m_desktop.grab(below) != before; }, kStepMs))
         << "a right click shows the item's menu";
-    // The menu has the keyboard: its first item is "Settings…".
+}
+
+TEST_F(DesktopTrayMenuTest, AnItemChosenInThePanelsMenuRuns) {
+    openMenu();
+    // Its first item is "Settings…".
     m_desktop.chord({kDown});
     m_desktop.chord({kReturn});
     EXPECT_TRUE(waitUntil(
         [&] { return !m_desktop.windowsOf(m_program.processId(), QSize(300, 200)).isEmpty(); },
         kStepMs))
         << "the settings window opens";
+}
+
+TEST_F(DesktopTrayMenuTest, AChoiceInASubmenuOfThePanelsMenuIsKept) {
+    openMenu();
+    // The fifth item is "Theme", whose second choice is "Paper".
+    for (int i = 0; i < 5; ++i)
+        m_desktop.chord({kDown});
+    m_desktop.chord({kRight});
+    waitUntil([] { return false; }, 300);
+    m_desktop.chord({kDown});
+    m_desktop.chord({kReturn});
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const FileUserDefaults written(m_desktop.home() +
+                                           QStringLiteral("/config/tarvel/defaults.json"));
+            return written.stringValue(QStringLiteral("theme")) == QStringLiteral("paper");
+        },
+        kStepMs))
+        << "the theme chosen in the panel's menu is the preference";
 }
 
 TEST_F(DesktopTrayMenuTest, AnEventGroupFromGdbusRunsItsItem) {
