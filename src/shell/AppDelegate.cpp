@@ -10,6 +10,7 @@
 #include "platform/statusitem/StatusItem.h"
 #include "platform/workspace/Workspace.h"
 #include "shell/FloatingPanel.h"
+#include "shell/KeyboardHold.h"
 #include "shell/LookFeed.h"
 #include "shell/MenuBarController.h"
 #include "shell/PanelModel.h"
@@ -80,11 +81,21 @@ void AppDelegate::applicationDidFinishLaunching() {
         shortcuts->define(HotKeyName::togglePanel, HotKeyName::togglePanelDefault);
         shortcuts->define(HotKeyName::joinNextCall, HotKeyName::joinNextCallDefault);
         m_panel->followShortcuts(*shortcuts);
+        // Keys typed right behind the shortcut reach the opening panel, in order.
+        m_keyboardHold = std::make_unique<KeyboardHold>();
+        shortcuts->onKeyDown(HotKeyName::togglePanel,
+                             [panel = QPointer<PanelController>(m_panel.get()),
+                              hold = QPointer<KeyboardHold>(m_keyboardHold.get())] {
+                                 if (panel && hold && panel->wouldOpen())
+                                     hold->start(panel->panel());
+                             });
         shortcuts->onKeyUp(
             HotKeyName::togglePanel, [panel = QPointer<PanelController>(m_panel.get()),
-                                      menuBar = QPointer<MenuBarController>(m_menuBar.get())] {
+                                      menuBar = QPointer<MenuBarController>(m_menuBar.get()),
+                                      hold = QPointer<KeyboardHold>(m_keyboardHold.get())] {
                 if (!panel) return;
                 panel->toggle(menuBar ? menuBar->item().buttonGeometry() : std::nullopt);
+                if (hold && !panel->isShown()) hold->stop();
             });
         shortcuts->onKeyUp(HotKeyName::joinNextCall,
                            [panel = QPointer<PanelController>(m_panel.get())] {

@@ -19,6 +19,7 @@ class CalendarStore;
 class Clock;
 class EventStore;
 class GlobalShortcuts;
+class KeyboardHold;
 class LoginItem;
 class LookFeed;
 class MenuBarController;
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<Updater> m_updater;
     std::unique_ptr<UpdateWindow> m_updateWindow;
     std::unique_ptr<LookFeed> m_lookFeed;
+    std::unique_ptr<KeyboardHold> m_keyboardHold;
 };
 
 } // namespace tarvel

@@ -42,7 +42,10 @@ QString describe(const PanelAction &action) {
                     .arg(a.minutes)
                     .arg(a.days);
             },
-            [](const DeleteSelectedEvent &) { return QStringLiteral("DeleteSelectedEvent"); },
+            [](const DeleteSelectedEvent &a) {
+                return a.repeated ? QStringLiteral("DeleteSelectedEvent(repeated)")
+                                  : QStringLiteral("DeleteSelectedEvent");
+            },
             [](const SelectToday &) { return QStringLiteral("SelectToday"); },
             [](const EditSelectedInPopover &) { return QStringLiteral("EditSelectedInPopover"); },
             [](const BeginEditingSelected &) { return QStringLiteral("BeginEditingSelected"); },

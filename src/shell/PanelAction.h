@@ -40,6 +40,8 @@ struct MoveSelectedEvent {
     friend bool operator==(const MoveSelectedEvent &, const MoveSelectedEvent &) = default;
 };
 struct DeleteSelectedEvent {
+    // From a held key: it may ask, never confirm.
+    bool repeated = false;
     friend bool operator==(const DeleteSelectedEvent &, const DeleteSelectedEvent &) = default;
 };
 struct SelectToday {

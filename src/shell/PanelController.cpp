@@ -216,10 +216,13 @@ void PanelController::toggle(const std::optional<QRect> &statusItem) {
         close();
         return;
     }
-    if (m_lastClosed.isValid() &&
-        m_lastClosed.msecsTo(now()) <= std::chrono::milliseconds(kReopenDelay).count())
-        return;
-    show(statusItem);
+    if (wouldOpen()) show(statusItem);
+}
+
+bool PanelController::wouldOpen() const {
+    return !m_panel->isVisible() &&
+           !(m_lastClosed.isValid() &&
+             m_lastClosed.msecsTo(now()) <= std::chrono::milliseconds(kReopenDelay).count());
 }
 
 void PanelController::setPinned(bool pinned) {
@@ -254,9 +257,11 @@ void PanelController::joinNextCall() {
 
 PanelKeyState PanelController::keyState() const {
     const auto row = m_model.selectedRow();
+    const QWidget *focus = QApplication::focusWidget();
     return PanelKeyState{
         .isSearching = m_model.isSearching(),
         .isEntering = m_model.entryMode().has_value(),
+        .isEditingInPopover = m_model.editingInPopover() && focus && focus->window() != m_panel,
         .hasPopover = m_model.popoverRowID().has_value(),
         .showHelp = m_model.showHelp(),
         .isPinned = m_model.isPinned(),
@@ -289,7 +294,7 @@ void PanelController::perform(const PanelAction &action) {
                        m.setEntryText(QString());
                    },
                    [&](const MoveSelectedEvent &a) { m.moveSelectedEvent(a.minutes, a.days); },
-                   [&](const DeleteSelectedEvent &) { m.deleteSelectedEvent(); },
+                   [&](const DeleteSelectedEvent &a) { m.deleteSelectedEvent(!a.repeated); },
                    [&](const SelectToday &) { m.selectDate(now()); },
                    [&](const EditSelectedInPopover &) { m.editSelectedInPopover(); },
                    [&](const BeginEditingSelected &) { m.beginEditingSelected(); },

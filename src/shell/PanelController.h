@@ -68,6 +68,8 @@ public:
     void close();
     // The status item's click and the "togglePanel" shortcut.
     void toggle(const std::optional<QRect> &statusItem);
+    // Whether a toggle now would open the panel.
+    [[nodiscard]] bool wouldOpen() const;
     void setPinned(bool pinned);
     // Opens the selected event's call while the panel is shown and has one, else the next
     // call; beeps when there is none.

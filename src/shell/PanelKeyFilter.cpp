@@ -1,5 +1,7 @@
 #include "shell/PanelKeyFilter.h"
 
+#include "platform/shortcuts/LatinKeys.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
@@ -46,13 +48,32 @@ PanelKeyFilter::~PanelKeyFilter() {
 }
 
 PanelKey PanelKeyFilter::keyOf(const QKeyEvent &event) {
-    return PanelKey::make(event.key(), event.modifiers(), event.text(), event.nativeScanCode());
+    PanelKey key =
+        PanelKey::make(event.key(), event.modifiers(), event.text(), event.nativeScanCode());
+    key.autoRepeat = event.isAutoRepeat();
+    if (key.baseText.size() == 1 && key.baseText.front().unicode() > 0x7f) {
+        if (const auto latin = LatinKeys::ofKey(event.nativeScanCode())) key.latinText = *latin;
+    }
+    return key;
+}
+
+bool PanelKeyFilter::isOwnedWindow(const QWidget *window) const {
+    // A menu or a list that drops down takes its own keys: arrows and Return choose there.
+    for (const QWidget *w = window; w;
+         w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        if (w == m_window) return true;
+        if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) return false;
+    }
+    return false;
 }
 
 bool PanelKeyFilter::belongsToWindow(QObject *watched) const {
     if (!m_window || !watched) return false;
-    if (watched->isWindowType()) return watched == m_window->windowHandle();
-    if (watched->isWidgetType()) return static_cast<QWidget *>(watched)->window() == m_window;
+    if (watched->isWidgetType()) return isOwnedWindow(static_cast<QWidget *>(watched)->window());
+    if (!watched->isWindowType()) return false;
+    if (watched == m_window->windowHandle()) return true;
+    for (const QWidget *window : QApplication::topLevelWidgets())
+        if (window->windowHandle() == watched) return isOwnedWindow(window);
     return false;
 }
 
@@ -65,7 +86,10 @@ PanelKeyFilter::KeyDown PanelKeyFilter::KeyDown::of(const QKeyEvent &event) {
 bool PanelKeyFilter::ask(const QKeyEvent &event) {
     const KeyDown keyDown = KeyDown::of(event);
     if (m_asked && m_asked->keyDown == keyDown) return m_asked->consumed;
-    const bool consumed = m_handler && m_handler(keyOf(event));
+    PanelKey key = keyOf(event);
+    key.autoRepeat = key.autoRepeat || (m_lastRelease && m_lastRelease->key == event.key() &&
+                                        m_lastRelease->timestamp == event.timestamp());
+    const bool consumed = m_handler && m_handler(key);
     // Recorded after the handler: one that spins an event loop may have seen other keys,
     // but the next stages to come are this key-down's.
     m_asked = Asked{keyDown, consumed};
@@ -97,6 +121,7 @@ bool PanelKeyFilter::eventFilter(QObject *watched, QEvent *event) {
         // Two presses sent straight to a widget may carry equal data; a release between
         // them keeps them apart.
         m_asked.reset();
+        m_lastRelease = Release{key->key(), key->timestamp()};
         return false;
     }
     // The override travels up from the focus widget, the press from the window to the

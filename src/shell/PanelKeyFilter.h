@@ -13,8 +13,9 @@ class QWidget;
 
 namespace tarvel {
 
-// Gives every key-down in one top-level widget's window to a handler before the focused
-// field sees it, exactly once. Installed on the application, because a key reaches the
+// Gives every key-down in one top-level widget's window, and in the windows it owns (the
+// event pop-up; not its menus, whose keys are the menu's), to a handler before the
+// focused field sees it, exactly once. Installed on the application, because a key reaches the
 // window twice: first as a shortcut override (sent to the focus widget, so that the
 // window's keys beat any shortcut), then as the key press (sent to the window, then on
 // to the focus widget and its parents). The handler is asked at the first of these; a
@@ -55,6 +56,7 @@ private:
     };
 
     [[nodiscard]] bool belongsToWindow(QObject *watched) const;
+    [[nodiscard]] bool isOwnedWindow(const QWidget *window) const;
     // The handler's answer for the event's key-down: asked at its first stage, remembered
     // for the later ones.
     bool ask(const QKeyEvent &event);
@@ -62,6 +64,13 @@ private:
 
     QPointer<QWidget> m_window;
     Handler m_handler;
+    // The server repeats a held key as a release and a press at the same moment; Qt
+    // tells them apart only while the press is already queued behind the release.
+    struct Release {
+        int key = 0;
+        quint64 timestamp = 0;
+    };
+    std::optional<Release> m_lastRelease;
     std::optional<Asked> m_asked;
     // The field showing an input method's unfinished text: its keys belong to the input
     // method, so the map must not take Return, Escape or an arrow from under it.

@@ -61,11 +61,13 @@ std::optional<int> setDigit(const PanelKey &key) {
 
 std::optional<PanelAction> action(const PanelKey &key, const PanelKeyState &state) {
     const Qt::KeyboardModifiers mods = key.modifiers & kMeaningfulModifiers;
-    const QString &chars = key.baseText;
+    const QString &chars = key.latinText.isEmpty() ? key.baseText : key.latinText;
     const bool exactlyCommand = mods == Qt::ControlModifier;
 
     // Quitting and searching work in every mode.
     if (exactlyCommand && chars == u"q") return Quit{};
+    // The pop-up's edit form takes its own keys: typing, Return, Escape, Ctrl+S.
+    if (state.isEditingInPopover) return std::nullopt;
     if (exactlyCommand && chars == u"f")
         return state.isSearching ? PanelAction{EndSearch{}} : PanelAction{BeginSearch{}};
 
@@ -95,7 +97,7 @@ std::optional<PanelAction> action(const PanelKey &key, const PanelKeyState &stat
         case Qt::Key_Up:
             return MoveSelectedEvent{-15, 0};
         case Qt::Key_Backspace:
-            return DeleteSelectedEvent{};
+            return DeleteSelectedEvent{.repeated = key.autoRepeat};
         default:
             break;
         }

@@ -15,9 +15,13 @@ struct PanelKey {
     // Only Shift, Ctrl (Command), Alt (Option) and Meta (Control); keypad and group-switch
     // flags are dropped.
     Qt::KeyboardModifiers modifiers;
-    QString text;         // the characters the key typed, modifiers applied
-    QString baseText;     // the key's characters without Ctrl, Alt or Meta, in lower case
-    quint32 scanCode = 0; // the XKB key code (X11 and Wayland); 0 when unknown
+    QString text;            // the characters the key typed, modifiers applied
+    QString baseText;        // the key's characters without Ctrl, Alt or Meta, in lower case
+    quint32 scanCode = 0;    // the XKB key code (X11 and Wayland); 0 when unknown
+    bool autoRepeat = false; // a key-down the system repeats while the key is held
+    // Where the layout types a non-Latin character (Russian): the Latin character of the
+    // same physical key, lower case, on which letter commands and shortcuts match.
+    QString latinText;
 
     // Builds the key from what a key event carries.
     [[nodiscard]] static PanelKey make(int key, Qt::KeyboardModifiers modifiers,
@@ -29,7 +33,8 @@ struct PanelKey {
 // What of the panel's state the key map reads.
 struct PanelKeyState {
     bool isSearching = false;
-    bool isEntering = false; // the entry bar is open (new or edit)
+    bool isEntering = false;         // the entry bar is open (new or edit)
+    bool isEditingInPopover = false; // the pop-up's edit form has the keyboard
     bool hasPopover = false;
     bool showHelp = false;
     bool isPinned = false;

@@ -168,7 +168,9 @@ public:
     void editSelectedInPopover();
     void saveEdit(const EventPtr &event, const EventDraft &draft);
     void moveSelectedEvent(int minutes, int days);
-    void deleteSelectedEvent();
+    // The first press asks; a second one, while the prompt shows, deletes. A press that
+    // may not confirm (a held key's repeat) only asks.
+    void deleteSelectedEvent(bool mayConfirm = true);
     void moveSelection(int delta);
     [[nodiscard]] std::optional<AgendaRow> selectedRow() const;
     void toggleSelectedReminder();

@@ -227,7 +227,7 @@ void PanelModel::moveSelectedEvent(int minutes, int days) {
     reveal(event);
 }
 
-void PanelModel::deleteSelectedEvent() {
+void PanelModel::deleteSelectedEvent(bool mayConfirm) {
     const auto row = selectedRow();
     const EventPtr event = row ? row->event() : nullptr;
     if (!event) {
@@ -239,6 +239,7 @@ void PanelModel::deleteSelectedEvent() {
         return;
     }
     const QString rowID = row->id();
+    if (m_pendingDeleteID == rowID && !mayConfirm) return;
     if (m_pendingDeleteID != rowID) {
         showToast(QStringLiteral("Press ") + KeyLabel::text(Qt::CTRL | Qt::Key_Backspace) +
                       QStringLiteral(" again to delete ") + quoted(event->title()),

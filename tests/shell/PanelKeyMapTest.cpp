@@ -39,11 +39,23 @@ PanelKey typed(int key, const char *text, Qt::KeyboardModifiers mods = kNone, qu
     return PanelKey::make(key, mods, QString::fromUtf8(text), scan);
 }
 
+PanelKey held(PanelKey key) {
+    key.autoRepeat = true;
+    return key;
+}
+
+PanelKey onLatinKey(PanelKey key, const char *latin) {
+    key.latinText = QString::fromLatin1(latin);
+    return key;
+}
+
 const PanelKeyState kBrowse{};
 const PanelKeyState kSearching{.isSearching = true};
 const PanelKeyState kEntering{.isEntering = true};
 const PanelKeyState kSearchingWhileEntering{.isSearching = true, .isEntering = true};
 const PanelKeyState kPopover{.hasPopover = true, .hasSelectedRow = true};
+const PanelKeyState kPopoverForm{
+    .isEditingInPopover = true, .hasPopover = true, .hasSelectedRow = true};
 const PanelKeyState kHelp{.showHelp = true};
 const PanelKeyState kPopoverAndHelp{.hasPopover = true, .showHelp = true, .hasSelectedRow = true};
 const PanelKeyState kPinned{.isPinned = true};
@@ -66,6 +78,13 @@ const KeyCase kCases[] = {
     {"R02FindEnds", kSearching, letter('f', kCmd), EndSearch{}},
     {"R02FindFromEntry", kEntering, letter('f', kCmd), BeginSearch{}},
     {"R02CommandShiftFIsNoFind", kBrowse, letter('f', kCmd | kShift), std::nullopt},
+    // The pop-up's edit form keeps its keys; quitting still works
+    {"R01QuitFromPopoverForm", kPopoverForm, letter('q', kCmd), Quit{}},
+    {"PopoverFormTakesLetters", kPopoverForm, letter('j'), std::nullopt},
+    {"PopoverFormTakesReturn", kPopoverForm, special(Qt::Key_Return), std::nullopt},
+    {"PopoverFormTakesEscape", kPopoverForm, special(Qt::Key_Escape), std::nullopt},
+    {"PopoverFormTakesCommandE", kPopoverForm, letter('e', kCmd), std::nullopt},
+    {"PopoverFormTakesCommandF", kPopoverForm, letter('f', kCmd), std::nullopt},
     // Searching
     {"R03ReturnOpensResult", kSearching, special(Qt::Key_Return), OpenSearchResult{}},
     {"R03KeypadEnterOpensResult", kSearching, special(Qt::Key_Enter, Qt::KeypadModifier),
@@ -93,6 +112,8 @@ const KeyCase kCases[] = {
     {"R14CommandUpEarlier", kEventRow, special(Qt::Key_Up, kCmd), MoveSelectedEvent{-15, 0}},
     {"R15CommandBackspaceDeletes", kEventRow, special(Qt::Key_Backspace, kCmd),
      DeleteSelectedEvent{}},
+    {"R15HeldCommandBackspaceOnlyAsks", kEventRow, held(special(Qt::Key_Backspace, kCmd)),
+     DeleteSelectedEvent{.repeated = true}},
     {"R16CommandTToday", kBrowse, letter('t', kCmd), SelectToday{}},
     {"R17CommandEEditsInEntry", kEventRow, letter('e', kCmd), BeginEditingSelected{}},
     {"R17CommandEEditsInPopover", kPopover, letter('e', kCmd), EditSelectedInPopover{}},
@@ -165,6 +186,17 @@ const KeyCase kCases[] = {
     {"R39PlainBackspace", kEventRow, special(Qt::Key_Backspace), std::nullopt},
     {"R39FunctionKey", kBrowse, special(Qt::Key_F1), std::nullopt},
     {"R39LettersFollowTheLayout", kBrowse, typed(0x0422, "т"), std::nullopt},
+    // A non-Latin layout: the Latin key of the same place
+    {"R31RussianNNewEntry", kBrowse, onLatinKey(typed(0x0422, "т", kNone, 57), "n"),
+     BeginNewEntry{}},
+    {"R02RussianCommandFFinds", kBrowse, onLatinKey(typed(0x0410, "\x01", kCmd, 41), "f"),
+     BeginSearch{}},
+    {"R01RussianCommandQQuits", kEntering, onLatinKey(typed(0x0419, "\x11", kCmd, 24), "q"),
+     Quit{}},
+    {"R18RussianCommandComma", kBrowse, onLatinKey(typed(0x0411, "б", kCmd, 59), ","),
+     OpenSettings{}},
+    {"R29RussianShiftLetter", kBrowse, onLatinKey(typed(0x0422, "Т", kShift, 57), "n"),
+     std::nullopt},
     {"R39DigitRowLetterIsNoSet", kBrowse, typed(Qt::Key_A, "a", kNone, 10), std::nullopt},
 };
 

@@ -155,6 +155,18 @@ TEST_F(PanelModelTest, DeleteNeedsASecondPressWhileThePromptShows) {
     EXPECT_FALSE(model().selectedRowID());
 }
 
+TEST_F(PanelModelTest, AHeldKeysRepeatAsksButNeverConfirms) {
+    addTimed("a", "Standup", ny(2026, 3, 4, 11), 30);
+    selectEvent("a");
+    model().deleteSelectedEvent(false);
+    EXPECT_EQ(toast(), "Press Ctrl+Backspace again to delete “Standup”");
+    model().deleteSelectedEvent(false);
+    EXPECT_TRUE(model().pendingDeleteID());
+    EXPECT_TRUE(findEvent("Standup", ny(2026, 3, 4), ny(2026, 3, 5)));
+    model().deleteSelectedEvent();
+    EXPECT_EQ(toast(), "Deleted “Standup”");
+}
+
 struct DisarmCase {
     const char *name;
     std::function<void(PanelModelTest &, PanelModel &)> between;

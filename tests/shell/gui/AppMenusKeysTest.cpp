@@ -15,6 +15,14 @@
 namespace tarvel {
 namespace {
 
+// The keysym names (X11/keysymdef.h) of the keys the menus use, as GTK's hosts read them.
+QString xKeyName(Qt::Key key) {
+    if (key == Qt::Key_Comma) return QStringLiteral("comma");
+    if (key >= Qt::Key_1 && key <= Qt::Key_9) return QString(QChar(u'1' + (key - Qt::Key_1)));
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return QString(QChar(u'a' + (key - Qt::Key_A)));
+    return QStringLiteral("(no name for this key)");
+}
+
 // The menus as the tray fallback's Qt menu shows them: each key in the form the key-label
 // helper writes, and no other platform's key symbols anywhere.
 class AppMenusKeysTest : public ::testing::Test {
@@ -45,9 +53,11 @@ protected:
             EXPECT_EQ(action->shortcut().toString(QKeySequence::NativeText),
                       KeyLabel::text(*item.shortcut))
                 << item.title.toStdString();
-            // Hosts draw the exported menu's keys themselves, from the key and its modifiers.
+            // Hosts draw the exported menu's keys themselves, from the key's X name and its
+            // modifiers.
             EXPECT_EQ(DBusMenuExporter::shortcutParts(*item.shortcut).constLast(),
-                      KeyLabel::keyName(item.shortcut->key()));
+                      xKeyName(item.shortcut->key()))
+                << item.title.toStdString();
         }
     }
 

@@ -122,6 +122,52 @@ TEST_F(FloatingPanelX11Test, EveryKeyReachesTheHandlerOnceBeforeTheField) {
     EXPECT_EQ(shortcutFired, 0);
 }
 
+struct OwnedWindowCase {
+    const char *name;
+    Qt::WindowType type;
+    bool handlerFirst;
+};
+const OwnedWindowCase kOwnedWindowCases[] = {
+    {"PopUpBesideARow", Qt::Tool, true}, // the event pop-up
+    {"DropDown", Qt::Popup, false},      // a menu or a combo box's list
+};
+class FloatingPanelOwnedWindowX11Test : public FloatingPanelX11Test,
+                                        public ::testing::WithParamInterface<OwnedWindowCase> {};
+
+TEST_P(FloatingPanelOwnedWindowX11Test, KeysInAWindowOfThePanelReachTheHandlerFirst) {
+    QList<PanelKey> seen;
+    panel.setKeyHandler([&](const PanelKey &key) {
+        seen.append(key);
+        return key.baseText == u"t";
+    });
+    present(QPoint(200, 100));
+    // Made by a widget inside the panel, as the agenda makes its pop-up.
+    QWidget owned(content, GetParam().type | Qt::FramelessWindowHint);
+    auto *field = new QLineEdit(&owned);
+    owned.setGeometry(600, 100, 200, 60);
+    owned.show();
+    owned.activateWindow();
+    ASSERT_TRUE(X11Test::waitFor([&] { return owned.isActiveWindow(); }));
+    field->setFocus();
+    X11Test::wait(300);
+
+    X11Test::tapKey(kKeyT);
+    X11Test::tapKey(kKeyA);
+    ASSERT_TRUE(X11Test::waitFor([&] { return field->text().endsWith(u'a'); }))
+        << field->text().toStdString();
+    if (GetParam().handlerFirst) {
+        EXPECT_EQ(field->text(), QStringLiteral("a"));
+        ASSERT_EQ(seen.size(), 2);
+        EXPECT_EQ(seen[0].baseText, QStringLiteral("t"));
+    } else {
+        EXPECT_EQ(field->text(), QStringLiteral("ta"));
+        EXPECT_TRUE(seen.isEmpty());
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, FloatingPanelOwnedWindowX11Test,
+                         ::testing::ValuesIn(kOwnedWindowCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(FloatingPanelX11Test, KeysSentStraightToAWidgetAreAskedOnce) {
     int asked = 0;
     panel.setKeyHandler([&](const PanelKey &key) {
@@ -143,6 +189,42 @@ TEST_F(FloatingPanelX11Test, KeysSentStraightToAWidgetAreAskedOnce) {
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(content->field->text(), QStringLiteral("b"));
 }
+
+// A held key as the server repeats it: a release and a press at the same moment, which Qt
+// marks as repeated only when it finds the press already queued behind the release.
+struct RepeatCase {
+    const char *name;
+    quint64 pressTime;
+    Qt::Key pressKey;
+    bool repeated;
+};
+const RepeatCase kRepeatCases[] = {
+    {"SameMomentSameKey", 1000, Qt::Key_Backspace, true},
+    {"LaterPress", 1030, Qt::Key_Backspace, false},
+    {"OtherKeyAtTheSameMoment", 1000, Qt::Key_Delete, false},
+};
+class FloatingPanelRepeatX11Test : public FloatingPanelX11Test,
+                                   public ::testing::WithParamInterface<RepeatCase> {};
+
+TEST_P(FloatingPanelRepeatX11Test, TellsARepeatedKeyDownFromANewOne) {
+    QList<bool> repeats;
+    panel.setKeyHandler([&](const PanelKey &key) {
+        repeats.append(key.autoRepeat);
+        return true;
+    });
+    present(QPoint(200, 100));
+    const auto send = [&](QEvent::Type type, quint64 time, Qt::Key key) {
+        QKeyEvent event(type, key, Qt::ControlModifier, QString());
+        event.setTimestamp(time);
+        QCoreApplication::sendEvent(content->field, &event);
+    };
+    send(QEvent::KeyPress, 900, Qt::Key_Backspace);
+    send(QEvent::KeyRelease, 1000, Qt::Key_Backspace);
+    send(QEvent::KeyPress, GetParam().pressTime, GetParam().pressKey);
+    EXPECT_EQ(repeats, (QList<bool>{false, GetParam().repeated}));
+}
+INSTANTIATE_TEST_SUITE_P(Cases, FloatingPanelRepeatX11Test, ::testing::ValuesIn(kRepeatCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Two keys held at once: the second goes down before the first comes up.
 struct OverlapCase {
