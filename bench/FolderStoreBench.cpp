@@ -1,7 +1,7 @@
 #include "GeneratedStoreSupport.h"
 
 #include "platform/calendar/FolderStore.h"
-#include "platform/calendar/IcalItem.h"
+#include "platform/calendar/ical/IcalItem.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ModelWorldSupport.h"
 
-#include "core/EventDraft.h"
+#include "core/calendar/EventDraft.h"
 
 #include <QCoreApplication>
 

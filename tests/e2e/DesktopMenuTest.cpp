@@ -2,8 +2,8 @@
 
 #include "DesktopSessionSupport.h"
 #include "TempStore.h"
-#include "core/Look.h"
-#include "core/MenuBarStyle.h"
+#include "core/look/Look.h"
+#include "core/look/MenuBarStyle.h"
 #include "platform/defaults/FileUserDefaults.h"
 
 #include <QDir>

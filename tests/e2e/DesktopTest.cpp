@@ -5,7 +5,7 @@
 #include "TempStore.h"
 #include "platform/defaults/FileUserDefaults.h"
 #include "platform/statusitem/StatusNotifierTypes.h"
-#include "shell/MenuBarContent.h"
+#include "models/MenuBarContent.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

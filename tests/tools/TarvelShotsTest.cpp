@@ -1,5 +1,5 @@
-#include "core/Look.h"
-#include "core/Theme.h"
+#include "core/look/Look.h"
+#include "core/look/Theme.h"
 
 #include "TempStore.h"
 

@@ -1,7 +1,7 @@
 #include "views/event/EventDetailPopover.h"
 
-#include "core/DateText.h"
-#include "shell/PanelModel.h"
+#include "core/text/DateText.h"
+#include "models/PanelModel.h"
 #include "views/common/Fonts.h"
 #include "views/common/Hairline.h"
 #include "views/common/SymbolWidget.h"

@@ -1,7 +1,7 @@
 #include "views/event/EventEditForm.h"
 
-#include "core/CalendarStore.h"
-#include "shell/PanelModel.h"
+#include "core/calendar/CalendarStore.h"
+#include "models/PanelModel.h"
 #include "views/common/Fonts.h"
 #include "views/common/Hairline.h"
 #include "views/common/SymbolWidget.h"

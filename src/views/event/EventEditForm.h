@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/EventDraft.h"
-#include "core/UserCalendar.h"
-#include "platform/calendar/EventStore.h"
+#include "core/calendar/EventDraft.h"
+#include "core/calendar/UserCalendar.h"
+#include "platform/calendar/CalendarRecords.h"
 
 #include <QDateTime>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/calendar/EventStore.h"
-#include "shell/PanelModel.h"
+#include "platform/calendar/CalendarRecords.h"
+#include "models/PanelModel.h"
 
 #include <QDateTime>
 #include <QRectF>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/AccentPreset.h"
-#include "core/Look.h"
-#include "core/RGB.h"
+#include "core/look/AccentPreset.h"
+#include "core/look/Look.h"
+#include "core/look/RGB.h"
 
 #include <QColor>
 #include <QList>

@@ -1,12 +1,12 @@
 #include "views/settings/GeneralTab.h"
 
-#include "core/AppSettings.h"
-#include "core/Clock.h"
-#include "core/DateText.h"
-#include "core/UserCalendar.h"
+#include "core/settings/AppSettings.h"
+#include "core/calendar/Clock.h"
+#include "core/text/DateText.h"
+#include "core/calendar/UserCalendar.h"
 #include "platform/login/LoginItem.h"
 #include "platform/shortcuts/HotKeyName.h"
-#include "shell/Updater.h"
+#include "models/Updater.h"
 #include "views/settings/SettingsStyle.h"
 #include "views/settings/TimeZoneEditor.h"
 

@@ -1,6 +1,6 @@
 #include "views/settings/SettingsStyle.h"
 
-#include "core/LookColors.h"
+#include "core/look/LookColors.h"
 #include "views/common/Fonts.h"
 #include "views/common/QtColors.h"
 

@@ -2,11 +2,11 @@
 #include "views/event/EventDetailRows.h"
 #include "views/event/EventEditForm.h"
 
-#include "core/RGB.h"
+#include "core/look/RGB.h"
 #include "views/common/QtColors.h"
 #include "views/common/ViewLook.h"
 
-#include "../../shell/PanelModelFixture.h"
+#include "../../models/PanelModelFixture.h"
 #include "QtTestPrinters.h"
 #include "ViewTestSupport.h"
 

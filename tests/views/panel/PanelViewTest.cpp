@@ -1,6 +1,6 @@
 #include "views/panel/PanelView.h"
 
-#include "shell/AppMenus.h"
+#include "models/AppMenus.h"
 #include "views/common/Fonts.h"
 #include "views/event/EventDetailPopover.h"
 #include "views/panel/AccessScreen.h"

@@ -1,6 +1,6 @@
 #include "views/settings/AppearanceTab.h"
 
-#include "core/Theme.h"
+#include "core/look/Theme.h"
 #include "views/common/QtColors.h"
 #include "views/common/ViewLook.h"
 #include "views/settings/ThemeCard.h"

@@ -1,6 +1,6 @@
 #include "views/settings/GeneralTab.h"
 
-#include "core/RGB.h"
+#include "core/look/RGB.h"
 #include "platform/login/AutostartLoginItem.h"
 #include "views/common/QtColors.h"
 
