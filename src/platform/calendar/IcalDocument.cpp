@@ -1,6 +1,7 @@
 #include "platform/calendar/IcalDocument.h"
 
 #include "platform/calendar/IcalContent.h"
+#include "platform/calendar/IcalText.h"
 #include "platform/calendar/IcalZone.h"
 
 #include <QSet>
@@ -319,7 +320,8 @@ IcalDocument::~IcalDocument() {
 }
 
 std::expected<IcalDocument, QString> IcalDocument::parse(const QByteArray &bytes) {
-    IcalDocument document(icalparser_parse_string(bytes.constData()));
+    const std::optional<QByteArray> folded = IcalText::withShortLines(bytes);
+    IcalDocument document(icalparser_parse_string((folded ? *folded : bytes).constData()));
     if (calendarOf(document.m_root) == nullptr)
         return std::unexpected(QStringLiteral("not an iCalendar file"));
     if (hasParseErrors(document.m_root))

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
+
+#include <optional>
 
 namespace tarvel::IcalText {
 
@@ -25,5 +28,16 @@ struct Line {
     bool folded = false; // a fold lies between `from` and `end`
 };
 [[nodiscard]] Line lineFrom(QByteArrayView text, qsizetype from);
+
+// Lines as the file has them, folds counted: what libical's tree of the text grows with.
+[[nodiscard]] inline qsizetype physicalLines(QByteArrayView text) {
+    return text.count('\n') + 1;
+}
+
+// The text with every line longer than `longest` bytes folded, as libical unfolds it
+// again; none when no line is that long. libical joins the pieces of a long line in steps
+// that cost the square of its length.
+[[nodiscard]] std::optional<QByteArray> withShortLines(QByteArrayView text,
+                                                      qsizetype longest = 4096);
 
 } // namespace tarvel::IcalText

@@ -1,6 +1,7 @@
 #include "platform/calendar/IcalZone.h"
 
 #include "platform/calendar/IcalText.h"
+#include "platform/calendar/RuleBounds.h"
 #include "platform/calendar/ZoneOffsets.h"
 
 #include <QHash>
@@ -33,6 +34,29 @@ QTimeZone lookUpSystemZone(const QByteArray &tzid) {
     const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(tzid.trimmed());
     if (!iana.isEmpty()) return QTimeZone(iana);
     return {};
+}
+
+// Offset changes a year one part of a zone definition may make; a real zone makes one or
+// two, a monthly rule twelve.
+constexpr int kMaxChangesAYear = 12;
+
+// libical expands each part of a zone from its start to the year asked for: a part that
+// recurs every minute, or every hour from year 1, takes minutes and gigabytes.
+bool isBoundedZone(icalcomponent *zone) {
+    RuleBounds bounds;
+    for (icalcomponent *part = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT);
+         part != nullptr; part = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
+        const icalcomponent_kind kind = icalcomponent_isa(part);
+        if (kind != ICAL_XSTANDARD_COMPONENT && kind != ICAL_XDAYLIGHT_COMPONENT) continue;
+        const icaltimetype start = icalcomponent_get_dtstart(part);
+        for (icalproperty *p = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY);
+             p != nullptr; p = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY)) {
+            const auto changes = bounds.instancesInFirstYear(
+                icalproperty_get_rrule(p), QDate(start.year, start.month, start.day));
+            if (!changes || *changes > kMaxChangesAYear) return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -131,6 +155,7 @@ IcalZone IcalZone::resolve(const QByteArray &tzid, icalcomponent *vcalendar) {
          c != nullptr; c = icalcomponent_get_next_component(vcalendar, ICAL_VTIMEZONE_COMPONENT)) {
         icalproperty *id = icalcomponent_get_first_property(c, ICAL_TZID_PROPERTY);
         if (id == nullptr || tzid != QByteArray(icalproperty_get_tzid(id))) continue;
+        if (!isBoundedZone(c)) return {};
         icaltimezone *zone = icaltimezone_new();
         if (icaltimezone_set_component(zone, icalcomponent_new_clone(c)) == 0) {
             icaltimezone_free(zone, 1);
