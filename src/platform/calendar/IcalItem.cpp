@@ -43,6 +43,8 @@ constexpr int kSeriesStepsPerQuery = 10'000;
 constexpr int kItemStepsPerQuery = 20'000;
 // libical steps one file may take at load to walk its COUNT series to their ends.
 constexpr int kItemStepsAtLoad = 50'000;
+// Steps of a rule moving by fixed seconds a query seeks before its range.
+constexpr qint64 kSlackSteps = 100;
 // RRULEs read per series; one is the norm and more is deprecated.
 constexpr qsizetype kMaxRulesPerSeries = 8;
 // Records one query may produce for one series: a rule "every minute" in a three-year
@@ -869,9 +871,13 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, RecordBlock
         const QByteArray &ruleText = s.rules[qsizetype(i)];
         icalrecurrencetype rule = icalrecurrencetype_from_string(ruleText.constData());
         if (rule.freq == ICAL_NO_RECURRENCE) continue;
-        const qint64 hintUtc = from - span - kSecondsPerDay;
-        const qint64 hintWall = wallSeconds(wallTime(wallAt(m.start, hintUtc, *m_user)));
         const qint64 fixedStep = fixedStepSeconds(rule);
+        // A day of slack before the range covers zone offsets; a rule moving by a few
+        // seconds would spend a query's steps on it.
+        const qint64 slack =
+            fixedStep > 0 ? qMin(kSecondsPerDay, kSlackSteps * fixedStep) : kSecondsPerDay;
+        const qint64 hintUtc = from - span - slack;
+        const qint64 hintWall = wallSeconds(wallTime(wallAt(m.start, hintUtc, *m_user)));
         if (rule.count > 0 && icaltime_is_null_time(rule.until) && fixedStep == 0) {
             const std::vector<qint64> &walk = s.walked[i];
             for (auto w = std::lower_bound(walk.begin(), walk.end(), hintWall);

@@ -40,9 +40,12 @@ std::optional<QByteArray> withShortLines(QByteArrayView text, qsizetype longest)
                 folded->reserve(text.size() + text.size() / longest * 3 + 3);
             }
             folded->append(text.sliced(kept, pos - kept));
-            for (qsizetype piece = pos; piece < end; piece += longest) {
+            // Each piece after the first starts with the fold's space.
+            for (qsizetype piece = pos; piece < end;) {
+                const qsizetype length = piece == pos ? longest : longest - 1;
                 if (piece > pos) folded->append("\r\n ");
-                folded->append(text.sliced(piece, qMin(longest, end - piece)));
+                folded->append(text.sliced(piece, qMin(length, end - piece)));
+                piece += length;
             }
             kept = end;
         }

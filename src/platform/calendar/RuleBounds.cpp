@@ -205,7 +205,7 @@ bool canBoundSubDaily(const icalrecurrencetype &r, const RuleParts &p) {
 } // namespace
 
 std::optional<int> RuleBounds::instances(const icalrecurrencetype &rule, QDate start, int days,
-                                         int enough) {
+                                         int enough, int periodsAtLeast) {
     const RuleParts parts(rule);
     if (!start.isValid() || !timesExist(parts) || hasForbiddenParts(rule, parts))
         return std::nullopt;
@@ -215,13 +215,14 @@ std::optional<int> RuleBounds::instances(const icalrecurrencetype &rule, QDate s
     const QDate searchEnd = start.addDays(days);
     int found = 0;
     QDate period = periodStart(rule, start);
-    for (int periods = 0; found < enough && (periods < kSearchPeriods || period < searchEnd);
+    for (int periods = 0; found < enough && (periods < periodsAtLeast || period < searchEnd);
          ++periods) {
         const QDate next = periodsLater(rule, period, 1);
         // The days before the start fill a BYSETPOS period, but hold no instance themselves.
         QDate d = parts.setPos.used() ? period : std::max(period, start);
         int matching = 0;
-        for (; d < next; d = d.addDays(1)) {
+        const QDate end = periods < periodsAtLeast ? next : std::min(next, searchEnd);
+        for (; d < end; d = d.addDays(1)) {
             if (m_daysLeft-- <= 0) return std::nullopt;
             if (!matchesDay(rule, parts, d, start)) continue;
             ++matching;
@@ -241,7 +242,8 @@ std::optional<int> RuleBounds::instances(const icalrecurrencetype &rule, QDate s
 
 bool RuleBounds::canBound(const icalrecurrencetype &rule, QDate start) {
     if (isSubDaily(rule)) return timesExist(RuleParts(rule)) && canBoundSubDaily(rule, RuleParts(rule));
-    const auto found = instances(rule, start, int(start.daysTo(start.addYears(kSearchYears))), 1);
+    const auto found = instances(rule, start, int(start.daysTo(start.addYears(kSearchYears))), 1,
+                                 kSearchPeriods);
     return found && *found > 0;
 }
 
@@ -250,7 +252,7 @@ std::optional<int> RuleBounds::instancesInFirstYear(const icalrecurrencetype &ru
         return std::nullopt;
     if (!canBound(rule, start)) return std::nullopt;
     constexpr int kEnough = 1000;
-    return instances(rule, start, 366, kEnough);
+    return instances(rule, start, int(start.daysTo(start.addYears(1))), kEnough, 0);
 }
 
 qint64 stepsBetween(const icalrecurrencetype &rule, qint64 fromWallSeconds, qint64 toWallSeconds) {

@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include <optional>
+
 struct icalrecurrencetype;
 
 namespace tarvel {
@@ -25,10 +27,11 @@ public:
                                                           QDate start);
 
 private:
-    // Instances among the days from `start`'s period until `days` after it, counting no
-    // further than `enough`; none when the rule's shape cannot be judged.
+    // Instances from `start` until `days` after it, or to the end of the period then begun
+    // while fewer than `periodsAtLeast` of the rule's periods were walked; counting no
+    // further than `enough`. None when the rule's shape cannot be judged.
     [[nodiscard]] std::optional<int> instances(const icalrecurrencetype &rule, QDate start,
-                                               int days, int enough);
+                                               int days, int enough, int periodsAtLeast);
 
     int m_daysLeft = kDaysPerFile;
 };

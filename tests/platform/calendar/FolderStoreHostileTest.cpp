@@ -160,6 +160,105 @@ TEST(FolderStoreCountEndTest, AQueryFromTheLastOccurrenceFindsIt) {
     }
 }
 
+// Messages of the store while it lives.
+class StoreMessages {
+public:
+    StoreMessages() {
+        s_lines = &m_lines;
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            s_lines->append(text);
+        });
+    }
+    ~StoreMessages() {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    [[nodiscard]] const QStringList &lines() const { return m_lines; }
+
+private:
+    static inline QStringList *s_lines = nullptr;
+    QStringList m_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// A COUNT series far longer than a query's steps lists right wherever the range lies.
+TEST(FolderStoreLongCountTest, ListsEveryOccurrenceInAnyRange) {
+    const struct {
+        const char *start;
+        const char *rule;
+        QDateTime from;
+        QDateTime to;
+        qsizetype occurrences;
+        QDateTime first;
+    } cases[] = {
+        {"20100101T090000Z", "FREQ=DAILY;BYHOUR=9,21;COUNT=20000", utc(2026, 1, 1), utc(2027, 1, 1),
+         730, utc(2026, 1, 1, 9)},
+        {"20100101T090000Z", "FREQ=DAILY;BYHOUR=9,21;COUNT=20000", utc(2025, 1, 1), utc(2028, 1, 1),
+         3 * 730, utc(2025, 1, 1, 9)},
+        // Its last day, 9,999 days after the first, and nothing after it.
+        {"20100101T090000Z", "FREQ=DAILY;BYHOUR=9,21;COUNT=20000", utc(2037, 5, 18),
+         utc(2038, 6, 1), 2, utc(2037, 5, 18, 9)},
+        // The first and third Monday of each month, for 83 years.
+        {"20000103T080000Z", "FREQ=MONTHLY;BYDAY=1MO,3MO;COUNT=2000", utc(2060, 1, 1),
+         utc(2061, 1, 1), 24, utc(2060, 1, 5, 8)},
+        // Every second, for 23 days, seeking as a rule without COUNT does.
+        {"20240101T000000Z", "FREQ=SECONDLY;COUNT=2000000", utc(2024, 1, 23), utc(2024, 1, 23, 1),
+         3600, utc(2024, 1, 23)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.rule) + " from " + c.from.toString(Qt::ISODate).toStdString());
+        TempStore store;
+        store.addCalendar(QStringLiteral("work"), QStringLiteral("main"));
+        store.writeItem(QStringLiteral("work/main"), QStringLiteral("c.ics"),
+                        TempStore::calendar(TempStore::event(
+                            QStringLiteral("c"), QStringLiteral("C"), QString::fromLatin1(c.start),
+                            {}, QByteArray("RRULE:") + c.rule + "\r\n")));
+        const FolderStore s(store.root(), kBerlin);
+        const QList<EventPtr> events = s.events(c.from, c.to);
+        ASSERT_EQ(events.size(), c.occurrences);
+        QDateTime first = events[0]->startDate();
+        for (const EventPtr &e : events)
+            first = std::min(first, e->startDate());
+        EXPECT_EQ(first, c.first);
+    }
+}
+
+// A series longer than a file may walk at load lists what was walked, and says so.
+TEST(FolderStoreLongCountTest, ASeriesCutShortIsReportedWithItsFile) {
+    TempStore store;
+    store.addCalendar(QStringLiteral("work"), QStringLiteral("main"));
+    const QString path = store.writeItem(
+        QStringLiteral("work/main"), QStringLiteral("long.ics"),
+        TempStore::calendar(TempStore::event(QStringLiteral("long"), QStringLiteral("Long"),
+                                             QStringLiteral("20240101T000000Z"), {},
+                                             "RRULE:FREQ=MINUTELY;BYSECOND=0,30;COUNT=5000000\r\n")));
+    const StoreMessages messages;
+    const FolderStore s(store.root(), kBerlin);
+    EXPECT_EQ(s.events(utc(2024, 1, 1), utc(2024, 1, 1, 1)).size(), 120);
+    EXPECT_TRUE(messages.lines().filter(path).size() == 1 &&
+                messages.lines().filter(path).first().contains(u"cut"))
+        << messages.lines().join(u'\n').toStdString();
+}
+
+TEST(FolderStoreHostileFilesTest, AFileOfMoreLinesThanOneMayHaveIsSkippedByName) {
+    TempStore store;
+    store.addCalendar(QStringLiteral("work"), QStringLiteral("main"));
+    const QString path = store.writeItem(
+        QStringLiteral("work/main"), QStringLiteral("many-lines.ics"),
+        TempStore::calendar(TempStore::event(QStringLiteral("m"), QStringLiteral("Many"),
+                                             QStringLiteral("20240110T090000Z"), {},
+                                             QByteArray("CATEGORIES:Work\r\n").repeated(200'000))));
+    store.writeItem(QStringLiteral("work/main"), QStringLiteral("few-lines.ics"),
+                    TempStore::calendar(TempStore::event(
+                        QStringLiteral("f"), QStringLiteral("Few"), QStringLiteral("20240111T090000Z"),
+                        {}, QByteArray("CATEGORIES:Work\r\n").repeated(1'000))));
+    const StoreMessages messages;
+    const FolderStore s(store.root(), kBerlin);
+    EXPECT_EQ(titlesAndStarts(s.events(utc(2024, 1, 1), utc(2024, 2, 1))),
+              QStringList(QStringLiteral("Few@2024-01-11T09:00:00Z")));
+    EXPECT_EQ(messages.lines().filter(path).size(), 1) << messages.lines().join(u'\n').toStdString();
+}
+
 TEST(FolderStoreHostileFilesTest, MetadataThatIsNoRegularFileIsIgnored) {
     TempStore store;
     const QString folder = store.addCalendar(QStringLiteral("work"), QStringLiteral("main"));
