@@ -96,7 +96,8 @@ QList<HostileFixture> hostileFixtures() {
     fixtures.append({"DeepNesting", TempStore::calendar(hostile({}) + nested)});
     // Files as producers write them, ordinary events beside the hostile part.
     const QDir files(QStringLiteral(TARVEL_FIXTURES_DIR "/calendar/hostile"));
-    for (const QString &name : files.entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name)) {
+    for (const QString &name :
+         files.entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name)) {
         QFile file(files.filePath(name));
         if (file.open(QIODevice::ReadOnly)) fixtures.append({fixtureName(name), file.readAll()});
     }

@@ -686,9 +686,9 @@ void FolderStore::reload(bool everyFolder, bool notify) {
             std::expected<std::shared_ptr<const IcalItem>, QString> parsed;
             {
                 const auto held = linesInFlight.take(lines);
-                parsed = IcalItem::parse(*bytes, {calendarIdentifier, job.folder->calendar,
-                                                  job.folder->addresses, m_userZone, job.path,
-                                                  job.stamp});
+                parsed = IcalItem::parse(*bytes,
+                                         {calendarIdentifier, job.folder->calendar,
+                                          job.folder->addresses, m_userZone, job.path, job.stamp});
             }
             if (lines > kLinesKeptAfterParse) returnFreedPages();
             if (parsed)

@@ -568,10 +568,9 @@ void computeSpan(IcalItem::Series &s, const ZoneOffsets &userZone, IcalItem::Ste
             }
             icalrecur_iterator_free(it);
             if (!walk.empty())
-                spanEnd = qMax(spanEnd,
-                               endOf(m, withWallTime(m.start, wallTimeOf(walk.back(), false)),
-                                     userZone) +
-                                   1);
+                spanEnd = qMax(
+                    spanEnd,
+                    endOf(m, withWallTime(m.start, wallTimeOf(walk.back(), false)), userZone) + 1);
         }
     }
     s.spanStart = spanStart;
@@ -608,9 +607,11 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
                                                                         const Context &context) {
     const std::optional<QByteArray> lean = IcalZone::withoutSystemDefinitions(bytes);
     const std::optional<QByteArray> folded = IcalText::withShortLines(lean ? *lean : bytes);
-    ComponentHandle root(
-        icalparser_parse_string((folded ? *folded : lean ? *lean : bytes).constData()),
-        &icalcomponent_free);
+    ComponentHandle root(icalparser_parse_string((folded ? *folded
+                                                  : lean ? *lean
+                                                         : bytes)
+                                                     .constData()),
+                         &icalcomponent_free);
     icalcomponent *vcalendar = calendarOf(root.get());
     if (vcalendar == nullptr) return std::unexpected(QStringLiteral("not an iCalendar file"));
 
@@ -663,8 +664,7 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
             if (ruleText == nullptr || *ruleText == '\0') continue;
             // A refused rule adds no dates: the series keeps its start and its other rules.
             if (s.rules.size() >= kMaxRulesPerSeries ||
-                !bounds.canBound(icalrecurrencetype_from_string(ruleText),
-                                 component->start.date)) {
+                !bounds.canBound(icalrecurrencetype_from_string(ruleText), component->start.date)) {
                 ++s.refusedRules;
                 continue;
             }

@@ -38,6 +38,6 @@ struct Line {
 // again; none when no line is that long. libical joins the pieces of a long line in steps
 // that cost the square of its length.
 [[nodiscard]] std::optional<QByteArray> withShortLines(QByteArrayView text,
-                                                      qsizetype longest = 4096);
+                                                       qsizetype longest = 4096);
 
 } // namespace tarvel::IcalText

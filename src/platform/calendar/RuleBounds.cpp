@@ -100,8 +100,7 @@ bool matchesDay(const icalrecurrencetype &r, const RuleParts &p, QDate d, QDate 
     if (p.weekNo.used() && !inWeek(d, weekStartOf(r), p.weekNo)) return false;
     if (p.yearDay.used() && !p.yearDay.has(d.dayOfYear(), d.dayOfYear() - d.daysInYear() - 1))
         return false;
-    if (p.monthDay.used() && !p.monthDay.has(d.day(), d.day() - d.daysInMonth() - 1))
-        return false;
+    if (p.monthDay.used() && !p.monthDay.has(d.day(), d.day() - d.daysInMonth() - 1)) return false;
     if (p.day.used()) {
         const bool inMonth = r.freq == ICAL_MONTHLY_RECURRENCE || p.month.used();
         const int place = inMonth ? d.day() : d.dayOfYear();
@@ -142,8 +141,7 @@ bool hasForbiddenParts(const icalrecurrencetype &r, const RuleParts &p) {
     if (p.monthDay.used() && r.freq == ICAL_WEEKLY_RECURRENCE) return true;
     const bool ordinalsAllowed = (yearly && !p.weekNo.used()) || r.freq == ICAL_MONTHLY_RECURRENCE;
     for (int i = 0; i < p.day.size && p.day.values[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
-        if (icalrecurrencetype_day_position(p.day.values[i]) != 0 && !ordinalsAllowed)
-            return true;
+        if (icalrecurrencetype_day_position(p.day.values[i]) != 0 && !ordinalsAllowed) return true;
     }
     return false;
 }
@@ -189,8 +187,8 @@ bool timesExist(const RuleParts &p) {
 // A rule finer than a day steps through every second, minute or hour the coarser parts
 // filter: "every second in February" steps through the rest of the year a second at a time.
 bool canBoundSubDaily(const icalrecurrencetype &r, const RuleParts &p) {
-    const bool dayParts = p.month.used() || p.monthDay.used() || p.yearDay.used() ||
-                          p.weekNo.used() || p.day.used();
+    const bool dayParts =
+        p.month.used() || p.monthDay.used() || p.yearDay.used() || p.weekNo.used() || p.day.used();
     if (dayParts || p.setPos.used()) return false;
     switch (r.freq) {
     case ICAL_SECONDLY_RECURRENCE:
@@ -241,9 +239,10 @@ std::optional<int> RuleBounds::instances(const icalrecurrencetype &rule, QDate s
 }
 
 bool RuleBounds::canBound(const icalrecurrencetype &rule, QDate start) {
-    if (isSubDaily(rule)) return timesExist(RuleParts(rule)) && canBoundSubDaily(rule, RuleParts(rule));
-    const auto found = instances(rule, start, int(start.daysTo(start.addYears(kSearchYears))), 1,
-                                 kSearchPeriods);
+    if (isSubDaily(rule))
+        return timesExist(RuleParts(rule)) && canBoundSubDaily(rule, RuleParts(rule));
+    const auto found =
+        instances(rule, start, int(start.daysTo(start.addYears(kSearchYears))), 1, kSearchPeriods);
     return found && *found > 0;
 }
 
@@ -290,8 +289,8 @@ qint64 stepsBetween(const icalrecurrencetype &rule, qint64 fromWallSeconds, qint
         perUnit = 16;
         break;
     }
-    const qint64 units =
-        std::max<qint64>(0, toWallSeconds - fromWallSeconds) / unit / std::max<int>(1, rule.interval);
+    const qint64 units = std::max<qint64>(0, toWallSeconds - fromWallSeconds) / unit /
+                         std::max<int>(1, rule.interval);
     return 1 + std::max<qint64>(0, units - 1) * perUnit / perFineUnits;
 }
 

@@ -130,6 +130,15 @@ const BoundedRuleCase kBoundedRuleCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, FolderStoreBoundedRuleTest, ::testing::ValuesIn(kBoundedRuleCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A store with one series, "C", in c.ics.
+QString writeSeries(TempStore &store, const char *start, const QByteArray &rule) {
+    store.addCalendar(QStringLiteral("work"), QStringLiteral("main"));
+    return store.writeItem(QStringLiteral("work/main"), QStringLiteral("c.ics"),
+                           TempStore::calendar(TempStore::event(
+                               QStringLiteral("c"), QStringLiteral("C"), QString::fromLatin1(start),
+                               {}, "RRULE:" + rule + "\r\n")));
+}
+
 // A COUNT rule's end is known at load; a query from its last occurrence still finds it,
 // also across a change of offset.
 TEST(FolderStoreCountEndTest, AQueryFromTheLastOccurrenceFindsIt) {
@@ -148,11 +157,7 @@ TEST(FolderStoreCountEndTest, AQueryFromTheLastOccurrenceFindsIt) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rule);
         TempStore store;
-        store.addCalendar(QStringLiteral("work"), QStringLiteral("main"));
-        store.writeItem(QStringLiteral("work/main"), QStringLiteral("c.ics"),
-                        TempStore::calendar(TempStore::event(
-                            QStringLiteral("c"), QStringLiteral("C"), QString::fromLatin1(c.start),
-                            {}, QByteArray("RRULE:") + c.rule + "\r\n")));
+        writeSeries(store, c.start, c.rule);
         const FolderStore s(store.root(), kBerlin);
         EXPECT_EQ(titlesAndStarts(s.events(c.last, c.last.addSecs(3600))),
                   QStringList(QStringLiteral("C@") + c.last.toUTC().toString(Qt::ISODate)));
@@ -165,9 +170,8 @@ class StoreMessages {
 public:
     StoreMessages() {
         s_lines = &m_lines;
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            s_lines->append(text);
-        });
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
+                                               const QString &text) { s_lines->append(text); });
     }
     ~StoreMessages() {
         qInstallMessageHandler(m_previous);
@@ -208,11 +212,7 @@ TEST(FolderStoreLongCountTest, ListsEveryOccurrenceInAnyRange) {
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.rule) + " from " + c.from.toString(Qt::ISODate).toStdString());
         TempStore store;
-        store.addCalendar(QStringLiteral("work"), QStringLiteral("main"));
-        store.writeItem(QStringLiteral("work/main"), QStringLiteral("c.ics"),
-                        TempStore::calendar(TempStore::event(
-                            QStringLiteral("c"), QStringLiteral("C"), QString::fromLatin1(c.start),
-                            {}, QByteArray("RRULE:") + c.rule + "\r\n")));
+        writeSeries(store, c.start, c.rule);
         const FolderStore s(store.root(), kBerlin);
         const QList<EventPtr> events = s.events(c.from, c.to);
         ASSERT_EQ(events.size(), c.occurrences);
@@ -226,12 +226,8 @@ TEST(FolderStoreLongCountTest, ListsEveryOccurrenceInAnyRange) {
 // A series longer than a file may walk at load lists what was walked, and says so.
 TEST(FolderStoreLongCountTest, ASeriesCutShortIsReportedWithItsFile) {
     TempStore store;
-    store.addCalendar(QStringLiteral("work"), QStringLiteral("main"));
-    const QString path = store.writeItem(
-        QStringLiteral("work/main"), QStringLiteral("long.ics"),
-        TempStore::calendar(TempStore::event(QStringLiteral("long"), QStringLiteral("Long"),
-                                             QStringLiteral("20240101T000000Z"), {},
-                                             "RRULE:FREQ=MINUTELY;BYSECOND=0,30;COUNT=5000000\r\n")));
+    const QString path =
+        writeSeries(store, "20240101T000000Z", "FREQ=MINUTELY;BYSECOND=0,30;COUNT=5000000");
     const StoreMessages messages;
     const FolderStore s(store.root(), kBerlin);
     EXPECT_EQ(s.events(utc(2024, 1, 1), utc(2024, 1, 1, 1)).size(), 120);
@@ -248,15 +244,17 @@ TEST(FolderStoreHostileFilesTest, AFileOfMoreLinesThanOneMayHaveIsSkippedByName)
         TempStore::calendar(TempStore::event(QStringLiteral("m"), QStringLiteral("Many"),
                                              QStringLiteral("20240110T090000Z"), {},
                                              QByteArray("CATEGORIES:Work\r\n").repeated(200'000))));
-    store.writeItem(QStringLiteral("work/main"), QStringLiteral("few-lines.ics"),
-                    TempStore::calendar(TempStore::event(
-                        QStringLiteral("f"), QStringLiteral("Few"), QStringLiteral("20240111T090000Z"),
-                        {}, QByteArray("CATEGORIES:Work\r\n").repeated(1'000))));
+    store.writeItem(
+        QStringLiteral("work/main"), QStringLiteral("few-lines.ics"),
+        TempStore::calendar(TempStore::event(QStringLiteral("f"), QStringLiteral("Few"),
+                                             QStringLiteral("20240111T090000Z"), {},
+                                             QByteArray("CATEGORIES:Work\r\n").repeated(1'000))));
     const StoreMessages messages;
     const FolderStore s(store.root(), kBerlin);
     EXPECT_EQ(titlesAndStarts(s.events(utc(2024, 1, 1), utc(2024, 2, 1))),
               QStringList(QStringLiteral("Few@2024-01-11T09:00:00Z")));
-    EXPECT_EQ(messages.lines().filter(path).size(), 1) << messages.lines().join(u'\n').toStdString();
+    EXPECT_EQ(messages.lines().filter(path).size(), 1)
+        << messages.lines().join(u'\n').toStdString();
 }
 
 TEST(FolderStoreHostileFilesTest, MetadataThatIsNoRegularFileIsIgnored) {

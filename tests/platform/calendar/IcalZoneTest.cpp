@@ -83,8 +83,9 @@ TEST(IcalZoneDefinitions, AnUnendedDefinitionAndTextAfterANulAreLeftAlone) {
 
 // A zone of the file's own as Exchange writes it, its standard time recurring by `rule`.
 QByteArray customZone(const QByteArray &start, const QByteArray &rule) {
-    return kHead + "BEGIN:VTIMEZONE\r\nTZID:Customized Time Zone\r\nBEGIN:STANDARD\r\nDTSTART:" +
-           start + "\r\nRRULE:" + rule +
+    return kHead +
+           "BEGIN:VTIMEZONE\r\nTZID:Customized Time Zone\r\nBEGIN:STANDARD\r\nDTSTART:" + start +
+           "\r\nRRULE:" + rule +
            "\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n"
            "BEGIN:DAYLIGHT\r\nDTSTART:16010325T020000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\n"
            "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"

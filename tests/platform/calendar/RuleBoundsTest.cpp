@@ -41,8 +41,7 @@ const RuleCase kRuleCases[] = {
     {"WeekNumberOfAMonthlyRule", "FREQ=MONTHLY;BYWEEKNO=3", QDate(2024, 1, 1), false},
     {"OrdinalDayOfAWeeklyRule", "FREQ=WEEKLY;BYDAY=2MO", QDate(2024, 1, 1), false},
     // Rare, but each has an instance within a few years.
-    {"LeapDayFromTheCenturyBefore", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", QDate(2097, 3, 1),
-     true},
+    {"LeapDayFromTheCenturyBefore", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", QDate(2097, 3, 1), true},
     {"FifthMonday", "FREQ=MONTHLY;BYDAY=5MO", QDate(2024, 2, 1), true},
     {"FridayThe13th", "FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=13", QDate(2024, 1, 1), true},
     {"LastWorkday", "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1", QDate(2024, 1, 1), true},
