@@ -2,8 +2,10 @@
 
 #include "platform/calendar/FolderStore.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -135,6 +137,57 @@ void ReminderFetch(benchmark::State &state) {
     state.counters["reminders"] = double(count);
 }
 BENCHMARK(ReminderFetch)->Unit(benchmark::kMillisecond);
+
+// A store of item files written by `files`, read and queried afresh each round.
+void loadAndQuery(benchmark::State &state, const QList<QByteArray> &files) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/work/main");
+    QDir().mkpath(folder);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        QFile file(folder + QStringLiteral("/%1.ics").arg(i));
+        file.open(QIODevice::WriteOnly);
+        file.write(files[i]);
+    }
+    const QTimeZone zone("Europe/Berlin");
+    const QDateTime from(QDate(2026, 1, 1), QTime(0, 0), zone);
+    qsizetype count = 0;
+    for (auto _ : state) {
+        const FolderStore store(dir.path(), zone);
+        count = store.events(from, from.addYears(3)).size();
+    }
+    state.counters["occurrences"] = double(count);
+}
+
+QByteArray calendarOf(const QByteArray &events) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tarvel bench//EN\r\n" + events +
+           "END:VCALENDAR\r\n";
+}
+
+QByteArray eventOf(int uid, const QByteArray &lines) {
+    return "BEGIN:VEVENT\r\nUID:e" + QByteArray::number(uid) +
+           "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:20260105T090000Z\r\n"
+           "DTEND:20260105T100000Z\r\nSUMMARY:Planning\r\n" +
+           lines + "END:VEVENT\r\n";
+}
+
+// One description of megabytes on one unfolded line, as a careless exporter writes it.
+void LongUnfoldedLine(benchmark::State &state) {
+    loadAndQuery(state, {calendarOf(eventOf(0, "DESCRIPTION:" +
+                                                   QByteArray("Notes of the session\\, ")
+                                                       .repeated(200'000) +
+                                                   "\r\n"))});
+}
+BENCHMARK(LongUnfoldedLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Counted series libical expands, walked to their ends at load: a hundred files, each a
+// series of the first Monday of the month for forty years.
+void CountedSeries(benchmark::State &state) {
+    QList<QByteArray> files;
+    for (int i = 0; i < 100; ++i)
+        files.append(calendarOf(eventOf(i, "RRULE:FREQ=MONTHLY;BYDAY=1MO;COUNT=480\r\n")));
+    loadAndQuery(state, files);
+}
+BENCHMARK(CountedSeries)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 } // namespace tarvel
