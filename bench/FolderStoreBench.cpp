@@ -172,10 +172,10 @@ QByteArray eventOf(int uid, const QByteArray &lines) {
 
 // One description of megabytes on one unfolded line, as a careless exporter writes it.
 void LongUnfoldedLine(benchmark::State &state) {
-    loadAndQuery(state, {calendarOf(eventOf(0, "DESCRIPTION:" +
-                                                   QByteArray("Notes of the session\\, ")
-                                                       .repeated(200'000) +
-                                                   "\r\n"))});
+    loadAndQuery(state,
+                 {calendarOf(eventOf(
+                     0, "DESCRIPTION:" + QByteArray("Notes of the session\\, ").repeated(200'000) +
+                            "\r\n"))});
 }
 BENCHMARK(LongUnfoldedLine)->Unit(benchmark::kMillisecond)->Iterations(3);
 

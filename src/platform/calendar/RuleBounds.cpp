@@ -249,7 +249,6 @@ bool RuleBounds::canBound(const icalrecurrencetype &rule, QDate start) {
 std::optional<int> RuleBounds::instancesInFirstYear(const icalrecurrencetype &rule, QDate start) {
     if (rule.freq != ICAL_YEARLY_RECURRENCE && rule.freq != ICAL_MONTHLY_RECURRENCE)
         return std::nullopt;
-    if (!canBound(rule, start)) return std::nullopt;
     constexpr int kEnough = 1000;
     return instances(rule, start, int(start.daysTo(start.addYears(1))), kEnough, 0);
 }

@@ -21,8 +21,9 @@ public:
 
     // Whether each step of libical's walk through `rule` from `start` ends soon.
     [[nodiscard]] bool canBound(const icalrecurrencetype &rule, QDate start);
-    // The instances of a zone part's rule in its first year, counted; none when the rule
-    // is not one libical may walk. A real zone changes its offset a few times a year.
+    // The instances of a zone part's rule in the year from its start, counted; none when
+    // the rule is not one libical may walk. A real zone changes its offset a few times a
+    // year, and its rule starts with an instance.
     [[nodiscard]] std::optional<int> instancesInFirstYear(const icalrecurrencetype &rule,
                                                           QDate start);
 

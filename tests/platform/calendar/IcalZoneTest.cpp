@@ -132,5 +132,19 @@ const OwnZoneCase kOwnZoneCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, IcalZoneOwnDefinitionTest, ::testing::ValuesIn(kOwnZoneCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Each part is a real one, but a thousand of them from 1601 would be half a million changes.
+TEST(IcalZoneOwnDefinition, ADefinitionOfAThousandYearlyPartsIsNotExpanded) {
+    QByteArray parts;
+    for (int i = 0; i < 1000; ++i)
+        parts += "BEGIN:STANDARD\r\nDTSTART:16011028T030000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;"
+                 "BYMONTH=10\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n";
+    QByteArray text = customZone("16011028T030000", "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10");
+    text.insert(text.indexOf("BEGIN:DAYLIGHT"), parts);
+    const std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)> root(
+        icalparser_parse_string(text.constData()), &icalcomponent_free);
+    ASSERT_TRUE(root);
+    EXPECT_FALSE(IcalZone::resolve("Customized Time Zone", root.get()).isValid());
+}
+
 } // namespace
 } // namespace tarvel

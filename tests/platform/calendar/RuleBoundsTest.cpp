@@ -83,7 +83,7 @@ TEST(RuleBoundsZoneTest, AZonePartChangesTheOffsetAFewTimesAYear) {
         {"FREQ=YEARLY;BYYEARDAY=1,2,3,4,5,6,7,8,9,10,11,12,13", QDate(1970, 1, 1), 13},
         {"FREQ=DAILY", QDate(1970, 1, 1), std::nullopt},
         {"FREQ=MINUTELY", QDate(1601, 1, 1), std::nullopt},
-        {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30", QDate(1970, 1, 1), std::nullopt},
+        {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30", QDate(1970, 1, 1), 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rule);
