@@ -35,6 +35,7 @@ using ComponentHandle = std::unique_ptr<icalcomponent, decltype(&icalcomponent_f
 
 constexpr qint64 kNoEnd = std::numeric_limits<qint64>::max();
 constexpr qint64 kSecondsPerDay = 86'400;
+constexpr qint64 kSecondsPerHour = 3'600;
 // libical steps one query may take for one series, and for all series of one file: a
 // series is walked from its start to the asked range when libical cannot seek (a COUNT
 // rule), and a hostile rule (every second, for years) stops here rather than hang the panel.
@@ -872,10 +873,15 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, RecordBlock
         icalrecurrencetype rule = icalrecurrencetype_from_string(ruleText.constData());
         if (rule.freq == ICAL_NO_RECURRENCE) continue;
         const qint64 fixedStep = fixedStepSeconds(rule);
-        // A day of slack before the range covers zone offsets; a rule moving by a few
-        // seconds would spend a query's steps on it.
-        const qint64 slack =
-            fixedStep > 0 ? qMin(kSecondsPerDay, kSlackSteps * fixedStep) : kSecondsPerDay;
+        // Slack before the range covers the wall-clock hour a change of offset repeats. A
+        // day of it is cheap for a daily rule; a rule of hours, minutes or seconds would
+        // spend a query's steps on it.
+        const bool subDaily = rule.freq == ICAL_SECONDLY_RECURRENCE ||
+                              rule.freq == ICAL_MINUTELY_RECURRENCE ||
+                              rule.freq == ICAL_HOURLY_RECURRENCE;
+        const qint64 slack = fixedStep > 0 ? qMin(kSecondsPerDay, kSlackSteps * fixedStep)
+                             : subDaily    ? kSecondsPerHour
+                                           : kSecondsPerDay;
         const qint64 hintUtc = from - span - slack;
         const qint64 hintWall = wallSeconds(wallTime(wallAt(m.start, hintUtc, *m_user)));
         if (rule.count > 0 && icaltime_is_null_time(rule.until) && fixedStep == 0) {

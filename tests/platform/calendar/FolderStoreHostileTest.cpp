@@ -185,7 +185,7 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-// A COUNT series far longer than a query's steps lists right wherever the range lies.
+// A series far longer than a query's steps lists right wherever the range lies.
 TEST(FolderStoreLongCountTest, ListsEveryOccurrenceInAnyRange) {
     const struct {
         const char *start;
@@ -205,6 +205,12 @@ TEST(FolderStoreLongCountTest, ListsEveryOccurrenceInAnyRange) {
         // The first and third Monday of each month, for 83 years.
         {"20000103T080000Z", "FREQ=MONTHLY;BYDAY=1MO,3MO;COUNT=2000", utc(2060, 1, 1),
          utc(2061, 1, 1), 24, utc(2060, 1, 5, 8)},
+        // Every second as sixty a minute, a range months after its start.
+        {"20240101T000000Z",
+         "FREQ=MINUTELY;BYSECOND=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,"
+         "25,26,27,28,29,30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50,51,52,53,"
+         "54,55,56,57,58,59",
+         utc(2024, 6, 1), utc(2024, 6, 1).addSecs(60), 60, utc(2024, 6, 1)},
         // Every second, for 23 days, seeking as a rule without COUNT does.
         {"20240101T000000Z", "FREQ=SECONDLY;COUNT=2000000", utc(2024, 1, 23), utc(2024, 1, 23, 1),
          3600, utc(2024, 1, 23)},
