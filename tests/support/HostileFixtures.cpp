@@ -77,18 +77,32 @@ QList<HostileFixture> hostileFixtures() {
                          TempStore::calendar(
                              hostile(secondlyCounts(rules), QStringLiteral("19700101T000000Z")))});
     }
-    // As many series, each walked from 1970; filtered ones cannot be measured without walking.
-    for (const auto &[name, rule] : std::initializer_list<std::pair<const char *, QByteArray>>{
-             {"TwoThousandSecondlySeries", "FREQ=SECONDLY;COUNT="},
-             {"TwoThousandFilteredSeries", "FREQ=SECONDLY;BYSECOND=0,30;COUNT="},
-         }) {
+    // As many series: each walked from 1970 (filtered ones cannot be measured without
+    // walking), or with days decades apart (a leap day on a Monday), walked a day at a time.
+    const struct {
+        const char *name;
+        QByteArray rule;
+        const char *start;
+        bool numbered; // COUNT=199000 and on
+    } manySeries[] = {
+        {"TwoThousandSecondlySeries", "FREQ=SECONDLY;COUNT=", "19700101T000000Z", true},
+        {"TwoThousandFilteredSeries", "FREQ=SECONDLY;BYSECOND=0,30;COUNT=", "19700101T000000Z",
+         true},
+        {"TwoThousandSparseSeries", "FREQ=DAILY;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO",
+         "20160229T090000Z", false},
+        {"TwoThousandSparseCounts", "FREQ=DAILY;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO;COUNT=3",
+         "20160229T090000Z", false},
+    };
+    for (const auto &many : manySeries) {
         QByteArray series;
         for (int i = 0; i < 2000; ++i) {
-            series += TempStore::event(QStringLiteral("s%1").arg(i), QStringLiteral("Series"),
-                                       QStringLiteral("19700101T000000Z"), {},
-                                       "RRULE:" + rule + QByteArray::number(199'000 + i) + "\r\n");
+            const QByteArray rule =
+                many.rule + (many.numbered ? QByteArray::number(199'000 + i) : QByteArray());
+            series +=
+                TempStore::event(QStringLiteral("s%1").arg(i), QStringLiteral("Series"),
+                                 QString::fromLatin1(many.start), {}, "RRULE:" + rule + "\r\n");
         }
-        fixtures.append({name, TempStore::calendar(hostile({}) + series)});
+        fixtures.append({many.name, TempStore::calendar(hostile({}) + series)});
     }
     QByteArray nested;
     for (int i = 0; i < 300'000; ++i)

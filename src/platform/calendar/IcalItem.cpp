@@ -27,6 +27,8 @@ struct IcalItem::StepBudget {
         left -= steps;
         return true;
     }
+    // Before a step of libical's, whose cost is known only once it returns.
+    [[nodiscard]] bool spent() const { return left <= 0 || (parent != nullptr && parent->spent()); }
 };
 
 namespace {
@@ -557,13 +559,14 @@ void computeSpan(IcalItem::Series &s, const ZoneOffsets &userZone, IcalItem::Ste
             if (it == nullptr) continue;
             qint64 previous = wallSeconds(wallTime(m.start));
             for (;;) {
-                const icaltimetype t = icalrecur_iterator_next(it);
-                if (icaltime_is_null_time(t) || !QDate(t.year, t.month, t.day).isValid()) break;
-                const qint64 wall = wallSeconds(t);
-                if (!budget.take(stepsBetween(rule, previous, wall))) {
+                if (budget.spent()) {
                     ++s.cutRules;
                     break;
                 }
+                const icaltimetype t = icalrecur_iterator_next(it);
+                if (icaltime_is_null_time(t) || !QDate(t.year, t.month, t.day).isValid()) break;
+                const qint64 wall = wallSeconds(t);
+                budget.take(stepsBetween(rule, previous, wall));
                 previous = wall;
                 walk.push_back(wall);
             }
@@ -687,6 +690,7 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
     }
 
     StepBudget loadBudget{kItemStepsAtLoad};
+    int cutSeries = 0;
     for (Series &s : item->m_series) {
         // Edits still treat a series whose rules were refused as a series.
         const bool recurring = s.isRecurring() || s.refusedRules > 0;
@@ -712,14 +716,15 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
             s.overriddenKeys.insert(*o.recurrenceKey);
         }
         computeSpan(s, user, loadBudget);
-        if (s.cutRules > 0)
-            qCWarning(lcItem) << "cutting the series" << s.uid << "of" << context.filePath
-                              << "short: it takes more steps than a file may";
+        cutSeries += s.cutRules > 0 ? 1 : 0;
         // A single event or an override has fixed times: made once, copied into each record.
         if (s.master && !s.isRecurring()) item->fixTimes(*s.master);
         for (Component &o : s.overrides)
             item->fixTimes(o);
     }
+    if (cutSeries > 0)
+        qCWarning(lcItem) << "cutting" << cutSeries << "series of" << context.filePath
+                          << "short: they take more steps than a file may";
     item->m_spanStart = std::numeric_limits<qint64>::max();
     item->m_spanEnd = std::numeric_limits<qint64>::min();
     for (const Series &s : item->m_series) {
@@ -909,6 +914,7 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, RecordBlock
         if (rule.count == 0 &&
             (icaltime_is_null_time(rule.until) || wallSeconds(rule.until) > limitWall))
             rule.until = wallTimeOf(limitWall, allDay);
+        if (budget.spent()) return;
         icalrecur_iterator *it = icalrecur_iterator_new(rule, wallTime(m.start));
         if (it == nullptr) continue;
         qint64 previous = startWall;
@@ -917,11 +923,12 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, RecordBlock
             icalrecur_iterator_set_start(it, wallTimeOf(hintWall, allDay));
             previous = hintWall;
         }
-        for (;;) {
+        while (!budget.spent()) {
             const icaltimetype t = icalrecur_iterator_next(it);
+            // A walk that found nothing more went as far as the range: that, too, is paid.
+            const qint64 wall = icaltime_is_null_time(t) ? limitWall : wallSeconds(t);
+            budget.take(stepsBetween(rule, previous, wall));
             if (icaltime_is_null_time(t)) break;
-            const qint64 wall = wallSeconds(t);
-            if (!budget.take(stepsBetween(rule, previous, wall))) break;
             previous = wall;
             const Next next = take(t);
             if (next == Next::queryDone) {
