@@ -611,11 +611,8 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
                                                                         const Context &context) {
     const std::optional<QByteArray> lean = IcalZone::withoutSystemDefinitions(bytes);
     const std::optional<QByteArray> folded = IcalText::withShortLines(lean ? *lean : bytes);
-    ComponentHandle root(icalparser_parse_string((folded ? *folded
-                                                  : lean ? *lean
-                                                         : bytes)
-                                                     .constData()),
-                         &icalcomponent_free);
+    const QByteArray &input = folded ? *folded : lean ? *lean : bytes;
+    ComponentHandle root(icalparser_parse_string(input.constData()), &icalcomponent_free);
     icalcomponent *vcalendar = calendarOf(root.get());
     if (vcalendar == nullptr) return std::unexpected(QStringLiteral("not an iCalendar file"));
 
@@ -918,7 +915,7 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, RecordBlock
         icalrecur_iterator *it = icalrecur_iterator_new(rule, wallTime(m.start));
         if (it == nullptr) continue;
         qint64 previous = startWall;
-        // Seek near the range unless COUNT forbids it; a day of slack covers zone offsets.
+        // Seek near the range unless COUNT forbids it.
         if (rule.count == 0 && hintUtc > m.startUtc) {
             icalrecur_iterator_set_start(it, wallTimeOf(hintWall, allDay));
             previous = hintWall;
