@@ -20,13 +20,18 @@ bench::GeneratedStore &generated() {
     return *store;
 }
 
-double residentMegabytes() {
+// What /proc says of this process's memory: VmRSS now, VmHWM at its peak.
+double megabytes(const std::string &field = "VmRSS:") {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size())) / 1024.0;
     }
     return 0;
+}
+
+double residentMegabytes() {
+    return megabytes();
 }
 
 void FirstLoad(benchmark::State &state) {
@@ -188,6 +193,17 @@ void CountedSeries(benchmark::State &state) {
     loadAndQuery(state, files);
 }
 BENCHMARK(CountedSeries)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A folder of files of a hundred thousand lines each, read on every core: what libical's
+// trees of them cost at once. Last, as the process's peak is reported.
+void ManyLargeFiles(benchmark::State &state) {
+    QList<QByteArray> files;
+    for (int i = 0; i < 64; ++i)
+        files.append(calendarOf(eventOf(i, QByteArray("CATEGORIES:Work\r\n").repeated(100'000))));
+    loadAndQuery(state, files);
+    state.counters["peak_MB"] = megabytes("VmHWM:");
+}
+BENCHMARK(ManyLargeFiles)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 } // namespace tarvel

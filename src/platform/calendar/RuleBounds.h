@@ -37,8 +37,8 @@ private:
     int m_daysLeft = kDaysPerFile;
 };
 
-// Instances of a rule of this frequency, in the unit libical steps by, between two wall
-// times: what one step of its iterator cost, as a share of a query's steps.
+// What one call of libical's iterator cost, in a query's steps, when it moved from one wall
+// time to another: it steps a unit of the rule's frequency at a time.
 [[nodiscard]] qint64 stepsBetween(const icalrecurrencetype &rule, qint64 fromWallSeconds,
                                   qint64 toWallSeconds);
 
