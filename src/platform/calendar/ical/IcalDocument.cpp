@@ -431,7 +431,9 @@ std::expected<IcalDocument, QString> IcalDocument::parse(const QByteArray &bytes
         Segment segment;
         segment.text = part.text;
         if (part.isCalendar) {
-            segment.calendar.reset(icalparser_parse_string(part.text.constData()));
+            const std::optional<QByteArray> folded = IcalText::withShortLines(part.text);
+            segment.calendar.reset(
+                icalparser_parse_string((folded ? *folded : part.text).constData()));
             icalcomponent *calendar = calendarOf(segment.calendar.get());
             if (calendar == nullptr)
                 return std::unexpected(QStringLiteral("not an iCalendar file"));

@@ -1,9 +1,12 @@
 #include "platform/calendar/ical/IcalItem.h"
 
+#include "platform/calendar/ical/IcalText.h"
 #include "platform/calendar/RecordBlocks.h"
+#include "platform/calendar/ical/RuleBounds.h"
 
 #include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
 
 #include <libical/ical.h>
 
@@ -13,15 +16,19 @@
 
 namespace tarvel {
 
+Q_LOGGING_CATEGORY(lcItem, "tarvel.store")
+
 // Steps through recurrence rules, taken from this budget and from its parent's.
 struct IcalItem::StepBudget {
-    int left = 0;
+    qint64 left = 0;
     StepBudget *parent = nullptr;
-    bool take() {
-        if (left <= 0 || (parent != nullptr && !parent->take())) return false;
-        --left;
+    bool take(qint64 steps = 1) {
+        if (left <= 0 || (parent != nullptr && !parent->take(steps))) return false;
+        left -= steps;
         return true;
     }
+    // Before a step of libical's, whose cost is known only once it returns.
+    [[nodiscard]] bool spent() const { return left <= 0 || (parent != nullptr && parent->spent()); }
 };
 
 namespace {
@@ -30,14 +37,17 @@ using ComponentHandle = std::unique_ptr<icalcomponent, decltype(&icalcomponent_f
 
 constexpr qint64 kNoEnd = std::numeric_limits<qint64>::max();
 constexpr qint64 kSecondsPerDay = 86'400;
+constexpr qint64 kSecondsPerHour = 3'600;
 // libical steps one query may take for one series, and for all series of one file: a
 // series is walked from its start to the asked range when libical cannot seek (a COUNT
 // rule), and a hostile rule (every second, for years) stops here rather than hang the panel.
 // A series takes no more steps than the records it may produce.
 constexpr int kSeriesStepsPerQuery = 10'000;
 constexpr int kItemStepsPerQuery = 20'000;
-// libical steps one file may take at load to learn where its COUNT series end.
+// libical steps one file may take at load to walk its COUNT series to their ends.
 constexpr int kItemStepsAtLoad = 50'000;
+// Steps of a rule moving by fixed seconds a query seeks before its range.
+constexpr qint64 kSlackSteps = 100;
 // RRULEs read per series; one is the norm and more is deprecated.
 constexpr qsizetype kMaxRulesPerSeries = 8;
 // Records one query may produce for one series: a rule "every minute" in a three-year
@@ -46,43 +56,6 @@ constexpr int kMaxOccurrencesPerQuery = 10'000;
 
 bool used(const short *parts) {
     return parts[0] != ICAL_RECURRENCE_ARRAY_MAX;
-}
-
-// Whether each of libical's steps through the rule ends in bounded time. libical filters a
-// frequency through coarser BY parts one unit at a time, so "every second in February"
-// steps a second at a time through the rest of the year, and a day of the month that no
-// month of the rule has steps until libical gives up, centuries later.
-bool canBound(const icalrecurrencetype &rule) {
-    const bool dayParts = used(rule.by_month) || used(rule.by_month_day) ||
-                          used(rule.by_year_day) || used(rule.by_week_no) || used(rule.by_day);
-    switch (rule.freq) {
-    case ICAL_SECONDLY_RECURRENCE:
-        if (dayParts || used(rule.by_hour) || used(rule.by_minute)) return false;
-        break;
-    case ICAL_MINUTELY_RECURRENCE:
-        if (dayParts || used(rule.by_hour)) return false;
-        break;
-    case ICAL_HOURLY_RECURRENCE:
-        if (dayParts) return false;
-        break;
-    default:
-        break;
-    }
-    if (!used(rule.by_month_day)) return true;
-    static constexpr std::array<int, 12> kLongestMonth{31, 29, 31, 30, 31, 30,
-                                                       31, 31, 30, 31, 30, 31};
-    for (int d = 0; d < ICAL_BY_MONTHDAY_SIZE && used(rule.by_month_day + d); ++d) {
-        const int day = qAbs(int(rule.by_month_day[d]));
-        if (!used(rule.by_month)) {
-            if (day <= 31) return true;
-            continue;
-        }
-        for (int m = 0; m < ICAL_BY_MONTH_SIZE && used(rule.by_month + m); ++m) {
-            const int month = icalrecurrencetype_month_month(rule.by_month[m]);
-            if (month >= 1 && month <= 12 && day <= kLongestMonth[size_t(month - 1)]) return true;
-        }
-    }
-    return false;
 }
 
 QString text(const char *value) {
@@ -408,6 +381,29 @@ icaltimetype wallTime(const IcalItem::TimeValue &v) {
     return t;
 }
 
+// A wall-clock time as one number, to sort and compare; no such day is after every day.
+qint64 wallSeconds(const icaltimetype &t) {
+    const QDate date(t.year, t.month, t.day);
+    if (!date.isValid()) return kNoEnd;
+    return date.toJulianDay() * kSecondsPerDay + t.hour * 3600 + t.minute * 60 + qMin(t.second, 59);
+}
+
+icaltimetype wallTimeOf(qint64 wall, bool isDate) {
+    const QDate date = QDate::fromJulianDay(wall / kSecondsPerDay);
+    icaltimetype t = icaltime_null_time();
+    t.year = date.year();
+    t.month = date.month();
+    t.day = date.day();
+    t.is_date = isDate ? 1 : 0;
+    if (!isDate) {
+        const qint64 second = wall % kSecondsPerDay;
+        t.hour = int(second / 3600);
+        t.minute = int(second / 60 % 60);
+        t.second = int(second % 60);
+    }
+    return t;
+}
+
 IcalItem::TimeValue withWallTime(const IcalItem::TimeValue &pattern, const icaltimetype &t) {
     IcalItem::TimeValue v = pattern;
     v.date = QDate(t.year, t.month, t.day);
@@ -539,6 +535,7 @@ void computeSpan(IcalItem::Series &s, const ZoneOffsets &userZone, IcalItem::Ste
     if (s.master) {
         const IcalItem::Component &m = *s.master;
         include(m, m.start);
+        s.walked.assign(size_t(s.rules.size()), {});
         for (const auto &d : s.extraDates)
             include(m, withWallTime(m.start, wallTime(d)));
         for (size_t i = 0; i < size_t(s.rules.size()); ++i) {
@@ -577,26 +574,28 @@ void computeSpan(IcalItem::Series &s, const ZoneOffsets &userZone, IcalItem::Ste
                 spanEnd = qMax(spanEnd, endOf(m, m.start, userZone) + last + kSecondsPerDay);
                 continue;
             }
+            // A COUNT rule cannot seek: it is walked once, here, and queries read the walk.
+            std::vector<qint64> &walk = s.walked[i];
             icalrecur_iterator *it = icalrecur_iterator_new(rule, wallTime(m.start));
             if (it == nullptr) continue;
-            // A query walks a COUNT rule from its start and no further than its budget, so
-            // the series ends for every query where that walk ends.
-            icaltimetype last = icaltime_null_time();
-            bool walked = true;
-            for (int steps = 0; steps < kSeriesStepsPerQuery; ++steps) {
-                const icaltimetype t = icalrecur_iterator_next(it);
-                if (icaltime_is_null_time(t)) break;
-                if (!budget.take()) {
-                    walked = false;
+            qint64 previous = wallSeconds(wallTime(m.start));
+            for (;;) {
+                if (budget.spent()) {
+                    ++s.cutRules;
                     break;
                 }
-                last = t;
+                const icaltimetype t = icalrecur_iterator_next(it);
+                if (icaltime_is_null_time(t) || !QDate(t.year, t.month, t.day).isValid()) break;
+                const qint64 wall = wallSeconds(t);
+                budget.take(stepsBetween(rule, previous, wall));
+                previous = wall;
+                walk.push_back(wall);
             }
             icalrecur_iterator_free(it);
-            if (!walked)
-                spanEnd = kNoEnd;
-            else if (!icaltime_is_null_time(last))
-                spanEnd = qMax(spanEnd, endOf(m, withWallTime(m.start, last), userZone) + 1);
+            if (!walk.empty())
+                spanEnd = qMax(
+                    spanEnd,
+                    endOf(m, withWallTime(m.start, wallTimeOf(walk.back(), false)), userZone) + 1);
         }
     }
     s.spanStart = spanStart;
@@ -637,8 +636,9 @@ QString IcalItem::itemIdentifier(const QString &calendarIdentifier, const QStrin
 std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QByteArray &bytes,
                                                                         const Context &context) {
     const std::optional<QByteArray> lean = IcalZone::withoutSystemDefinitions(bytes);
-    ComponentHandle root(icalparser_parse_string((lean ? *lean : bytes).constData()),
-                         &icalcomponent_free);
+    const std::optional<QByteArray> folded = IcalText::withShortLines(lean ? *lean : bytes);
+    const QByteArray &input = folded ? *folded : lean ? *lean : bytes;
+    ComponentHandle root(icalparser_parse_string(input.constData()), &icalcomponent_free);
     const std::vector<icalcomponent *> calendars = calendarsOf(root.get());
     if (calendars.empty()) return std::unexpected(QStringLiteral("not an iCalendar file"));
 
@@ -647,6 +647,8 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
     const std::shared_ptr<const ZoneOffsets> userTable = ZoneOffsets::of(context.userZone);
     item->m_user = userTable;
     const ZoneOffsets &user = *userTable;
+    // What our own walks of the file's rules may cost, for all its calendar objects.
+    RuleBounds bounds;
     const ItemRef ref{context.filePath, context.stamp.toBytes()};
     FewKeys<QString> seriesUids; // in the places of the item's series
     const auto seriesOf = [&](const QString &uid) -> Series & {
@@ -710,7 +712,7 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
             if (ruleText == nullptr || *ruleText == '\0') continue;
             // A refused rule adds no dates: the series keeps its start and its other rules.
             if (s.rules.size() >= kMaxRulesPerSeries ||
-                !canBound(icalrecurrencetype_from_string(ruleText))) {
+                !bounds.canBound(icalrecurrencetype_from_string(ruleText), component->start.date)) {
                 ++s.refusedRules;
                 continue;
             }
@@ -732,6 +734,7 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
     }
 
     StepBudget loadBudget{kItemStepsAtLoad};
+    int cutSeries = 0;
     for (Series &s : item->m_series) {
         // Edits still treat a series whose rules were refused as a series.
         const bool recurring = s.isRecurring() || s.refusedRules > 0;
@@ -757,11 +760,15 @@ std::expected<std::shared_ptr<const IcalItem>, QString> IcalItem::parse(const QB
             s.overriddenKeys.insert(*o.recurrenceKey);
         }
         computeSpan(s, user, loadBudget);
+        cutSeries += s.cutRules > 0 ? 1 : 0;
         // A single event or an override has fixed times: made once, copied into each record.
         if (s.master && !s.isRecurring()) item->fixTimes(*s.master);
         for (Component &o : s.overrides)
             item->fixTimes(o);
     }
+    if (cutSeries > 0)
+        qCWarning(lcItem) << "cutting" << cutSeries << "series of" << context.filePath
+                          << "short: they take more steps than a file may";
     item->m_spanStart = std::numeric_limits<qint64>::max();
     item->m_spanEnd = std::numeric_limits<qint64>::min();
     for (const Series &s : item->m_series) {
@@ -899,28 +906,80 @@ void IcalItem::expandMaster(const Series &s, qint64 from, qint64 to, RecordBlock
             if (!expandSimple(s, *simple, from, to, masterKey, arithmetic, consider)) return;
             continue;
         }
+        // The occurrence at a wall-clock time of the rule's.
+        enum class Next { instance, ruleDone, queryDone };
+        const auto take = [&](const icaltimetype &t) {
+            const TimeValue start = withWallTime(m.start, t);
+            if (!start.date.isValid()) return Next::ruleDone;
+            const qint64 startUtc = start.toUtc(*m_user);
+            if (startUtc >= to) return Next::ruleDone;
+            const qint64 key = allDay ? start.date.toJulianDay() : startUtc;
+            if (key == masterKey || consider(start.date, start.time, startUtc))
+                return Next::instance;
+            return Next::queryDone;
+        };
         const QByteArray &ruleText = s.rules[qsizetype(i)];
-        const icalrecurrencetype rule = icalrecurrencetype_from_string(ruleText.constData());
+        icalrecurrencetype rule = icalrecurrencetype_from_string(ruleText.constData());
         if (rule.freq == ICAL_NO_RECURRENCE) continue;
+        const qint64 fixedStep = fixedStepSeconds(rule);
+        // Slack before the range covers the wall-clock hour a change of offset repeats. A
+        // day of it is cheap for a daily rule; a rule of hours, minutes or seconds would
+        // spend a query's steps on it.
+        const bool subDaily = rule.freq == ICAL_SECONDLY_RECURRENCE ||
+                              rule.freq == ICAL_MINUTELY_RECURRENCE ||
+                              rule.freq == ICAL_HOURLY_RECURRENCE;
+        const qint64 slack = fixedStep > 0 ? qMin(kSecondsPerDay, kSlackSteps * fixedStep)
+                             : subDaily    ? kSecondsPerHour
+                                           : kSecondsPerDay;
+        const qint64 hintUtc = from - span - slack;
+        const qint64 hintWall = wallSeconds(wallTime(wallAt(m.start, hintUtc, *m_user)));
+        if (rule.count > 0 && icaltime_is_null_time(rule.until) && fixedStep == 0) {
+            const std::vector<qint64> &walk = s.walked[i];
+            for (auto w = std::lower_bound(walk.begin(), walk.end(), hintWall);
+                 w != walk.end() && arithmetic.take(); ++w) {
+                const Next next = take(wallTimeOf(*w, allDay));
+                if (next == Next::queryDone) return;
+                if (next == Next::ruleDone) break;
+            }
+            continue;
+        }
+        const qint64 startWall = wallSeconds(wallTime(m.start));
+        if (rule.count > 0 && fixedStep > 0) {
+            // Steps of a fixed length end where arithmetic says, and so may seek.
+            rule.until = wallTimeOf(startWall + qint64(rule.count - 1) *
+                                                    qMax(rule.interval, short(1)) * fixedStep,
+                                    allDay);
+            rule.count = 0;
+        }
+        // libical tests UNTIL at each of its steps: a rule ending with the range walks no
+        // further than the range to an instance, however rare its instances are.
+        const qint64 limitWall =
+            wallSeconds(wallTime(wallAt(m.start, to, *m_user))) + kSecondsPerDay;
+        if (rule.count == 0 &&
+            (icaltime_is_null_time(rule.until) || wallSeconds(rule.until) > limitWall))
+            rule.until = wallTimeOf(limitWall, allDay);
+        if (budget.spent()) return;
         icalrecur_iterator *it = icalrecur_iterator_new(rule, wallTime(m.start));
         if (it == nullptr) continue;
-        // Seek near the range unless COUNT forbids it; a day of slack covers zone offsets.
-        const qint64 hintUtc = from - span - kSecondsPerDay;
-        if (rule.count == 0 && hintUtc > m.startUtc)
-            icalrecur_iterator_set_start(it, wallTime(wallAt(m.start, hintUtc, *m_user)));
-        while (budget.take()) {
+        qint64 previous = startWall;
+        // Seek near the range unless COUNT forbids it.
+        if (rule.count == 0 && hintUtc > m.startUtc) {
+            icalrecur_iterator_set_start(it, wallTimeOf(hintWall, allDay));
+            previous = hintWall;
+        }
+        while (!budget.spent()) {
             const icaltimetype t = icalrecur_iterator_next(it);
+            // A walk that found nothing more went as far as the range: that, too, is paid.
+            const qint64 wall = icaltime_is_null_time(t) ? limitWall : wallSeconds(t);
+            budget.take(stepsBetween(rule, previous, wall));
             if (icaltime_is_null_time(t)) break;
-            const TimeValue start = withWallTime(m.start, t);
-            if (!start.date.isValid()) break;
-            const qint64 startUtc = start.toUtc(*m_user);
-            if (startUtc >= to) break;
-            const qint64 key = allDay ? start.date.toJulianDay() : startUtc;
-            if (key == masterKey) continue;
-            if (!consider(start.date, start.time, startUtc)) {
+            previous = wall;
+            const Next next = take(t);
+            if (next == Next::queryDone) {
                 icalrecur_iterator_free(it);
                 return;
             }
+            if (next == Next::ruleDone) break;
         }
         icalrecur_iterator_free(it);
     }

@@ -67,6 +67,10 @@ public:
         QSet<qint64> excludedKeys;                                // EXDATE
         QSet<qint64> overriddenKeys;
         int refusedRules = 0; // RRULEs left out: more than a series may have, or unbounded
+        // One per rule: the instances of a COUNT rule, walked at load as wall-clock seconds
+        // (Julian day * 86400 + seconds of the day), which queries read instead of walking.
+        std::vector<std::vector<qint64>> walked;
+        int cutRules = 0; // COUNT rules whose walk took more steps than a file may
         qint64 spanStart = 0;
         qint64 spanEnd = 0; // max for a series without end
         [[nodiscard]] bool isRecurring() const { return !rules.isEmpty() || !extraDates.empty(); }

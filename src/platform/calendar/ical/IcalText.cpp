@@ -40,4 +40,33 @@ QByteArray unfolded(QByteArrayView line) {
     return result;
 }
 
+std::optional<QByteArray> withShortLines(QByteArrayView text, qsizetype longest) {
+    std::optional<QByteArray> folded;
+    qsizetype kept = 0; // of `text`, copied to `folded`
+    for (qsizetype pos = 0; pos < text.size();) {
+        qsizetype newline = text.indexOf('\n', pos);
+        if (newline < 0) newline = text.size();
+        qsizetype end = newline;
+        if (end > pos && text[end - 1] == '\r') --end;
+        if (end - pos > longest) {
+            if (!folded) {
+                folded.emplace();
+                folded->reserve(text.size() + text.size() / longest * 3 + 3);
+            }
+            folded->append(text.sliced(kept, pos - kept));
+            // Each piece after the first starts with the fold's space.
+            for (qsizetype piece = pos; piece < end;) {
+                const qsizetype length = piece == pos ? longest : longest - 1;
+                if (piece > pos) folded->append("\r\n ");
+                folded->append(text.sliced(piece, qMin(length, end - piece)));
+                piece += length;
+            }
+            kept = end;
+        }
+        pos = newline + 1;
+    }
+    if (folded) folded->append(text.sliced(kept));
+    return folded;
+}
+
 } // namespace tarvel::IcalText

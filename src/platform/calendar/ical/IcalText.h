@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <optional>
+
 namespace tarvel::IcalText {
 
 // An iCalendar text as libical reads it: up to the first NUL byte.
@@ -29,5 +31,16 @@ struct Line {
 
 // A logical line with its folds taken out (each newline and the space or tab after it).
 [[nodiscard]] QByteArray unfolded(QByteArrayView line);
+
+// Lines as the file has them, folds counted: what libical's tree of the text grows with.
+[[nodiscard]] inline qsizetype physicalLines(QByteArrayView text) {
+    return text.count('\n') + 1;
+}
+
+// The text with every line longer than `longest` bytes folded, as libical unfolds it
+// again; none when no line is that long. libical joins the pieces of a long line in steps
+// that cost the square of its length.
+[[nodiscard]] std::optional<QByteArray> withShortLines(QByteArrayView text,
+                                                       qsizetype longest = 4096);
 
 } // namespace tarvel::IcalText

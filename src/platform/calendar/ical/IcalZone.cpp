@@ -1,7 +1,8 @@
 #include "platform/calendar/ical/IcalZone.h"
 
-#include "platform/calendar/ical/IcalText.h"
 #include "platform/calendar/WindowsZones.h"
+#include "platform/calendar/ical/IcalText.h"
+#include "platform/calendar/ical/RuleBounds.h"
 #include "platform/calendar/ZoneOffsets.h"
 
 #include <QHash>
@@ -35,6 +36,36 @@ QTimeZone lookUpSystemZone(const QByteArray &tzid) {
     if (iana.isEmpty()) iana = WindowsZones::ianaForDisplayName(tzid);
     if (!iana.isEmpty()) return QTimeZone(iana);
     return {};
+}
+
+// Offset changes a year one part of a zone definition may make; a real zone makes one or
+// two, a monthly rule twelve. And the changes a whole definition may make until the year
+// libical expands zones to, from the year 1601 Exchange starts its parts in.
+constexpr int kMaxChangesAYear = 12;
+constexpr int kMaxChanges = 50'000;
+constexpr int kLastExpandedYear = 2100;
+
+// libical expands each part of a zone from its start to the year asked for: a part that
+// recurs every minute, or every hour from year 1, takes minutes and gigabytes.
+bool isBoundedZone(icalcomponent *zone) {
+    RuleBounds bounds;
+    qint64 changes = 0;
+    for (icalcomponent *part = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT);
+         part != nullptr; part = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
+        const icalcomponent_kind kind = icalcomponent_isa(part);
+        if (kind != ICAL_XSTANDARD_COMPONENT && kind != ICAL_XDAYLIGHT_COMPONENT) continue;
+        const icaltimetype start = icalcomponent_get_dtstart(part);
+        changes += 1 + icalcomponent_count_properties(part, ICAL_RDATE_PROPERTY);
+        for (icalproperty *p = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY);
+             p != nullptr; p = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY)) {
+            const auto aYear = bounds.instancesInFirstYear(
+                icalproperty_get_rrule(p), QDate(start.year, start.month, start.day));
+            if (!aYear || *aYear < 1 || *aYear > kMaxChangesAYear) return false;
+            changes += qint64(*aYear) * qMax(1, kLastExpandedYear - start.year);
+        }
+        if (changes > kMaxChanges) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -135,6 +166,8 @@ QByteArray IcalZone::definedName(icalcomponent *vtimezone) {
 }
 
 IcalZone IcalZone::fromDefinition(icalcomponent *vtimezone) {
+    // A definition that would expand without bound reads as no zone: the wall clock.
+    if (!isBoundedZone(vtimezone)) return {};
     icaltimezone *zone = icaltimezone_new();
     if (icaltimezone_set_component(zone, icalcomponent_new_clone(vtimezone)) == 0) {
         icaltimezone_free(zone, 1);

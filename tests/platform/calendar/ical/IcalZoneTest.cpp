@@ -4,7 +4,11 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <libical/ical.h>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace tarvel {
 namespace {
@@ -125,6 +129,71 @@ const SystemNameCase kSystemNameCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, IcalZoneSystemNameTest, ::testing::ValuesIn(kSystemNameCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A zone of the file's own as Exchange writes it, its standard time recurring by `rule`.
+QByteArray customZone(const QByteArray &start, const QByteArray &rule) {
+    return kHead +
+           "BEGIN:VTIMEZONE\r\nTZID:Customized Time Zone\r\nBEGIN:STANDARD\r\nDTSTART:" + start +
+           "\r\nRRULE:" + rule +
+           "\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n"
+           "BEGIN:DAYLIGHT\r\nDTSTART:16010325T020000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\n"
+           "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
+           "END:VCALENDAR\r\n";
+}
+
+struct OwnZoneCase {
+    const char *name;
+    QByteArray start;
+    QByteArray rule;
+    bool expanded;
+};
+
+class IcalZoneOwnDefinitionTest : public ::testing::TestWithParam<OwnZoneCase> {};
+
+// libical expands a zone's parts from their start to the year asked: a part that changes
+// the offset every minute would take minutes and gigabytes, and is not a zone.
+TEST_P(IcalZoneOwnDefinitionTest, ExpandsOnlyPartsThatChangeAFewTimesAYear) {
+    const OwnZoneCase &c = GetParam();
+    const QByteArray text = customZone(c.start, c.rule);
+    const std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)> root(
+        icalparser_parse_string(text.constData()), &icalcomponent_free);
+    ASSERT_TRUE(root);
+    const IcalZone zone = IcalZone::resolve("Customized Time Zone", root.get());
+    ASSERT_EQ(zone.isValid(), c.expanded);
+    if (c.expanded) {
+        EXPECT_EQ(zone.toUtc(QDate(2024, 7, 1), QTime(12, 0)),
+                  QDateTime(QDate(2024, 7, 1), QTime(10, 0), Qt::UTC).toSecsSinceEpoch());
+    }
+}
+
+const OwnZoneCase kOwnZoneCases[] = {
+    {"AsExchangeWritesIt", "16011028T030000", "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10", true},
+    {"AsOldProducersWriteIt", "19701025T030000",
+     "FREQ=YEARLY;BYMONTH=10;BYDAY=SU;BYMONTHDAY=25,26,27,28,29,30,31", true},
+    {"EveryMinute", "16010101T030000", "FREQ=MINUTELY", false},
+    {"EverySecond", "19700101T000000", "FREQ=SECONDLY;BYSECOND=0,15,30,45", false},
+    {"EveryHourFromYearOne", "00010101T000000", "FREQ=HOURLY", false},
+    {"EveryDay", "19700101T000000", "FREQ=DAILY", false},
+    {"TwentyDaysAYear", "19700101T000000",
+     "FREQ=YEARLY;BYYEARDAY=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20", false},
+    {"NeverAgain", "19700101T000000", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30", false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, IcalZoneOwnDefinitionTest, ::testing::ValuesIn(kOwnZoneCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Each part is a real one, but a thousand of them from 1601 would be half a million changes.
+TEST(IcalZoneOwnDefinition, ADefinitionOfAThousandYearlyPartsIsNotExpanded) {
+    QByteArray parts;
+    for (int i = 0; i < 1000; ++i)
+        parts += "BEGIN:STANDARD\r\nDTSTART:16011028T030000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;"
+                 "BYMONTH=10\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n";
+    QByteArray text = customZone("16011028T030000", "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10");
+    text.insert(text.indexOf("BEGIN:DAYLIGHT"), parts);
+    const std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)> root(
+        icalparser_parse_string(text.constData()), &icalcomponent_free);
+    ASSERT_TRUE(root);
+    EXPECT_FALSE(IcalZone::resolve("Customized Time Zone", root.get()).isValid());
+}
 
 } // namespace
 } // namespace tarvel
