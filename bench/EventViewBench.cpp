@@ -1,6 +1,6 @@
 #include "ModelWorldSupport.h"
 
-#include "shell/PanelModel.h"
+#include "models/PanelModel.h"
 #include "views/event/EntryBar.h"
 #include "views/event/SearchResultsView.h"
 

@@ -2,13 +2,13 @@
 
 #include "GeneratedStoreSupport.h"
 
-#include "core/AppSettings.h"
-#include "core/CalendarStore.h"
-#include "core/Clock.h"
-#include "core/UserCalendar.h"
+#include "core/settings/AppSettings.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/calendar/Clock.h"
+#include "core/calendar/UserCalendar.h"
 #include "platform/calendar/FolderStore.h"
 #include "platform/defaults/FileUserDefaults.h"
-#include "shell/PanelModel.h"
+#include "models/PanelModel.h"
 
 #include <QTemporaryDir>
 

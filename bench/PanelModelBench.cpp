@@ -1,5 +1,9 @@
 #include "ModelWorldSupport.h"
 
+#include "core/calendar/EventDraft.h"
+
+#include <QCoreApplication>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -97,5 +101,36 @@ void storeQueriesOfAReload(benchmark::State &state) {
     }
 }
 BENCHMARK(storeQueriesOfAReload)->Unit(benchmark::kMillisecond);
+
+// One edit of an event saved: the file written and read back, the panel rebuilt, and the
+// store's notice of the write delivered by the event loop (it rebuilds nothing more).
+void saveAnEdit(benchmark::State &state) {
+    World &w = World::get();
+    w.model->selectDate(w.clock.now());
+    EventPtr event;
+    for (const auto &row : w.model->allRows()) {
+        if (row.event() && !row.event()->hasRecurrenceRules() && !row.event()->isAllDay() &&
+            w.store->editError(*row.event()) == std::nullopt) {
+            event = row.event();
+            break;
+        }
+    }
+    if (!event) {
+        state.SkipWithError("no editable event");
+        return;
+    }
+    const QString title = event->title();
+    int round = 0;
+    for (auto _ : state) {
+        EventDraft draft = EventDraft::init(*event);
+        draft.title = title + (++round % 2 ? QStringLiteral(" (moved)") : QString());
+        if (!w.store->save(event, draft)) {
+            state.SkipWithError("the save failed");
+            return;
+        }
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(saveAnEdit)->Unit(benchmark::kMillisecond);
 
 } // namespace

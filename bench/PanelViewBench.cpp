@@ -1,15 +1,15 @@
 #include "GeneratedStoreSupport.h"
 
-#include "core/AppSettings.h"
-#include "core/CalendarStore.h"
-#include "core/Clock.h"
-#include "core/UserCalendar.h"
+#include "core/settings/AppSettings.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/calendar/Clock.h"
+#include "core/calendar/UserCalendar.h"
 #include "platform/calendar/FolderStore.h"
 #include "platform/defaults/FileUserDefaults.h"
 #include "platform/workspace/Workspace.h"
-#include "shell/FloatingPanel.h"
-#include "shell/PanelController.h"
-#include "shell/PanelModel.h"
+#include "app/FloatingPanel.h"
+#include "app/PanelController.h"
+#include "models/PanelModel.h"
 #include "views/common/ViewLook.h"
 
 #include <QApplication>
@@ -53,7 +53,7 @@ struct World {
             {QStringLiteral("Asia/Kolkata"), QStringLiteral("America/New_York")});
         model = std::make_unique<PanelModel>(store, clock, calendar);
         controller = std::make_unique<PanelController>(
-            *model, workspace, PanelController::Services{[] {}, [] {}, [] {}});
+            *model, workspace, PanelController::Services{[] {}, [] {}, [] {}, [] {}});
         store.start();
         QCoreApplication::processEvents();
         // A first opening reads every file into the store's cache, as the first one after

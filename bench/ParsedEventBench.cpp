@@ -1,5 +1,5 @@
-#include "core/ParsedEvent.h"
-#include "core/UserCalendar.h"
+#include "core/entry/ParsedEvent.h"
+#include "core/calendar/UserCalendar.h"
 
 #include <QTimeZone>
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "core/Theme.h"
+#include "core/look/Theme.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "core/TimeZoneSearch.h"
+#include "core/zones/TimeZoneSearch.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "FuzzTargets.h"
 
-#include "platform/calendar/IcalDocument.h"
-#include "platform/calendar/IcalItem.h"
-#include "platform/calendar/IcalNesting.h"
+#include "platform/calendar/ical/IcalDocument.h"
+#include "platform/calendar/ical/IcalItem.h"
+#include "platform/calendar/ical/IcalNesting.h"
 
 #include <QHash>
 

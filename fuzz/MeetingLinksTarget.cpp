@@ -1,6 +1,6 @@
 #include "FuzzTargets.h"
 
-#include "core/MeetingLinks.h"
+#include "core/calendar/MeetingLinks.h"
 
 namespace tarvel::fuzz {
 

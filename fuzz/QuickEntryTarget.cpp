@@ -1,7 +1,7 @@
 #include "FuzzTargets.h"
 
-#include "core/ParsedEvent.h"
-#include "core/UserCalendar.h"
+#include "core/entry/ParsedEvent.h"
+#include "core/calendar/UserCalendar.h"
 
 #include <QString>
 #include <QTimeZone>

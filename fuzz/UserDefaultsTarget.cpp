@@ -1,6 +1,6 @@
 #include "FuzzTargets.h"
 
-#include "core/AppSettings.h"
+#include "core/settings/AppSettings.h"
 #include "platform/defaults/FileUserDefaults.h"
 
 #include <QFile>

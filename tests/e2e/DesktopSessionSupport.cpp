@@ -1,6 +1,7 @@
 #include "DesktopSessionSupport.h"
 
 #include <QCoreApplication>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
@@ -242,8 +243,24 @@ QString DesktopSession::start() {
     m_processes.append(wm);
     if (!launch(*wm, QStringLiteral("openbox"), {})) return QStringLiteral("openbox did not start");
 
+    return startTray(m_tray);
+}
+
+void DesktopSession::stopTray() {
+    if (!m_host || m_host->state() == QProcess::NotRunning) return;
+    m_host->terminate();
+    if (!m_host->waitForFinished(5000)) {
+        m_host->kill();
+        m_host->waitForFinished(3000);
+    }
+    waitUntil([&] { return trayPanel().isEmpty(); }, kStartMs);
+}
+
+QString DesktopSession::startTray(Tray tray) {
+    m_tray = tray;
     auto host = std::make_shared<QProcess>();
     m_processes.append(host);
+    m_host = host;
     if (m_tray == Tray::xfcePanel) {
         if (!writeFile(m_home.filePath(QStringLiteral(
                            "config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml")),
@@ -397,10 +414,78 @@ void DesktopSession::type(const QString &text) {
     }
 }
 
+void DesktopSession::pressKeycode(uint8_t code) {
+    fake(XCB_KEY_PRESS, code);
+}
+
+void DesktopSession::releaseKeycode(uint8_t code) {
+    fake(XCB_KEY_RELEASE, code);
+}
+
+bool DesktopSession::setLayouts(const QString &layouts) {
+    QProcess setxkbmap;
+    setxkbmap.setProcessEnvironment(m_environment);
+    setxkbmap.start(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layouts});
+    return setxkbmap.waitForFinished(kStartMs) && setxkbmap.exitCode() == 0;
+}
+
 void DesktopSession::click(QPoint at, int button) {
     fake(XCB_MOTION_NOTIFY, 0, int16_t(at.x()), int16_t(at.y()));
     fake(XCB_BUTTON_PRESS, uint8_t(button));
     fake(XCB_BUTTON_RELEASE, uint8_t(button));
+}
+
+QString DesktopSession::registeredItemOf(qint64 pid) const {
+    QDBusConnection bus = this->bus();
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierWatcher")
+        << QStringLiteral("RegisteredStatusNotifierItems");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    for (const QString &entry :
+         reply.arguments().front().value<QDBusVariant>().variant().toStringList()) {
+        const QString service = entry.left(entry.indexOf(u'/'));
+        if (bus.interface()->servicePid(service).value() == uint(pid)) return entry;
+    }
+    return {};
+}
+
+uint32_t DesktopSession::inputFocus() const {
+    const Reply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(m_x, xcb_get_input_focus(m_x), nullptr), &std::free);
+    return focus ? focus->focus : 0;
+}
+
+QList<QPoint> pointsOfHue(const QImage &image, const QColor &color) {
+    QList<QPoint> points;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y).toHsv();
+            const int hueDistance = qAbs(c.hue() - color.hsvHue());
+            if (c.hsvSaturation() > 120 && c.value() > 60 &&
+                qMin(hueDistance, 360 - hueDistance) < 20)
+                points.append(QPoint(x, y));
+        }
+    return points;
+}
+
+QRect DesktopSession::newInTray(const QImage &trayBefore) const {
+    const QRect tray = trayPanel();
+    const QImage now = grab(tray);
+    if (now.size() != trayBefore.size()) return {};
+    QRect box;
+    int count = 0;
+    for (int y = 0; y < now.height(); ++y)
+        for (int x = 0; x < now.width(); ++x)
+            if (now.pixel(x, y) != trayBefore.pixel(x, y)) {
+                ++count;
+                box |= QRect(x, y, 1, 1);
+            }
+    // An icon of a few hundred pixels, not a repainted panel.
+    if (count < 40 || box.width() > 64) return {};
+    return box.translated(tray.topLeft());
 }
 
 } // namespace tarvel::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDBusConnection>
 #include <QImage>
 #include <QList>
@@ -62,6 +63,25 @@ public:
     // Printable ASCII, with Shift where the layout needs it.
     void type(const QString &text);
     void click(QPoint at, int button = 1);
+    // A physical key by its X key code, whatever the layout types there.
+    void pressKeycode(uint8_t code);
+    void releaseKeycode(uint8_t code);
+    // The keyboard's layouts, as setxkbmap takes them ("ru", "us,ru"); the first is active.
+    [[nodiscard]] bool setLayouts(const QString &layouts);
+
+    // The item a process registered with the StatusNotifierWatcher, as "service/path";
+    // empty when it has none there.
+    [[nodiscard]] QString registeredItemOf(qint64 pid) const;
+    // Where the tray draws something new since the grab of its panel given: an icon's
+    // box on the screen, or empty.
+    [[nodiscard]] QRect newInTray(const QImage &trayBefore) const;
+    // The window that has the keyboard.
+    [[nodiscard]] uint32_t inputFocus() const;
+
+    // Ends the tray host, or starts one (the same or another kind): empty when it runs
+    // and hosts, else what did not start.
+    void stopTray();
+    [[nodiscard]] QString startTray(Tray tray);
 
 private:
     [[nodiscard]] bool launch(QProcess &process, const QString &program, const QStringList &args);
@@ -74,8 +94,17 @@ private:
     QString m_busAddress;
     QString m_busName;
     QList<std::shared_ptr<QProcess>> m_processes; // in start order
+    std::shared_ptr<QProcess> m_host;             // the tray host, one of m_processes
     xcb_connection_t *m_x = nullptr;
 };
+
+// How long a desktop test waits for Tarvel to start (a sanitizer build on a busy machine
+// starts slowly) and for each step to show.
+inline constexpr int kProgramStartMs = 60'000;
+inline constexpr int kProgramStepMs = 20'000;
+
+// The pixels of the colour's hue, however the look lightened or darkened it for contrast.
+[[nodiscard]] QList<QPoint> pointsOfHue(const QImage &image, const QColor &color);
 
 // Runs the event loop until the condition holds or the time is up; answers the condition.
 bool waitUntil(const std::function<bool()> &condition, int milliseconds);

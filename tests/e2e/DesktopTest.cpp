@@ -5,10 +5,9 @@
 #include "TempStore.h"
 #include "platform/defaults/FileUserDefaults.h"
 #include "platform/statusitem/StatusNotifierTypes.h"
-#include "shell/MenuBarContent.h"
+#include "models/MenuBarContent.h"
 
 #include <QDBusArgument>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
@@ -43,32 +42,8 @@ QString icsTime(const QDateTime &t) {
     return t.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
 }
 
-// Pixels that differ between two grabs of one area, and where they lie.
-QRect changedArea(const QImage &before, const QImage &after, int *count) {
-    QRect box;
-    *count = 0;
-    if (before.size() != after.size()) return box;
-    for (int y = 0; y < after.height(); ++y)
-        for (int x = 0; x < after.width(); ++x)
-            if (before.pixel(x, y) != after.pixel(x, y)) {
-                ++*count;
-                box |= QRect(x, y, 1, 1);
-            }
-    return box;
-}
-
-// Pixels of the colour's hue, however the look lightened or darkened it for contrast.
 int pixelsOfHue(const QImage &image, const QColor &color) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y).toHsv();
-            const int hueDistance = qAbs(c.hue() - color.hsvHue());
-            if (c.hsvSaturation() > 120 && c.value() > 60 &&
-                qMin(hueDistance, 360 - hueDistance) < 20)
-                ++n;
-        }
-    return n;
+    return int(test::pointsOfHue(image, color).size());
 }
 
 // What one reader of iCalendar files makes of the single event of a file.
@@ -205,22 +180,7 @@ protected:
 
     // The item the watcher lists for the program, as "service/path".
     [[nodiscard]] QString registeredItem() const {
-        QDBusConnection bus = m_desktop.bus();
-        QDBusMessage get = QDBusMessage::createMethodCall(
-            QStringLiteral("org.kde.StatusNotifierWatcher"),
-            QStringLiteral("/StatusNotifierWatcher"),
-            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-        get << QStringLiteral("org.kde.StatusNotifierWatcher")
-            << QStringLiteral("RegisteredStatusNotifierItems");
-        const QDBusMessage reply = bus.call(get, QDBus::Block, 3000);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
-        for (const QString &entry :
-             reply.arguments().front().value<QDBusVariant>().variant().toStringList()) {
-            const QString service = entry.left(entry.indexOf(u'/'));
-            if (bus.interface()->servicePid(service).value() == uint(m_first.processId()))
-                return entry;
-        }
-        return {};
+        return m_desktop.registeredItemOf(m_first.processId());
     }
 
     [[nodiscard]] SniToolTip toolTip(const QString &item) const {
@@ -237,14 +197,7 @@ protected:
     }
 
     // Where the tray shows the item: the part of the tray that changed since before start.
-    [[nodiscard]] QRect itemOnScreen() const {
-        const QRect tray = m_desktop.trayPanel();
-        int count = 0;
-        const QRect box = changedArea(m_trayBefore, m_desktop.grab(tray), &count);
-        // An icon of a few hundred pixels, not a repainted panel.
-        if (count < 40 || box.width() > 64) return {};
-        return box.translated(tray.topLeft());
-    }
+    [[nodiscard]] QRect itemOnScreen() const { return m_desktop.newInTray(m_trayBefore); }
 
     // The panel opened under the item: below the tray, across the item's column.
     [[nodiscard]] bool panelUnder(const QRect &item) const {

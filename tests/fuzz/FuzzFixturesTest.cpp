@@ -2,7 +2,7 @@
 // the store makes of the files behind them.
 
 #include "FuzzTargets.h"
-#include "platform/calendar/IcalItem.h"
+#include "platform/calendar/ical/IcalItem.h"
 
 #include <QDir>
 #include <QFile>

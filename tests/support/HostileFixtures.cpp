@@ -2,7 +2,12 @@
 
 #include "TempStore.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <deque>
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 namespace tarvel::test {
@@ -15,6 +20,22 @@ QByteArray hostile(const QByteArrayList &rules,
     for (const QByteArray &rule : rules)
         lines += "RRULE:" + rule + "\r\n";
     return TempStore::event(QStringLiteral("hostile"), QStringLiteral("Hostile"), start, {}, lines);
+}
+
+// "rule-never-matches.ics" as "RuleNeverMatches", kept for the fixtures' lifetime.
+const char *fixtureName(const QString &fileName) {
+    static std::deque<std::string> names;
+    std::string name;
+    bool upper = true;
+    for (const QChar c : QStringView(fileName).chopped(4)) {
+        if (c == u'-') {
+            upper = true;
+            continue;
+        }
+        name += char(upper ? c.toUpper().toLatin1() : c.toLatin1());
+        upper = false;
+    }
+    return names.emplace_back(std::move(name)).c_str();
 }
 
 QByteArrayList secondlyCounts(int rules) {
@@ -39,6 +60,13 @@ QList<HostileFixture> hostileFixtures() {
              {"MinutelyOnceADay", "FREQ=MINUTELY;BYHOUR=23;BYMINUTE=59"},
              {"DailyOnFebruary30", "FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30"},
              {"YearlyOnApril31", "FREQ=YEARLY;BYMONTH=4,6;BYMONTHDAY=31,-31"},
+             {"SecondlyOnALeapSecond", "FREQ=SECONDLY;BYSECOND=60"},
+             {"SecondlyOnALeapSecondCount", "FREQ=SECONDLY;BYSECOND=60;COUNT=3"},
+             {"MinutelyThirdOfTwo", "FREQ=MINUTELY;BYSECOND=0,30;BYSETPOS=3"},
+             {"MonthlyFifthMondayOnThe1st", "FREQ=MONTHLY;BYDAY=5MO;BYMONTHDAY=1"},
+             {"MonthlySeventhMonday", "FREQ=MONTHLY;BYDAY=MO;BYSETPOS=7"},
+             {"WeeklyStepsFromMondayToTuesday", "FREQ=DAILY;INTERVAL=7;BYDAY=TU"},
+             {"YearlyInWeek20OfJanuary", "FREQ=YEARLY;BYWEEKNO=20;BYMONTH=1"},
          })
         fixtures.append({name, TempStore::calendar(hostile({rule})), true});
     // Rules that cannot seek, walked second by second from 1970.
@@ -49,23 +77,44 @@ QList<HostileFixture> hostileFixtures() {
                          TempStore::calendar(
                              hostile(secondlyCounts(rules), QStringLiteral("19700101T000000Z")))});
     }
-    // As many series, each walked from 1970; filtered ones cannot be measured without walking.
-    for (const auto &[name, rule] : std::initializer_list<std::pair<const char *, QByteArray>>{
-             {"TwoThousandSecondlySeries", "FREQ=SECONDLY;COUNT="},
-             {"TwoThousandFilteredSeries", "FREQ=SECONDLY;BYSECOND=0,30;COUNT="},
-         }) {
+    // As many series: each walked from 1970 (filtered ones cannot be measured without
+    // walking), or with days decades apart (a leap day on a Monday), walked a day at a time.
+    const struct {
+        const char *name;
+        QByteArray rule;
+        const char *start;
+        bool numbered; // COUNT=199000 and on
+    } manySeries[] = {
+        {"TwoThousandSecondlySeries", "FREQ=SECONDLY;COUNT=", "19700101T000000Z", true},
+        {"TwoThousandFilteredSeries", "FREQ=SECONDLY;BYSECOND=0,30;COUNT=", "19700101T000000Z",
+         true},
+        {"TwoThousandSparseSeries", "FREQ=DAILY;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO",
+         "20160229T090000Z", false},
+        {"TwoThousandSparseCounts", "FREQ=DAILY;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO;COUNT=3",
+         "20160229T090000Z", false},
+    };
+    for (const auto &many : manySeries) {
         QByteArray series;
         for (int i = 0; i < 2000; ++i) {
-            series += TempStore::event(QStringLiteral("s%1").arg(i), QStringLiteral("Series"),
-                                       QStringLiteral("19700101T000000Z"), {},
-                                       "RRULE:" + rule + QByteArray::number(199'000 + i) + "\r\n");
+            const QByteArray rule =
+                many.rule + (many.numbered ? QByteArray::number(199'000 + i) : QByteArray());
+            series +=
+                TempStore::event(QStringLiteral("s%1").arg(i), QStringLiteral("Series"),
+                                 QString::fromLatin1(many.start), {}, "RRULE:" + rule + "\r\n");
         }
-        fixtures.append({name, TempStore::calendar(hostile({}) + series)});
+        fixtures.append({many.name, TempStore::calendar(hostile({}) + series)});
     }
     QByteArray nested;
     for (int i = 0; i < 300'000; ++i)
         nested += "BEGIN:X\r\n";
     fixtures.append({"DeepNesting", TempStore::calendar(hostile({}) + nested)});
+    // Files as producers write them, ordinary events beside the hostile part.
+    const QDir files(QStringLiteral(TARVEL_FIXTURES_DIR "/calendar/hostile"));
+    for (const QString &name :
+         files.entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name)) {
+        QFile file(files.filePath(name));
+        if (file.open(QIODevice::ReadOnly)) fixtures.append({fixtureName(name), file.readAll()});
+    }
     return fixtures;
 }
 

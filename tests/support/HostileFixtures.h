@@ -5,9 +5,10 @@
 
 namespace tarvel::test {
 
-// Item files as a hostile invitation or sync peer may write them, generated small: rules
-// whose expansion would run for minutes and a nesting that overflows a recursive parser.
-// Each holds an event titled "Hostile"; none has an occurrence after 2024.
+// Item files as a hostile invitation or sync peer may write them: rules whose expansion
+// would run for minutes and a nesting that overflows a recursive parser, generated small,
+// each with an event titled "Hostile"; and the files under fixtures/calendar/hostile, with
+// ordinary events beside the hostile part. None has an occurrence in 2026.
 struct HostileFixture {
     const char *name;
     QByteArray bytes;

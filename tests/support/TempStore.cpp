@@ -104,4 +104,12 @@ QByteArray TempStore::event(const QString &uid, const QString &summary, const QS
     return text;
 }
 
+QStringList titlesAndStarts(const QList<EventPtr> &events) {
+    QStringList list;
+    for (const EventPtr &e : events)
+        list.append(e->title() + u'@' + e->startDate().toUTC().toString(Qt::ISODate));
+    list.sort();
+    return list;
+}
+
 } // namespace tarvel::test

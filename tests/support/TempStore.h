@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/calendar/EventStore.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -55,5 +57,9 @@ private:
     QTemporaryDir m_dir;
     QString m_root;
 };
+
+// Each event as "title@start", its start in ISO form in UTC, sorted: a query's answer in
+// a form that compares whole and prints readably.
+[[nodiscard]] QStringList titlesAndStarts(const QList<EventPtr> &events);
 
 } // namespace tarvel::test

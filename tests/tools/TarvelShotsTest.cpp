@@ -1,5 +1,5 @@
-#include "core/Look.h"
-#include "core/Theme.h"
+#include "core/look/Look.h"
+#include "core/look/Theme.h"
 
 #include "TempStore.h"
 
@@ -129,6 +129,34 @@ TEST_F(TarvelShotsTest, DrawsEveryShotInEveryThemeLightAndDark) {
             }
         }
     }
+}
+
+// Pixels of the colour's hue in an area, however the look lightened or darkened it.
+int pixelsOfHue(const QImage &image, const QRect &area, const QColor &color) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y).toHsv();
+            const int distance = std::abs(c.hue() - color.hsvHue());
+            if (c.hsvSaturation() > 100 && std::min(distance, 360 - distance) < 15) ++n;
+        }
+    return n;
+}
+
+TEST_F(TarvelShotsTest, TheEntryPictureHoldsThePreviewCardAsTheScreenShowsIt) {
+    ASSERT_EQ(run({"--theme", "classic", "--mode", "light", "--shot", "panel", "--shot", "entry"}),
+              0)
+        << errors.toStdString();
+    const QImage panel(out.filePath(QStringLiteral("panel-classic-light.png")));
+    const QImage entry(out.filePath(QStringLiteral("entry-classic-light.png")));
+    ASSERT_FALSE(panel.isNull());
+    ASSERT_FALSE(entry.isNull());
+    // The card and its key hint sit between the entry bar and the month.
+    EXPECT_GT(entry.height(), panel.height() + 60);
+    // The card's stripe in the calendar's colour, at its left under the bar.
+    const QRect card(10, 40, 30, 60);
+    EXPECT_GT(pixelsOfHue(entry, card, QColor(0x1E, 0x88, 0xE5)), 20);
+    EXPECT_EQ(pixelsOfHue(panel, card, QColor(0x1E, 0x88, 0xE5)), 0) << "the month is there";
 }
 
 TEST_F(TarvelShotsTest, PicksThemesModesAndShots) {

@@ -4,7 +4,7 @@
 //
 //   tarvel-icon OUTPUT_DIR   writes tarvel.svg and tarvel-<N>.png for the hicolor sizes
 
-#include "core/Palette.h"
+#include "core/look/Palette.h"
 #include "views/common/QtColors.h"
 #include "views/common/Symbols.h"
 

@@ -5,17 +5,17 @@
 //                [--scale N] [--shot NAME]... [--search TEXT]
 // Files are named <shot>-<theme>-<mode>.png. Run it with QT_QPA_PLATFORM=offscreen.
 
-#include "core/AppSettings.h"
-#include "core/CalendarStore.h"
-#include "core/Clock.h"
-#include "core/Look.h"
-#include "core/UserCalendar.h"
+#include "core/settings/AppSettings.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/calendar/Clock.h"
+#include "core/look/Look.h"
+#include "core/calendar/UserCalendar.h"
 #include "platform/calendar/FolderStore.h"
 #include "platform/calendar/RecordSnapshot.h"
 #include "platform/defaults/FileUserDefaults.h"
 #include "platform/shortcuts/GlobalShortcuts.h"
 #include "platform/shortcuts/HotKeyName.h"
-#include "shell/PanelModel.h"
+#include "models/PanelModel.h"
 #include "views/common/ViewLook.h"
 #include "views/event/EventDetailPopover.h"
 #include "views/event/EventViews.h"
@@ -118,6 +118,8 @@ private:
     std::optional<AuthorizationStatus> m_status;
 };
 
+constexpr int kSettleMs = 20;
+
 struct Options {
     QString root;
     QString out;
@@ -149,6 +151,7 @@ struct Scene {
                   .openPrivacySettings = {},
                   .calendarFolder = {},
                   .showSettings = {},
+                  .editSets = {},
                   .appMenu = {},
                   .popUpMenu = {},
                   .openLink = {},
@@ -304,10 +307,23 @@ const QList<Shot> &shots() {
     return all;
 }
 
+// Lets the views finish what they post to themselves: layout requests, deferred updates,
+// timers they start at once (a card that follows the typed text, rows eased into view).
+void settle() {
+    for (int round = 0; round < 2; ++round) {
+        QEventLoop loop;
+        QTimer::singleShot(kSettleMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+// As the view is on screen: shown, laid out at the size it asks for, pending events done.
 QImage draw(QWidget &widget, qreal scale) {
-    widget.ensurePolished();
-    if (QLayout *layout = widget.layout()) layout->activate();
+    widget.show();
+    settle();
     widget.resize(widget.sizeHint());
+    settle();
     QImage image(widget.size() * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);

@@ -3,7 +3,7 @@
 //   tarvel-store calendars [--root DIR]
 // DATE is YYYY-MM-DD (midnight in the zone of TZ) or an ISO 8601 date-time.
 
-#include "core/Timestamp.h"
+#include "core/text/Timestamp.h"
 #include "platform/calendar/FolderStore.h"
 
 #include <QCoreApplication>

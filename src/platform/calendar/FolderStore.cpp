@@ -1,10 +1,11 @@
 #include "platform/calendar/FolderStore.h"
 
-#include "platform/calendar/BoundedFile.h"
-#include "platform/calendar/FileStamp.h"
-#include "platform/calendar/IcalDocument.h"
-#include "platform/calendar/IcalItem.h"
-#include "platform/calendar/IcalNesting.h"
+#include "platform/calendar/ical/IcalDocument.h"
+#include "platform/calendar/ical/IcalItem.h"
+#include "platform/calendar/ical/IcalNesting.h"
+#include "platform/calendar/ical/IcalText.h"
+#include "platform/files/BoundedFile.h"
+#include "platform/files/FileStamp.h"
 #include "platform/calendar/RecordBlocks.h"
 #include "platform/calendar/StoreLayout.h"
 #include "platform/calendar/ZoneOffsets.h"
@@ -24,7 +25,9 @@
 #include <libical/ical.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 #include <unistd.h>
@@ -43,6 +46,10 @@ namespace {
 constexpr int kChangeDebounceMs = 250;
 // A calendar item is a few kilobytes; a file this large is not one and is left alone.
 constexpr qint64 kMaxItemFileBytes = 16 * 1024 * 1024;
+// libical's tree of a file takes a few hundred bytes a line: a file of this many lines
+// costs under a hundred megabytes and a fraction of a second. An export of years of a busy
+// calendar has fewer.
+constexpr qsizetype kMaxItemFileLines = 200'000;
 // Below this many files to read, threads cost more than they save.
 constexpr size_t kParallelReadThreshold = 64;
 // A first load is short and the user waits for it, so it takes the cores there are, up to a
@@ -70,11 +77,21 @@ void keepQueryMemory() {
 #endif
 }
 
+// A file this large leaves its thread's heap full of the pages its tree took, which the
+// allocator would keep: every read thread would hold on to the largest file it read.
+constexpr qsizetype kLinesKeptAfterParse = 20'000;
+
+void returnFreedPages() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
 // After parsing on many threads, each thread's heap holds the pages of what libical
 // built and freed again; they are given back once the event loop is free.
 void returnFreedPagesLater(QObject *context) {
 #if defined(__GLIBC__)
-    QTimer::singleShot(0, context, [] { ::malloc_trim(0); });
+    QTimer::singleShot(0, context, [] { returnFreedPages(); });
 #else
     Q_UNUSED(context);
 #endif
@@ -155,8 +172,51 @@ std::expected<QByteArray, StoreError> readItemFile(const QString &path) {
     if (IcalNesting::isTooDeep(*bytes))
         return std::unexpected(
             error(StoreError::Code::io, QStringLiteral("The calendar file nests too deeply.")));
+    if (IcalText::physicalLines(*bytes) > kMaxItemFileLines)
+        return std::unexpected(
+            error(StoreError::Code::io, QStringLiteral("The calendar file has too many lines.")));
     return std::move(*bytes);
 }
+
+// The lines of the files being parsed at once, within what three files may have: parallel
+// reads of large files would otherwise add their trees up to gigabytes.
+class LinesInFlight {
+public:
+    class Held {
+    public:
+        Held(LinesInFlight &owner, qsizetype lines)
+            : m_owner(owner)
+            , m_lines(lines) {}
+        Held(const Held &) = delete;
+        Held &operator=(const Held &) = delete;
+        ~Held() { m_owner.give(m_lines); }
+
+    private:
+        LinesInFlight &m_owner;
+        qsizetype m_lines;
+    };
+
+    [[nodiscard]] Held take(qsizetype lines) {
+        lines = qMin(lines, kMaxItemFileLines);
+        std::unique_lock lock(m_mutex);
+        m_freed.wait(lock, [&] { return m_free >= lines; });
+        m_free -= lines;
+        return {*this, lines};
+    }
+
+private:
+    void give(qsizetype lines) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_free += lines;
+        }
+        m_freed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_freed;
+    qsizetype m_free = 3 * kMaxItemFileLines;
+};
 
 } // namespace
 
@@ -613,6 +673,7 @@ void FolderStore::reload(bool everyFolder, bool notify) {
             filesChanged = true;
         }
     }
+    LinesInFlight linesInFlight;
     readFiles(jobs.size(), [&](size_t i, size_t reader) {
         Job &job = jobs[i];
         const QString &calendarIdentifier = job.folder->calendar->calendarIdentifier;
@@ -621,9 +682,15 @@ void FolderStore::reload(bool everyFolder, bool notify) {
         if (job.stamp.size > kMaxItemFileBytes) {
             qCWarning(lcStore) << "skipping oversized file" << job.path;
         } else if (auto bytes = readItemFile(job.path)) {
-            auto parsed =
-                IcalItem::parse(*bytes, {calendarIdentifier, job.folder->calendar,
-                                         job.folder->addresses, m_userZone, job.path, job.stamp});
+            const qsizetype lines = IcalText::physicalLines(*bytes);
+            std::expected<std::shared_ptr<const IcalItem>, QString> parsed;
+            {
+                const auto held = linesInFlight.take(lines);
+                parsed = IcalItem::parse(*bytes,
+                                         {calendarIdentifier, job.folder->calendar,
+                                          job.folder->addresses, m_userZone, job.path, job.stamp});
+            }
+            if (lines > kLinesKeptAfterParse) returnFreedPages();
             if (parsed)
                 job.result.item = std::move(*parsed);
             else

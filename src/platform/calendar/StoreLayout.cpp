@@ -1,6 +1,6 @@
 #include "platform/calendar/StoreLayout.h"
 
-#include "platform/calendar/BoundedFile.h"
+#include "platform/files/BoundedFile.h"
 
 #include <QDir>
 #include <QFileInfo>

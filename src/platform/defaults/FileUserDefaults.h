@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/calendar/FileStamp.h"
+#include "platform/files/FileStamp.h"
 #include "platform/defaults/UserDefaults.h"
 
 #include <QJsonObject>

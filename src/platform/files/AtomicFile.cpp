@@ -20,9 +20,12 @@ std::expected<void, QString> AtomicFile::write(const QString &path, const QByteA
     // would rename a short file over the good one. So the flush and the sync are checked
     // here, and a failure cancels the save.
     QString reason;
+    errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush() ||
         file.error() != QFileDevice::NoError) {
-        reason = file.errorString();
+        // Qt reports a failed flush of its buffer as "Unknown error"; the system's errno
+        // (EFBIG past the file-size limit, ENOSPC on a full disk) says what happened.
+        reason = errno != 0 ? qt_error_string(errno) : file.errorString();
     } else if (::fsync(file.handle()) != 0 && errno != EINVAL) {
         reason = qt_error_string(errno);
     }

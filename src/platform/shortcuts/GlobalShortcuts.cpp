@@ -20,6 +20,12 @@ GlobalShortcuts::GlobalShortcuts(std::unique_ptr<ShortcutBackend> backend, Short
         for (const auto &handler : handlers)
             handler();
     });
+    connect(m_backend.get(), &ShortcutBackend::pressed, this, [this](const QString &name) {
+        if (m_recording) return;
+        const auto handlers = m_downHandlers.value(name);
+        for (const auto &handler : handlers)
+            handler();
+    });
     connect(m_backend.get(), &ShortcutBackend::failed, this, &GlobalShortcuts::setProblem);
     connect(m_backend.get(), &ShortcutBackend::availabilityChanged, this,
             &GlobalShortcuts::availabilityChanged);
@@ -44,6 +50,10 @@ void GlobalShortcuts::define(const QString &name, std::optional<QKeyCombination>
 
 void GlobalShortcuts::onKeyUp(const QString &name, std::function<void()> handler) {
     m_handlers[name].append(std::move(handler));
+}
+
+void GlobalShortcuts::onKeyDown(const QString &name, std::function<void()> handler) {
+    m_downHandlers[name].append(std::move(handler));
 }
 
 std::optional<QKeyCombination> GlobalShortcuts::shortcut(const QString &name) const {

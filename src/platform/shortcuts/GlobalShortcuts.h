@@ -27,6 +27,9 @@ public:
     void define(const QString &name, std::optional<QKeyCombination> defaultKeys);
     // Runs on the main thread each time the name's keys go up.
     void onKeyUp(const QString &name, std::function<void()> handler);
+    // Runs when the name's keys go down, where the desktop tells (X11), before any key
+    // typed after them reaches a window: to hold on to those keys.
+    void onKeyDown(const QString &name, std::function<void()> handler);
 
     [[nodiscard]] std::optional<QKeyCombination> shortcut(const QString &name) const;
     // Stores and binds the user's choice; none clears the shortcut.
@@ -58,6 +61,7 @@ private:
     ShortcutStorage &m_storage;
     QHash<QString, std::optional<QKeyCombination>> m_shortcuts;
     QHash<QString, QList<std::function<void()>>> m_handlers;
+    QHash<QString, QList<std::function<void()>>> m_downHandlers;
     QHash<QString, QString> m_problems;
     bool m_recording = false;
 };

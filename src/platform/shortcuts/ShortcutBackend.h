@@ -21,6 +21,9 @@ public:
     virtual void bind(const QString &name, std::optional<QKeyCombination> keys) = 0;
 
 Q_SIGNALS:
+    // The bound keys went down, where the backend sees it; sent before their release, and
+    // on X11 while no key typed after them has reached any window yet.
+    void pressed(const QString &name);
     // The bound keys went up, once per press, whichever application had the focus.
     void released(const QString &name);
     // The keys could not be bound, e.g. because another program holds them.

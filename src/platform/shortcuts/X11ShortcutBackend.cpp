@@ -146,9 +146,11 @@ void X11ShortcutBackend::grab(const QString &name) {
     QList<xcb_void_cookie_t> cookies;
     for (const xcb_keycode_t code : std::as_const(grab.keycodes)) {
         for (const uint16_t locks : m_state->lockCombinations())
+            // The keyboard waits at the shortcut's key-down until it is seen (the event
+            // filter lets it go on at once): a handler can then take the keys that follow.
             cookies.append(xcb_grab_key_checked(m_state->connection, 1, m_state->root,
                                                 uint16_t(grab.modifiers | locks), code,
-                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
     }
     bool heldElsewhere = false;
     bool otherError = false;
@@ -198,14 +200,20 @@ bool X11ShortcutBackend::nativeEventFilter(const QByteArray &eventType, void *me
         const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
         if (key->event != m_state->root) return false;
         const uint16_t modifiers = key->state & ~m_state->ignoredModifiers();
+        QString name;
         for (auto it = m_state->grabs.cbegin(); it != m_state->grabs.cend(); ++it) {
-            if (it->grabbed && it->modifiers == modifiers && it->keycodes.contains(key->detail)) {
-                m_state->pressed = it.key();
-                m_state->pressedKeycode = key->detail;
-                return true;
-            }
+            if (it->grabbed && it->modifiers == modifiers && it->keycodes.contains(key->detail))
+                name = it.key();
         }
-        return false;
+        if (!name.isEmpty()) {
+            m_state->pressed = name;
+            m_state->pressedKeycode = key->detail;
+            Q_EMIT pressed(name);
+        }
+        // Thaws the keyboard the grab froze; a handler that grabbed it meanwhile keeps it.
+        xcb_allow_events(m_state->connection, XCB_ALLOW_ASYNC_KEYBOARD, key->time);
+        xcb_flush(m_state->connection);
+        return !name.isEmpty();
     }
     case XCB_KEY_RELEASE: {
         const auto *key = reinterpret_cast<const xcb_key_release_event_t *>(event);

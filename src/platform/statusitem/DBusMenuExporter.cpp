@@ -5,6 +5,8 @@
 #include <QKeySequence>
 #include <QTimer>
 
+#include <xkbcommon/xkbcommon.h>
+
 namespace tarvel {
 namespace {
 
@@ -38,6 +40,8 @@ public:
         : QDBusAbstractAdaptor(host)
         , m_exporter(exporter) {
         connect(exporter, &DBusMenuExporter::layoutUpdated, this, &DBusMenuAdaptor::LayoutUpdated);
+        connect(exporter, &DBusMenuExporter::itemsPropertiesUpdated, this,
+                &DBusMenuAdaptor::ItemsPropertiesUpdated);
     }
 
     [[nodiscard]] uint version() const { return kDBusMenuVersion; }
@@ -63,7 +67,16 @@ public Q_SLOTS:
         Q_UNUSED(timestamp);
         m_exporter->activate(id, eventId);
     }
-    bool AboutToShow(int id) { return id == kRootId && m_exporter->refresh(); }
+    QList<int> EventGroup(const tarvel::DBusMenuEventList &events) {
+        return m_exporter->activateGroup(events);
+    }
+    bool AboutToShow(int id) {
+        QList<int> unknown;
+        return !m_exporter->aboutToShow({id}, unknown).isEmpty();
+    }
+    QList<int> AboutToShowGroup(const QList<int> &ids, QList<int> &idErrors) {
+        return m_exporter->aboutToShow(ids, idErrors);
+    }
 
 Q_SIGNALS:
     void LayoutUpdated(uint revision, int parent);
@@ -104,19 +117,36 @@ bool DBusMenuExporter::refresh() {
     int nextId = kRootId + 1;
     if (m_provider) addItems(kRootId, m_provider(), nextId, nodes);
 
-    bool changed = nodes.size() != m_nodes.size();
-    for (auto it = nodes.cbegin(); !changed && it != nodes.cend(); ++it) {
+    // Ids are handed out in menu order, so the same shape gives the same ids.
+    bool layoutChanged = nodes.size() != m_nodes.size();
+    for (auto it = nodes.cbegin(); !layoutChanged && it != nodes.cend(); ++it) {
         const auto old = m_nodes.constFind(it.key());
-        changed = old == m_nodes.cend() || old->properties != it->properties ||
-                  old->children != it->children;
+        layoutChanged = old == m_nodes.cend() || old->children != it->children;
+    }
+    DBusMenuItemPropertiesList updated;
+    DBusMenuItemKeysList removed;
+    if (!layoutChanged) {
+        for (auto it = nodes.cbegin(); it != nodes.cend(); ++it) {
+            const QVariantMap &before = m_nodes.value(it.key()).properties;
+            QVariantMap changed;
+            for (auto p = it->properties.cbegin(); p != it->properties.cend(); ++p)
+                if (before.value(p.key()) != p.value()) changed.insert(p.key(), p.value());
+            QStringList gone;
+            for (auto p = before.cbegin(); p != before.cend(); ++p)
+                if (!it->properties.contains(p.key())) gone.append(p.key());
+            if (!changed.isEmpty()) updated.append({it.key(), changed});
+            if (!gone.isEmpty()) removed.append({it.key(), gone});
+        }
     }
     // The handlers are always the new ones: the menu is built afresh for each showing.
     m_nodes = std::move(nodes);
-    if (changed) {
+    if (layoutChanged) {
         ++m_revision;
         Q_EMIT layoutUpdated(m_revision, kRootId);
+    } else if (!updated.isEmpty() || !removed.isEmpty()) {
+        Q_EMIT itemsPropertiesUpdated(updated, removed);
     }
-    return changed;
+    return layoutChanged || !updated.isEmpty() || !removed.isEmpty();
 }
 
 void DBusMenuExporter::addItems(int parentId, const StatusMenu &items, int &nextId,
@@ -184,7 +214,14 @@ QStringList DBusMenuExporter::shortcutParts(QKeyCombination combination) {
     if (modifiers & Qt::AltModifier) parts << QStringLiteral("Alt");
     if (modifiers & Qt::ShiftModifier) parts << QStringLiteral("Shift");
     if (modifiers & Qt::MetaModifier) parts << QStringLiteral("Super");
-    parts << QKeySequence(combination.key()).toString(QKeySequence::PortableText);
+    // Hosts read the key by its X keysym name, as GTK's accelerators do: "comma", "q".
+    const auto key = static_cast<xkb_keysym_t>(combination.key());
+    char name[64];
+    if (key >= 0x20 && key <= 0xff &&
+        xkb_keysym_get_name(xkb_keysym_to_lower(key), name, sizeof name) > 0)
+        parts << QString::fromLatin1(name);
+    else
+        parts << QKeySequence(combination.key()).toString(QKeySequence::PortableText);
     return parts;
 }
 
@@ -217,14 +254,36 @@ QVariant DBusMenuExporter::property(int id, const QString &name) const {
     return node == m_nodes.cend() ? QVariant() : node->properties.value(name);
 }
 
-void DBusMenuExporter::activate(int id, const QString &eventId) {
+bool DBusMenuExporter::activate(int id, const QString &eventId) {
     const auto node = m_nodes.constFind(id);
+    if (node == m_nodes.cend()) return false;
     // Any peer on the bus can send an event, also for an item the menu shows disabled.
-    if (eventId != kClickedEvent || node == m_nodes.cend() || !node->action ||
+    if (eventId != kClickedEvent || !node->action ||
         !node->properties.value(QStringLiteral("enabled"), true).toBool())
-        return;
+        return true;
     // Run after the reply went out: the action may open windows or quit.
     QTimer::singleShot(0, this, [action = node->action] { action(); });
+    return true;
+}
+
+QList<int> DBusMenuExporter::activateGroup(const DBusMenuEventList &events) {
+    QList<int> unknown;
+    for (const DBusMenuEvent &event : events)
+        if (!activate(event.id, event.eventId)) unknown.append(event.id);
+    return unknown;
+}
+
+QList<int> DBusMenuExporter::aboutToShow(const QList<int> &ids, QList<int> &unknownIds) {
+    QList<int> known;
+    for (const int id : ids) {
+        if (m_nodes.contains(id))
+            known.append(id);
+        else
+            unknownIds.append(id);
+    }
+    // The whole menu is built at once, so one rebuild serves every submenu asked for.
+    if (known.isEmpty() || !refresh()) return {};
+    return known;
 }
 
 } // namespace tarvel

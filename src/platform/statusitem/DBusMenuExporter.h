@@ -25,13 +25,15 @@ public:
     [[nodiscard]] const QString &objectPath() const { return m_objectPath; }
     void setProvider(Provider provider);
 
-    // Asks the provider for the menu and publishes it; answers whether the layout changed.
+    // Asks the provider for the menu and publishes it: a new layout as LayoutUpdated,
+    // changed properties of the same items as ItemsPropertiesUpdated. Answers whether
+    // anything changed.
     bool refresh();
 
     // The menu label of a Qt mnemonic text: "&&" is a literal "&", "&x" marks the
     // mnemonic, which dbusmenu writes "_x"; a literal "_" becomes "__".
     [[nodiscard]] static QString labelFromMnemonicText(const QString &text);
-    // ["Control", "Alt", ","] for Ctrl+Alt+,: the modifiers, then the key.
+    // ["Control", "Alt", "comma"] for Ctrl+Alt+,: the modifiers, then the key's X name.
     [[nodiscard]] static QStringList shortcutParts(QKeyCombination combination);
 
     // The com.canonical.dbusmenu calls, used by the adaptor.
@@ -41,10 +43,17 @@ public:
     [[nodiscard]] DBusMenuItemPropertiesList groupProperties(const QList<int> &ids,
                                                              const QStringList &names) const;
     [[nodiscard]] QVariant property(int id, const QString &name) const;
-    void activate(int id, const QString &eventId);
+    // Answers false for an id the menu does not have.
+    bool activate(int id, const QString &eventId);
+    // The ids of the events whose item the menu does not have.
+    QList<int> activateGroup(const DBusMenuEventList &events);
+    // The host is about to show these submenus: the ids whose menu must be read again.
+    QList<int> aboutToShow(const QList<int> &ids, QList<int> &unknownIds);
 
 Q_SIGNALS:
     void layoutUpdated(uint revision, int parentId);
+    void itemsPropertiesUpdated(const tarvel::DBusMenuItemPropertiesList &updated,
+                                const tarvel::DBusMenuItemKeysList &removed);
 
 private:
     struct Node {

@@ -184,7 +184,10 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection connection, QObject *pare
             [this](const QString &, const QString &, const QString &newOwner) {
                 // A restarted host forgets its items: register again when it comes back.
                 setShown(false);
-                if (!newOwner.isEmpty()) registerWithWatcher();
+                if (newOwner.isEmpty())
+                    Q_EMIT watcherMissing();
+                else
+                    registerWithWatcher();
             });
     registerWithWatcher();
 }
@@ -205,6 +208,7 @@ void StatusNotifierItem::registerWithWatcher() {
             [this](QDBusPendingCallWatcher *finished) {
                 finished->deleteLater();
                 setShown(!finished->isError());
+                if (finished->isError()) Q_EMIT watcherMissing();
             });
 }
 

@@ -62,6 +62,8 @@ Q_SIGNALS:
     void toolTipChanged();
     // True once a watcher accepted the item, false when the watcher goes away.
     void shownChanged(bool shown);
+    // No watcher takes the item: none runs, it refused the item, or it went away.
+    void watcherMissing();
 
 private:
     void registerWithWatcher();

@@ -48,7 +48,15 @@ void registerStatusNotifierTypes() {
         qDBusRegisterMetaType<DBusMenuItemPropertiesList>();
         qDBusRegisterMetaType<DBusMenuItemKeys>();
         qDBusRegisterMetaType<DBusMenuItemKeysList>();
+        qDBusRegisterMetaType<DBusMenuEvent>();
+        qDBusRegisterMetaType<DBusMenuEventList>();
         qDBusRegisterMetaType<QList<QStringList>>(); // a menu item's shortcut: aas
+        // Qt D-Bus finds a signal's or slot's argument types by the names written in its
+        // declaration: the list types are known under their alias too.
+        qRegisterMetaType<SniIconPixmapList>("tarvel::SniIconPixmapList");
+        qRegisterMetaType<DBusMenuItemPropertiesList>("tarvel::DBusMenuItemPropertiesList");
+        qRegisterMetaType<DBusMenuItemKeysList>("tarvel::DBusMenuItemKeysList");
+        qRegisterMetaType<DBusMenuEventList>("tarvel::DBusMenuEventList");
         return true;
     }();
     Q_UNUSED(registered);
@@ -136,6 +144,20 @@ QDBusArgument &operator<<(QDBusArgument &arg, const DBusMenuItemKeys &value) {
 const QDBusArgument &operator>>(const QDBusArgument &arg, DBusMenuItemKeys &value) {
     arg.beginStructure();
     arg >> value.id >> value.keys;
+    arg.endStructure();
+    return arg;
+}
+
+QDBusArgument &operator<<(QDBusArgument &arg, const DBusMenuEvent &value) {
+    arg.beginStructure();
+    arg << value.id << value.eventId << value.data << value.timestamp;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &arg, DBusMenuEvent &value) {
+    arg.beginStructure();
+    arg >> value.id >> value.eventId >> value.data >> value.timestamp;
     arg.endStructure();
     return arg;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDBusArgument>
+#include <QDBusVariant>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -54,6 +55,15 @@ struct DBusMenuItemKeys {
 };
 using DBusMenuItemKeysList = QList<DBusMenuItemKeys>;
 
+// (isvu): one event of EventGroup: item id, event id, its data, the host's timestamp.
+struct DBusMenuEvent {
+    int id = 0;
+    QString eventId;
+    QDBusVariant data;
+    uint timestamp = 0;
+};
+using DBusMenuEventList = QList<DBusMenuEvent>;
+
 // Registers the types with Qt D-Bus; safe to call more than once.
 void registerStatusNotifierTypes();
 
@@ -67,6 +77,8 @@ QDBusArgument &operator<<(QDBusArgument &arg, const DBusMenuItemProperties &valu
 const QDBusArgument &operator>>(const QDBusArgument &arg, DBusMenuItemProperties &value);
 QDBusArgument &operator<<(QDBusArgument &arg, const DBusMenuItemKeys &value);
 const QDBusArgument &operator>>(const QDBusArgument &arg, DBusMenuItemKeys &value);
+QDBusArgument &operator<<(QDBusArgument &arg, const DBusMenuEvent &value);
+const QDBusArgument &operator>>(const QDBusArgument &arg, DBusMenuEvent &value);
 
 } // namespace tarvel
 
@@ -75,3 +87,4 @@ Q_DECLARE_METATYPE(tarvel::SniToolTip)
 Q_DECLARE_METATYPE(tarvel::DBusMenuLayoutItem)
 Q_DECLARE_METATYPE(tarvel::DBusMenuItemProperties)
 Q_DECLARE_METATYPE(tarvel::DBusMenuItemKeys)
+Q_DECLARE_METATYPE(tarvel::DBusMenuEvent)

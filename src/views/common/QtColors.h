@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/RGB.h"
-#include "core/ThemeColor.h"
+#include "core/look/RGB.h"
+#include "core/look/ThemeColor.h"
 
 #include <QColor>
 #include <QPalette>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Theme.h"
+#include "core/look/Theme.h"
 
 #include <QColor>
 #include <QString>

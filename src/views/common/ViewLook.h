@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Look.h"
-#include "core/LookColors.h"
-#include "core/Theme.h"
+#include "core/look/Look.h"
+#include "core/look/LookColors.h"
+#include "core/look/Theme.h"
 
 #include <QColor>
 #include <QHash>

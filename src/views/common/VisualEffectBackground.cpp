@@ -1,7 +1,7 @@
 #include "views/common/VisualEffectBackground.h"
 
-#include "core/LookColors.h"
-#include "core/Theme.h"
+#include "core/look/LookColors.h"
+#include "core/look/Theme.h"
 #include "views/common/QtColors.h"
 #include "views/common/ViewLook.h"
 

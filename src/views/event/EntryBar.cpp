@@ -1,13 +1,13 @@
 #include "views/event/EntryBar.h"
 
-#include "core/KeyLabel.h"
-#include "shell/PanelModel.h"
+#include "core/text/KeyLabel.h"
+#include "models/PanelModel.h"
 #include "views/common/FieldColors.h"
 #include "views/common/Fonts.h"
 #include "views/common/Symbols.h"
 #include "views/common/ViewLook.h"
 #include "views/event/EntryPreviewCard.h"
-#include "views/panel/KeyCap.h"
+#include "views/common/KeyCap.h"
 
 #include <QFontMetricsF>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/ParsedEvent.h"
-#include "core/Theme.h"
-#include "platform/calendar/EventStore.h"
-#include "shell/PanelModel.h"
+#include "core/entry/ParsedEvent.h"
+#include "core/look/Theme.h"
+#include "models/PanelModel.h"
+#include "platform/calendar/CalendarRecords.h"
 #include "views/common/AccessibleItems.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "views/event/EventDetailPopover.h"
 
-#include "core/DateText.h"
-#include "shell/PanelModel.h"
+#include "core/text/DateText.h"
+#include "models/PanelModel.h"
 #include "views/common/Fonts.h"
 #include "views/common/Hairline.h"
 #include "views/common/SymbolWidget.h"
@@ -133,11 +133,13 @@ void EventDetailPopover::showState() {
     if (editing) {
         // A new form each time, its draft starting again from the event.
         m_form = new EventEditForm(m_event, m_model, this);
-        m_layout->addWidget(m_form);
     } else {
         m_details = makeDetails();
-        m_layout->addWidget(m_details);
     }
+    QWidget *shown = editing ? static_cast<QWidget *>(m_form) : m_details.data();
+    m_layout->addWidget(shown);
+    // Now, not on the layout's later turn: the size taken below must count it.
+    shown->show();
     adjustSize();
     if (QWidget *window = this->window(); window != this) window->adjustSize();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/UserCalendar.h"
-#include "platform/calendar/EventStore.h"
+#include "core/calendar/UserCalendar.h"
+#include "platform/calendar/CalendarRecords.h"
 #include "views/event/EventEditForm.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "views/event/EventDetailRows.h"
 
-#include "core/DateText.h"
-#include "core/MeetingLinks.h"
+#include "core/text/DateText.h"
+#include "core/calendar/MeetingLinks.h"
 #include "views/common/Fonts.h"
 #include "views/common/Hairline.h"
 #include "views/common/SymbolWidget.h"
@@ -132,8 +132,9 @@ std::optional<QUrl> EventDetailRows::webLink(const Event &event,
                                              const std::optional<QUrl> &meetingLink) {
     const QUrl &url = event.URL();
     if (!url.isValid() || url.isEmpty()) return std::nullopt;
-    // Exact: "HTTPS" written in capitals is not taken for a web page.
-    const QString scheme = absoluteText(url).section(u':', 0, 0);
+    // Schemes are case-insensitive and read in lower case: "HTTPS://", as some files write
+    // it, is a web page like any other and opens as one.
+    const QString scheme = url.scheme();
     if (scheme != u"https" && scheme != u"http") return std::nullopt;
     if (meetingLink && *meetingLink == url) return std::nullopt;
     return url;

@@ -1,7 +1,7 @@
 #include "views/event/EventEditForm.h"
 
-#include "core/CalendarStore.h"
-#include "shell/PanelModel.h"
+#include "core/calendar/CalendarStore.h"
+#include "models/PanelModel.h"
 #include "views/common/Fonts.h"
 #include "views/common/Hairline.h"
 #include "views/common/SymbolWidget.h"
@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +33,7 @@ constexpr qreal kFieldFont = 12;
 constexpr qreal kNotesFont = 11.5;
 constexpr int kNotesHeight = 80;
 constexpr int kLabelWidth = 44;
+constexpr int kButtonPadding = 28; // both sides, the bevel included
 
 // The notes editor's rounded, lightly filled bed.
 class NotesBed final : public QWidget {
@@ -63,8 +65,13 @@ bool isBlank(const QString &text) {
 } // namespace
 
 QDateTime EventEditForm::shiftedEnd(const QDateTime &end, const QDateTime &oldStart,
-                                    const QDateTime &newStart) {
-    return end.addMSecs(oldStart.msecsTo(newStart));
+                                    const QDateTime &newStart, bool isAllDay,
+                                    const UserCalendar &calendar) {
+    if (!isAllDay) return end.addMSecs(oldStart.msecsTo(newStart));
+    const int days = int(calendar.date(oldStart).daysTo(calendar.date(newStart)));
+    // What is left over within the day (none when the pickers show dates only).
+    const qint64 rest = calendar.addDays(oldStart, days).msecsTo(newStart);
+    return calendar.addDays(end, days).addMSecs(rest);
 }
 
 bool EventEditForm::showsDateWarning(const EventDraft &draft, const UserCalendar &calendar) {
@@ -205,16 +212,24 @@ EventEditForm::EventEditForm(EventPtr event, PanelModel &model, QWidget *parent)
 
     // Buttons.
     auto *buttons = new QHBoxLayout;
-    if (m_event->hasRecurrenceRules())
-        buttons->addWidget(new ThemedLabel(QStringLiteral("Changes this occurrence only"),
-                                           Fonts::system(10.5), Theme::pickText3, this));
-    buttons->addStretch();
-    auto *cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    if (m_event->hasRecurrenceRules()) {
+        // Beside two buttons the note has about half the width: it wraps rather than cut.
+        m_occurrenceNote = new ThemedLabel(QStringLiteral("Changes this occurrence only"),
+                                           Fonts::system(10.5), Theme::pickText3, this);
+        m_occurrenceNote->setWordWrap(true);
+        buttons->addWidget(m_occurrenceNote, 1);
+    } else {
+        buttons->addStretch();
+    }
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_save = new QPushButton(QStringLiteral("Save"), this);
     m_save->setDefault(true);
-    for (QPushButton *button : {cancelButton, m_save}) {
+    for (QPushButton *button : {m_cancel, m_save}) {
         button->setFont(Fonts::system(11));
         button->setAutoDefault(false);
+        // Small buttons: as wide as their text needs, not the style's usual minimum.
+        button->setFixedWidth(
+            QFontMetrics(button->font()).horizontalAdvance(button->text()) + kButtonPadding);
         buttons->addWidget(button);
     }
     column->addLayout(buttons);
@@ -239,7 +254,7 @@ EventEditForm::EventEditForm(EventPtr event, PanelModel &model, QWidget *parent)
     });
     connect(m_start, &QDateTimeEdit::dateTimeChanged, this, &EventEditForm::startEdited);
     connect(m_end, &QDateTimeEdit::dateTimeChanged, this, &EventEditForm::endEdited);
-    connect(cancelButton, &QPushButton::clicked, this, &EventEditForm::cancel);
+    connect(m_cancel, &QPushButton::clicked, this, &EventEditForm::cancel);
     connect(m_save, &QPushButton::clicked, this, &EventEditForm::save);
     auto *saveKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
     saveKeys->setContext(Qt::WindowShortcut);
@@ -289,20 +304,29 @@ void EventEditForm::showDates() {
     m_syncing = false;
 }
 
+void EventEditForm::showInPicker(QDateTimeEdit *picker, const QDateTime &moment) {
+    const QDateTime shown = toPicker(moment);
+    if (picker->dateTime() == shown) return;
+    m_syncing = true;
+    picker->setDateTime(shown);
+    m_syncing = false;
+}
+
 void EventEditForm::startEdited() {
     if (m_syncing) return;
     const QDateTime newStart = fromPicker(m_start->dateTime());
-    m_draft.end = shiftedEnd(m_draft.end, m_draft.start, newStart);
+    m_draft.end =
+        shiftedEnd(m_draft.end, m_draft.start, newStart, m_draft.isAllDay, m_model.calendar());
     m_draft.start = newStart;
-    m_syncing = true;
-    m_end->setDateTime(toPicker(m_draft.end));
-    m_syncing = false;
+    showInPicker(m_start, m_draft.start);
+    showInPicker(m_end, m_draft.end);
     refresh();
 }
 
 void EventEditForm::endEdited() {
     if (m_syncing) return;
     m_draft.end = fromPicker(m_end->dateTime());
+    showInPicker(m_end, m_draft.end);
     refresh();
 }
 
@@ -330,6 +354,10 @@ void EventEditForm::styleFields() {
         palette.setColor(QPalette::PlaceholderText, look.color(Theme::pickText3));
         field->setPalette(palette);
     }
+    // The look may be dark on a light desktop: the box's text takes the look's colour.
+    QPalette allDay = m_allDay->palette();
+    allDay.setColor(QPalette::WindowText, look.color(Theme::pickText));
+    m_allDay->setPalette(allDay);
     QPalette notes = m_notes->palette();
     notes.setColor(QPalette::PlaceholderText, look.color(Theme::pickText3));
     notes.setColor(QPalette::Text, look.color(Theme::pickText));

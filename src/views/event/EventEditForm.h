@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/EventDraft.h"
-#include "core/UserCalendar.h"
-#include "platform/calendar/EventStore.h"
+#include "core/calendar/EventDraft.h"
+#include "core/calendar/UserCalendar.h"
+#include "platform/calendar/CalendarRecords.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -30,10 +30,12 @@ public:
     // The rules, on plain values.
     // Whether the pickers show the time of day.
     [[nodiscard]] static bool pickersShowTime(bool isAllDay) { return !isAllDay; }
-    // The end after the start moved from `oldStart` to `newStart`: moved by the same
-    // elapsed time, not by calendar days.
+    // The end after the start moved from `oldStart` to `newStart`. A timed draft keeps its
+    // length in elapsed time; an all-day draft its number of days, which a change of the
+    // clocks in between would otherwise stretch into one more.
     [[nodiscard]] static QDateTime shiftedEnd(const QDateTime &end, const QDateTime &oldStart,
-                                              const QDateTime &newStart);
+                                              const QDateTime &newStart, bool isAllDay,
+                                              const UserCalendar &calendar);
     // "Ends before it starts": a title is there, yet the draft is not valid.
     [[nodiscard]] static bool showsDateWarning(const EventDraft &draft,
                                                const UserCalendar &calendar);
@@ -57,6 +59,9 @@ public:
     [[nodiscard]] QDateTimeEdit *endPicker() const { return m_end; }
     [[nodiscard]] QComboBox *calendarPicker() const { return m_calendarPicker; }
     [[nodiscard]] QPushButton *saveButton() const { return m_save; }
+    [[nodiscard]] QPushButton *cancelButton() const { return m_cancel; }
+    // "Changes this occurrence only", for a repeating event.
+    [[nodiscard]] QLabel *occurrenceNote() const { return m_occurrenceNote; }
     [[nodiscard]] bool showsWarning() const;
     [[nodiscard]] QColor titleBarColor() const;
 
@@ -70,6 +75,8 @@ private:
     void showDates();
     void startEdited();
     void endEdited();
+    // Shows the draft's moment when the picker holds another (a time in a gap of the clocks).
+    void showInPicker(QDateTimeEdit *picker, const QDateTime &moment);
     [[nodiscard]] QDateTime fromPicker(const QDateTime &shown) const;
     [[nodiscard]] QDateTime toPicker(const QDateTime &moment) const;
     void styleFields();
@@ -90,6 +97,8 @@ private:
     QComboBox *m_calendarPicker = nullptr;
     QPlainTextEdit *m_notes = nullptr;
     QPushButton *m_save = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QLabel *m_occurrenceNote = nullptr;
     bool m_syncing = false;
 };
 

@@ -1,6 +1,6 @@
 #include "views/event/SearchBar.h"
 
-#include "shell/PanelModel.h"
+#include "models/PanelModel.h"
 #include "views/common/FieldColors.h"
 #include "views/common/Fonts.h"
 #include "views/common/Symbols.h"

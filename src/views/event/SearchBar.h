@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/calendar/EventStore.h"
+#include "platform/calendar/CalendarRecords.h"
 #include "views/common/AccessibleItems.h"
 
 #include <QIcon>

@@ -1,9 +1,9 @@
 #include "views/event/SearchResultsView.h"
 
-#include "core/Clock.h"
-#include "core/DateText.h"
-#include "core/UserCalendar.h"
-#include "shell/PanelModel.h"
+#include "core/calendar/Clock.h"
+#include "core/text/DateText.h"
+#include "core/calendar/UserCalendar.h"
+#include "models/PanelModel.h"
 #include "views/common/Fonts.h"
 #include "views/common/MonospacedDigits.h"
 #include "views/common/ViewLook.h"

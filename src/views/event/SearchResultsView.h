@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Theme.h"
-#include "platform/calendar/EventStore.h"
+#include "core/look/Theme.h"
+#include "platform/calendar/CalendarRecords.h"
 #include "views/common/AccessibleItems.h"
 
 #include <QAbstractScrollArea>

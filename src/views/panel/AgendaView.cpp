@@ -1,16 +1,16 @@
 #include "views/panel/AgendaView.h"
 
-#include "core/CalendarStore.h"
-#include "core/Clock.h"
-#include "core/DateText.h"
-#include "core/KeyLabel.h"
-#include "core/UserCalendar.h"
-#include "shell/PanelModel.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/calendar/Clock.h"
+#include "core/text/DateText.h"
+#include "core/text/KeyLabel.h"
+#include "core/calendar/UserCalendar.h"
+#include "models/PanelModel.h"
 #include "views/common/Fonts.h"
 #include "views/common/PerApplicationFont.h"
 #include "views/common/ViewLook.h"
 #include "views/panel/EventRow.h"
-#include "views/panel/KeyCap.h"
+#include "views/common/KeyCap.h"
 #include "views/panel/PopoverWindow.h"
 #include "views/panel/ReminderRow.h"
 
@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTimer>
 #include <QToolTip>
 #include <QVariantAnimation>
@@ -527,7 +528,12 @@ void AgendaView::syncPopover() {
         index >= 0 ? &m_model.agenda()[m_items[index].day].rows[m_items[index].row] : nullptr;
     if (!row || !row->event()) {
         m_popoverShownFor.reset();
-        if (m_popover) m_popover->hide();
+        if (!m_popover || !m_popover->isVisible()) return;
+        // Closed with the keyboard in it (Escape, a save, another row chosen): the keyboard
+        // goes back to the panel, not to whatever the window manager picks. Asked for before
+        // the pop-up goes, so the window manager never sees its focused window vanish.
+        if (m_popover->isActiveWindow() && window()->isVisible()) window()->activateWindow();
+        m_popover->hide();
         return;
     }
     if (!m_popover) {
@@ -631,18 +637,29 @@ void AgendaView::mousePressEvent(QMouseEvent *event) {
 }
 
 void AgendaView::mouseDoubleClickEvent(QMouseEvent *event) {
-    const Hit hit = event->button() == Qt::LeftButton ? hitAt(event->position()) : Hit{};
-    if (hit.target == Hit::Target::row) {
-        const PanelModel::AgendaRow &row =
-            m_model.agenda()[m_items[hit.item].day].rows[m_items[hit.item].row];
-        if (row.event()) {
-            const QString id = row.id();
-            m_pressed = {};
-            m_model.setSelectedRowID(id);
-            m_model.setPopoverRowID(id);
-            event->accept();
-            return;
-        }
+    const std::optional<Click> click = std::exchange(m_lastClick, std::nullopt);
+    if (event->button() != Qt::LeftButton) {
+        mousePressEvent(event);
+        return;
+    }
+    // The first click chose a row and may have eased another one, or a day's header, under
+    // the pointer since: the double-click is on the row it chose.
+    const bool second =
+        click && event->timestamp() - click->timestamp <=
+                     quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const Hit hit = hitAt(event->position());
+    const int index = second                            ? findRow(click->rowID)
+                      : hit.target == Hit::Target::row ? hit.item
+                                                        : -1;
+    const PanelModel::AgendaRow *row =
+        index >= 0 ? &m_model.agenda()[m_items[index].day].rows[m_items[index].row] : nullptr;
+    if (row && row->event()) {
+        const QString id = row->id();
+        m_pressed = {};
+        m_model.setSelectedRowID(id);
+        m_model.setPopoverRowID(id);
+        event->accept();
+        return;
     }
     // Buttons take a double click as a second click.
     mousePressEvent(event);
@@ -672,6 +689,7 @@ void AgendaView::mouseReleaseEvent(QMouseEvent *event) {
         return;
     }
     case Hit::Target::row:
+        m_lastClick = Click{rowID(item), event->timestamp()};
         m_model.setSelectedRowID(rowID(item));
         return;
     case Hit::Target::none:

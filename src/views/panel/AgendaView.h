@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/calendar/EventStore.h"
+#include "platform/calendar/CalendarRecords.h"
 #include "views/common/AccessibleItems.h"
 
 #include <QAbstractScrollArea>
@@ -160,6 +160,13 @@ private:
     bool m_layoutDirty = true;
     bool m_relayoutPending = false;
     Hit m_pressed;
+    // The row the last click chose, and when: the second click of a double-click acts on it,
+    // though the first one scrolled another row under the pointer.
+    struct Click {
+        QString rowID;
+        quint64 timestamp = 0;
+    };
+    std::optional<Click> m_lastClick;
     bool m_scrollToFirstDay = false;
     bool m_settlePending = false;
     int m_spinPhase = 0;

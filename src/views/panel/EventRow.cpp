@@ -1,9 +1,9 @@
 #include "views/panel/EventRow.h"
 
-#include "core/DateText.h"
-#include "core/KeyLabel.h"
-#include "core/MeetingLinks.h"
-#include "core/UserCalendar.h"
+#include "core/text/DateText.h"
+#include "core/text/KeyLabel.h"
+#include "core/calendar/MeetingLinks.h"
+#include "core/calendar/UserCalendar.h"
 #include "views/common/Fonts.h"
 #include "views/common/MonospacedDigits.h"
 #include "views/common/PerApplicationFont.h"
@@ -125,7 +125,8 @@ struct DetailLine {
     Theme::Picker color;
 };
 
-QList<DetailLine> detailLines(const Event &event, qreal width, const UserCalendar *calendar) {
+QList<DetailLine> detailLines(const Event &event, const QDateTime &day, qreal width,
+                             const UserCalendar *calendar) {
     const RowFonts &f = fonts();
     const qreal labelWidth = width - Symbols::extent(kDetailsFontSize) - kLabelSpacing;
     auto label = [&](const char *symbol, const QString &text, int maxLines = kUnlimitedLines) {
@@ -134,12 +135,14 @@ QList<DetailLine> detailLines(const Event &event, qreal width, const UserCalenda
     };
     QList<DetailLine> lines;
     if (!event.isAllDay()) {
-        // Times are only needed to paint; a layout pass passes no calendar.
-        const QString times = calendar ? DateText::shortTime(event.startDate(), *calendar) +
-                                             QStringLiteral(" \u2013 ") +
-                                             DateText::shortTime(event.endDate(), *calendar)
-                                       : QStringLiteral("\u2013");
-        lines.append(label("clock", times, 1));
+        // Times are only needed to paint; a layout pass passes no calendar, and needs only
+        // how many lines they take.
+        QStringList times = calendar ? EventRow::detailTimes(event, day, *calendar)
+                                     : QStringList(EventRow::spansDays(event, day) ? 2 : 1,
+                                                   QStringLiteral("\u2013"));
+        for (QString &line : times)
+            line = wrapped(f.details, line, labelWidth, 1).value(0);
+        lines.append({QStringLiteral("clock"), times, Theme::pickText});
     }
     if (event.calendar()) lines.append(label("calendar", event.calendar()->title));
     if (!event.location().isEmpty())
@@ -227,8 +230,27 @@ QString EventRow::joinToolTip() {
 }
 
 QString EventRow::detailsHint() {
-    return QStringLiteral("Double-click for more \u00B7 %1 opens in Calendar")
+    return QStringLiteral("Double-click for more \u00B7 %1 opens in your calendar app")
         .arg(KeyLabel::keyName(Qt::Key_O));
+}
+
+bool EventRow::spansDays(const Event &event, const QDateTime &day) {
+    return event.startDate() < day || event.endDate() > day.addDays(1);
+}
+
+QStringList EventRow::detailTimes(const Event &event, const QDateTime &day,
+                                  const UserCalendar &calendar) {
+    const QString dash = QStringLiteral(" \u2013 ");
+    const QDateTime &start = event.startDate();
+    const QDateTime &end = event.endDate();
+    if (!spansDays(event, day))
+        return {DateText::shortTime(start, calendar) + dash + DateText::shortTime(end, calendar)};
+    const auto dated = [&](const QDateTime &moment) {
+        return DateText::fromTemplate(moment, QStringLiteral("EEEMMMd"), calendar) + u' ' +
+               DateText::shortTime(moment, calendar);
+    };
+    // One end a line: both would not fit the details' width.
+    return {dated(start) + dash.chopped(1), dated(end)};
 }
 
 bool EventRow::isContinued() const {
@@ -297,7 +319,7 @@ qreal EventRow::collapsedHeight(const Event &event, bool continued, const QDateT
 }
 
 qreal EventRow::detailsHeight(qreal width) const {
-    const QList<DetailLine> lines = detailLines(*m_event, width, nullptr);
+    const QList<DetailLine> lines = detailLines(*m_event, m_day, width, nullptr);
     qreal height = 0;
     for (const DetailLine &line : lines)
         height += line.lines.size() * fonts().detailsHeight;
@@ -488,7 +510,7 @@ void EventRow::paintDetails(QPainter &painter, const QRectF &area, const ViewLoo
     const qreal symbol = Symbols::extent(kDetailsFontSize);
     painter.setFont(f.details);
     qreal y = area.top();
-    for (const DetailLine &line : detailLines(*m_event, area.width(), &calendar)) {
+    for (const DetailLine &line : detailLines(*m_event, m_day, area.width(), &calendar)) {
         const QColor color = look.color(line.color);
         qreal x = area.left();
         if (!line.symbol.isEmpty()) {

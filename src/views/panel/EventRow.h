@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/calendar/EventStore.h"
-#include "shell/PanelModel.h"
+#include "platform/calendar/CalendarRecords.h"
+#include "models/PanelModel.h"
 
 #include <QDateTime>
 #include <QRectF>
@@ -56,6 +56,12 @@ public:
     [[nodiscard]] static QString durationLabel(const Event &event);
     [[nodiscard]] static QString durationLabel(qint64 seconds);
     [[nodiscard]] static bool isJoinProminent(const Event &event, const QDateTime &now);
+    // Whether a timed event listed under `day` starts before it or ends after it.
+    [[nodiscard]] static bool spansDays(const Event &event, const QDateTime &day);
+    // The details' times: "9:00 AM – 5:00 PM" within the day; with each end's date, an end a
+    // line, for an event that runs over more than the day.
+    [[nodiscard]] static QStringList detailTimes(const Event &event, const QDateTime &day,
+                                                 const UserCalendar &calendar);
     [[nodiscard]] static QString joinToolTip();
     [[nodiscard]] static QString detailsHint();
 

@@ -1,9 +1,9 @@
 #include "views/panel/PanelHeader.h"
 
-#include "core/Clock.h"
-#include "core/DateText.h"
-#include "core/KeyLabel.h"
-#include "shell/PanelModel.h"
+#include "core/calendar/Clock.h"
+#include "core/text/DateText.h"
+#include "core/text/KeyLabel.h"
+#include "models/PanelModel.h"
 #include "views/common/Fonts.h"
 #include "views/common/Symbols.h"
 #include "views/common/ViewLook.h"

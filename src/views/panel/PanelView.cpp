@@ -1,10 +1,10 @@
 #include "views/panel/PanelView.h"
 
-#include "core/AppSettings.h"
-#include "core/CalendarStore.h"
-#include "core/KeyLabel.h"
-#include "shell/AppMenus.h"
-#include "shell/PanelModel.h"
+#include "core/settings/AppSettings.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/text/KeyLabel.h"
+#include "models/AppMenus.h"
+#include "models/PanelModel.h"
 #include "views/common/PanelBackground.h"
 #include "views/common/ViewLook.h"
 #include "views/event/EventDetailPopover.h"
@@ -263,7 +263,7 @@ void PanelView::closeUnlessPinned() {
 
 void PanelView::editSets() {
     closeUnlessPinned();
-    if (m_actions.showSettings) m_actions.showSettings();
+    if (m_actions.editSets) m_actions.editSets();
 }
 
 StatusMenu PanelView::setMenu() {

@@ -43,6 +43,8 @@ public:
         // That folder as the user would type it ("~/.local/share/calendars").
         QString calendarFolder;
         std::function<void()> showSettings;
+        // The settings window on its Calendar Sets tab.
+        std::function<void()> editSets;
         // The app menu, built afresh, whose settings, calendar and update items run
         // `beforeAction` first.
         std::function<StatusMenu(std::function<void()> beforeAction)> appMenu;

@@ -2,6 +2,7 @@
 
 #include "views/common/ViewLook.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -47,20 +48,28 @@ PopoverWindow::PopoverWindow(QWidget *parent)
     // be antialiased; elsewhere a mask cuts it.
     if (parent->window()->testAttribute(Qt::WA_TranslucentBackground))
         setAttribute(Qt::WA_TranslucentBackground);
+    // The window takes its content's size whenever that changes; resizeEvent keeps it beside
+    // the row.
+    m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    m_layout->setSpacing(0);
+    m_layout->setSizeConstraint(QLayout::SetFixedSize);
+    setPlacement(m_placement);
     setContent(nullptr);
 }
 
 void PopoverWindow::setContent(QWidget *content) {
-    if (m_content && m_content != content) m_content->deleteLater();
+    if (m_content && m_content != content) {
+        m_layout->removeWidget(m_content);
+        m_content->deleteLater();
+    }
     if (!content) {
         content = new QWidget;
         content->setFixedSize(kEmptyContentSize);
     }
     m_content = content;
-    m_content->setParent(this);
+    m_layout->addWidget(m_content);
     m_content->show();
-    resize(windowSize());
-    layoutContent();
+    m_layout->activate();
 }
 
 QSize PopoverWindow::windowSize() const {
@@ -78,8 +87,11 @@ QRect PopoverWindow::bodyRect() const {
     return body;
 }
 
-void PopoverWindow::layoutContent() {
-    if (m_content) m_content->setGeometry(bodyRect());
+void PopoverWindow::setPlacement(const Placement &placement) {
+    m_placement = placement;
+    // The arrow's strip beside the content.
+    const bool right = placement.edge == ArrowEdge::right;
+    m_layout->setContentsMargins(right ? 0 : kArrowDepth, 0, right ? kArrowDepth : 0, 0);
 }
 
 PopoverWindow::Placement PopoverWindow::place(QSize size, const QRect &anchor, const QRect &area) {
@@ -100,11 +112,12 @@ PopoverWindow::Placement PopoverWindow::place(QSize size, const QRect &anchor, c
 }
 
 void PopoverWindow::present(const QRect &anchor, const QRect &area) {
+    m_anchor = anchor;
+    m_area = area;
     const Placement placement = place(windowSize(), anchor, area);
     const bool reshaped = placement != m_placement;
-    m_placement = placement;
+    setPlacement(placement);
     setGeometry(placement.frame);
-    layoutContent();
     if (reshaped) {
         updateShape();
         update();
@@ -128,8 +141,14 @@ void PopoverWindow::updateShape() {
 
 void PopoverWindow::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    layoutContent();
+    // Grown or shrunk with its content: placed again beside the same row, within the area.
+    if (!m_anchor.isNull() && size() != m_placement.frame.size()) {
+        const Placement placement = place(size(), m_anchor, m_area);
+        setPlacement(placement);
+        move(placement.frame.topLeft());
+    }
     updateShape();
+    update();
 }
 
 void PopoverWindow::paintEvent(QPaintEvent *) {

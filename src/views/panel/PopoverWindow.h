@@ -4,12 +4,15 @@
 #include <QRect>
 #include <QWidget>
 
+class QBoxLayout;
+
 namespace tarvel {
 
 // The window an agenda row's pop-up lives in: frameless, on top, with its arrow painted
 // toward the row. It is made with a widget of the panel as its parent, so the panel's
 // closing rules count it as the panel's own. It asks to be closed (dismissed) when it
-// loses the keyboard to another window or Escape is pressed; the owner decides.
+// loses the keyboard to another window or Escape is pressed; the owner decides. It follows
+// its content's size (the details turning into the taller edit form), staying beside the row.
 class PopoverWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -54,11 +57,15 @@ protected:
 private:
     [[nodiscard]] QSize windowSize() const;
     [[nodiscard]] QRect bodyRect() const;
-    void layoutContent();
+    void setPlacement(const Placement &placement);
     void updateShape();
 
+    QBoxLayout *m_layout = nullptr;
     QPointer<QWidget> m_content;
     Placement m_placement;
+    // Where it was last presented, to place it again when its size changes.
+    QRect m_anchor;
+    QRect m_area;
     bool m_wasActive = false;
 };
 

@@ -1,8 +1,8 @@
 #include "views/settings/AppearanceTab.h"
 
-#include "core/AppSettings.h"
-#include "core/Palette.h"
-#include "core/Theme.h"
+#include "core/settings/AppSettings.h"
+#include "core/look/Palette.h"
+#include "core/look/Theme.h"
 #include "views/common/Fonts.h"
 #include "views/common/QtColors.h"
 #include "views/common/ViewLook.h"
@@ -169,9 +169,13 @@ AppearanceTab::AppearanceTab(AppSettings &settings, QWidget *parent)
             m_colorDialog = new QColorDialog(this);
             m_colorDialog->setWindowTitle(QStringLiteral("Custom color"));
             m_colorDialog->setOption(QColorDialog::ShowAlphaChannel, false);
+            // The accent follows the dialog live, so the panel can be watched while picking.
             connect(m_colorDialog, &QColorDialog::currentColorChanged, this,
                     &AppearanceTab::setCustomAccent);
+            connect(m_colorDialog, &QDialog::rejected, this,
+                    [this] { m_settings.setAccent(m_accentBeforeDialog); });
         }
+        m_accentBeforeDialog = m_settings.accent();
         const RGB shown = customAccent(m_settings.accent(), m_settings.theme(), effectiveDark());
         QSignalBlocker blocker(m_colorDialog);
         m_colorDialog->setCurrentColor(QtColors::toQColor(shown));

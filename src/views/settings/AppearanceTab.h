@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/AccentPreset.h"
-#include "core/Look.h"
-#include "core/RGB.h"
+#include "core/look/AccentPreset.h"
+#include "core/look/Look.h"
+#include "core/look/RGB.h"
 
 #include <QColor>
 #include <QList>
@@ -55,6 +55,9 @@ public:
     [[nodiscard]] QList<QAbstractButton *> modeButtons() const;
     [[nodiscard]] QSlider *translucencySlider() const { return m_slider; }
     [[nodiscard]] QCheckBox *strongToggle() const { return m_strong; }
+    [[nodiscard]] QToolButton *customButton() const { return m_custom; }
+    // Made by the first click on the custom button.
+    [[nodiscard]] QColorDialog *colorDialog() const { return m_colorDialog; }
 
 private:
     void refresh();
@@ -66,6 +69,8 @@ private:
     QButtonGroup *m_modes = nullptr;
     QToolButton *m_custom = nullptr;
     QColorDialog *m_colorDialog = nullptr;
+    // What Cancel in the dialog puts back: the accent before it opened.
+    std::optional<RGB> m_accentBeforeDialog;
     QSlider *m_slider = nullptr;
     QCheckBox *m_strong = nullptr;
 };

@@ -1,10 +1,10 @@
 #include "views/settings/CalendarSetsTab.h"
 
-#include "core/AppSettings.h"
-#include "core/CalendarStore.h"
-#include "core/RGB.h"
-#include "core/Theme.h"
-#include "platform/calendar/EventStore.h"
+#include "core/settings/AppSettings.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/look/RGB.h"
+#include "core/look/Theme.h"
+#include "platform/calendar/CalendarRecords.h"
 #include "views/common/Fonts.h"
 #include "views/common/QtColors.h"
 #include "views/common/Symbols.h"
@@ -126,7 +126,9 @@ QToolButton *barButton(QStringView symbol, QWidget *parent) {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setFixedSize(24, 20);
-    button->setIcon(Symbols::icon(symbol, 12, parent->palette().color(QPalette::ButtonText)));
+    SettingsStyle::followPalette(button, [button, symbol = symbol.toString()] {
+        button->setIcon(Symbols::icon(symbol, 12, button->palette().color(QPalette::ButtonText)));
+    });
     return button;
 }
 
@@ -326,6 +328,10 @@ void CalendarSetsTab::removeSelectedSet() {
 }
 
 void CalendarSetsTab::moveSets(const QList<qsizetype> &rows, qsizetype destination) {
+    // With no stored id naming a set the first set is active, and a move would change which
+    // set that is: the panel keeps the set it shows.
+    const auto active = m_settings.activeSet();
+    if (active && m_settings.activeSetID() != active->id) m_settings.setActiveSetID(active->id);
     store(moved(m_settings.sets(), rows, destination));
 }
 

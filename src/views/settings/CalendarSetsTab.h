@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CalendarSet.h"
+#include "core/calendar/CalendarSet.h"
 
 #include <QList>
 #include <QString>

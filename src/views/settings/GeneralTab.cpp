@@ -1,12 +1,12 @@
 #include "views/settings/GeneralTab.h"
 
-#include "core/AppSettings.h"
-#include "core/Clock.h"
-#include "core/DateText.h"
-#include "core/UserCalendar.h"
+#include "core/settings/AppSettings.h"
+#include "core/calendar/Clock.h"
+#include "core/text/DateText.h"
+#include "core/calendar/UserCalendar.h"
 #include "platform/login/LoginItem.h"
 #include "platform/shortcuts/HotKeyName.h"
-#include "shell/Updater.h"
+#include "models/Updater.h"
 #include "views/settings/SettingsStyle.h"
 #include "views/settings/TimeZoneEditor.h"
 
@@ -70,8 +70,9 @@ GeneralTab::GeneralTab(AppSettings &settings, const SettingsServices &services, 
     column->addWidget(shortcuts.widget);
 
     // 2. Status item.
-    SettingsStyle::Section menuBar = SettingsStyle::section(QStringLiteral("Menu bar"), {}, body);
-    QHBoxLayout *showRow = row(menuBar.rows);
+    SettingsStyle::Section statusItem =
+        SettingsStyle::section(QStringLiteral("Status item"), {}, body);
+    QHBoxLayout *showRow = row(statusItem.rows);
     showRow->addWidget(SettingsStyle::label(QStringLiteral("Show"), body), 0, Qt::AlignTop);
     auto *options = new QVBoxLayout;
     options->setSpacing(6);
@@ -92,7 +93,7 @@ GeneralTab::GeneralTab(AppSettings &settings, const SettingsServices &services, 
                 [this, style] { m_settings.setMenuBarStyle(style); });
     }
     showRow->addLayout(options, 1);
-    column->addWidget(menuBar.widget);
+    column->addWidget(statusItem.widget);
 
     // 3. Login.
     SettingsStyle::Section startup = SettingsStyle::section(QStringLiteral("Startup"), {}, body);
@@ -103,9 +104,13 @@ GeneralTab::GeneralTab(AppSettings &settings, const SettingsServices &services, 
     startup.rows->addWidget(m_login);
     m_loginError = SettingsStyle::label(QString(), body, Level::primary, true);
     m_loginError->setWordWrap(true);
-    QPalette red = m_loginError->palette();
-    red.setColor(QPalette::WindowText, QColor(0xd7, 0x00, 0x15));
-    m_loginError->setPalette(red);
+    // On the section's box a label would draw in the box's text colour, not its own.
+    m_loginError->setForegroundRole(QPalette::WindowText);
+    SettingsStyle::followPalette(this, [this] {
+        QPalette palette = m_loginError->palette();
+        palette.setColor(QPalette::WindowText, SettingsStyle::errorColor(this->palette()));
+        m_loginError->setPalette(palette);
+    });
     m_loginError->hide();
     startup.rows->addWidget(m_loginError);
     column->addWidget(startup.widget);
@@ -228,6 +233,9 @@ void GeneralTab::checkNow() {
 
 void GeneralTab::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    // The login item can change outside Tarvel (another session, the desktop's own
+    // settings), and the window lives as long as the process.
+    if (m_services.loginItem) m_login->setChecked(m_services.loginItem->isEnabled());
     refreshLastChecked();
 }
 

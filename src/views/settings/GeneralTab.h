@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MenuBarStyle.h"
+#include "core/look/MenuBarStyle.h"
 #include "views/settings/SettingsServices.h"
 
 #include <QDateTime>

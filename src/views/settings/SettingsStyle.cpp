@@ -1,7 +1,10 @@
 #include "views/settings/SettingsStyle.h"
 
+#include "core/look/LookColors.h"
 #include "views/common/Fonts.h"
+#include "views/common/QtColors.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
@@ -22,6 +25,42 @@ QColor textColor(const QWidget *widget, Level level) {
         break;
     }
     return color;
+}
+
+namespace {
+
+class PaletteFollower final : public QObject {
+public:
+    PaletteFollower(QWidget *widget, std::function<void()> restyle)
+        : QObject(widget)
+        , m_restyle(std::move(restyle)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        // Sent once the widget's palette has changed, also when the application's did.
+        if (event->type() == QEvent::PaletteChange) m_restyle();
+        return false;
+    }
+
+private:
+    std::function<void()> m_restyle;
+};
+
+} // namespace
+
+void followPalette(QWidget *widget, std::function<void()> restyle) {
+    restyle();
+    new PaletteFollower(widget, std::move(restyle));
+}
+
+QColor errorColor(const QPalette &palette) {
+    const bool dark = QtColors::isDark(palette);
+    const RGB red = dark ? RGB{1.0, 69 / 255.0, 58 / 255.0} : RGB{215 / 255.0, 0, 21 / 255.0};
+    const QList<RGB> surfaces{QtColors::toRGB(palette.color(QPalette::Window)),
+                              QtColors::toRGB(palette.color(QPalette::Base))};
+    return QtColors::toQColor(red.adjusted(surfaces, dark, ContrastTargets::warning));
 }
 
 QLabel *label(const QString &text, QWidget *parent, Level level, bool caption) {

@@ -3,7 +3,10 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
+
 class QBoxLayout;
+class QPalette;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -17,6 +20,11 @@ namespace SettingsStyle {
 enum class Level { primary, secondary, tertiary };
 
 [[nodiscard]] QColor textColor(const QWidget *widget, Level level);
+// The platform's red for an error, made readable on the window and on a section's box.
+[[nodiscard]] QColor errorColor(const QPalette &palette);
+// Runs `restyle` now and again whenever the widget's palette changes (the desktop turning
+// light or dark), for what is drawn once from the palette: icons, pixmaps, own colours.
+void followPalette(QWidget *widget, std::function<void()> restyle);
 // Plain text (never markup), in the caption font when asked.
 [[nodiscard]] QLabel *label(const QString &text, QWidget *parent, Level level = Level::primary,
                             bool caption = false);

@@ -1,11 +1,12 @@
 #include "views/settings/SettingsView.h"
 
-#include "core/AppSettings.h"
-#include "core/CalendarStore.h"
+#include "core/settings/AppSettings.h"
+#include "core/calendar/CalendarStore.h"
 #include "views/common/Symbols.h"
 #include "views/settings/AppearanceTab.h"
 #include "views/settings/CalendarSetsTab.h"
 #include "views/settings/GeneralTab.h"
+#include "views/settings/SettingsStyle.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -23,13 +24,15 @@ SettingsView::SettingsView(CalendarStore &store, const SettingsServices &service
     m_general = new GeneralTab(settings, services, m_tabs);
     m_appearance = new AppearanceTab(settings, m_tabs);
     m_sets = new CalendarSetsTab(store, settings, m_tabs);
-    const QColor symbolColor = palette().color(QPalette::WindowText);
-    m_tabs->addTab(m_general, Symbols::icon(u"gearshape", 14, symbolColor),
-                   QStringLiteral("General"));
-    m_tabs->addTab(m_appearance, Symbols::icon(u"paintpalette", 14, symbolColor),
-                   QStringLiteral("Appearance"));
-    m_tabs->addTab(m_sets, Symbols::icon(u"square.stack", 14, symbolColor),
-                   QStringLiteral("Calendar Sets"));
+    m_tabs->addTab(m_general, QStringLiteral("General"));
+    m_tabs->addTab(m_appearance, QStringLiteral("Appearance"));
+    m_tabs->addTab(m_sets, QStringLiteral("Calendar Sets"));
+    SettingsStyle::followPalette(m_tabs, [tabs = m_tabs] {
+        const QColor color = tabs->palette().color(QPalette::WindowText);
+        for (const auto &[index, symbol] :
+             {std::pair{0, u"gearshape"}, {1, u"paintpalette"}, {2, u"square.stack"}})
+            tabs->setTabIcon(index, Symbols::icon(symbol, 14, color));
+    });
     layout->addWidget(m_tabs, 0, Qt::AlignHCenter | Qt::AlignTop);
     setFixedSize(kWidth, kHeight + kTopPadding);
 }

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -15,12 +17,32 @@ SettingsWindow &SettingsWindow::shared() {
     return instance;
 }
 
-void SettingsWindow::show() {
+namespace {
+
+// Qt appends the application's display name to the title it hands the window system
+// whenever the window is shown; this title names the program already, so the name is set
+// aside meanwhile.
+void showWithOwnTitle(QWidget *window) {
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(window->windowTitle());
+    window->show();
+    QGuiApplication::setApplicationDisplayName(displayName);
+}
+
+} // namespace
+
+void SettingsWindow::show(std::optional<SettingsTab> tab) {
     if (!m_window && m_store) {
         auto *window =
             new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                      Qt::CustomizeWindowHint);
         window->setWindowTitle(QStringLiteral("Tarvel Settings"));
+        // As other settings windows on Linux close.
+        for (const QKeySequence &keys :
+             {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+            auto *shortcut = new QShortcut(keys, window);
+            QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+        }
         auto *layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *view = new SettingsView(*m_store, m_services, window);
@@ -37,7 +59,8 @@ void SettingsWindow::show() {
         m_window = window;
     }
     if (m_window) {
-        m_window->show();
+        if (tab) view()->setTab(*tab);
+        showWithOwnTitle(m_window);
         m_window->raise();
         m_window->activateWindow();
     }

@@ -1,18 +1,20 @@
 #pragma once
 
 #include "views/settings/SettingsServices.h"
+#include "views/settings/SettingsView.h"
 
 #include <QPointer>
+
+#include <optional>
 
 class QWidget;
 
 namespace tarvel {
 
 class CalendarStore;
-class SettingsView;
 
 // The one settings window, created on first use and kept when closed, so it comes back
-// where it was left, on the tab that was shown last.
+// where it was left, on the tab that was shown last unless the opener names one.
 class SettingsWindow final {
 public:
     [[nodiscard]] static SettingsWindow &shared();
@@ -24,7 +26,7 @@ public:
     [[nodiscard]] QWidget *window() const { return m_window; }
     [[nodiscard]] SettingsView *view() const;
 
-    void show();
+    void show(std::optional<SettingsTab> tab = std::nullopt);
     // Ends the window (at quit, and between tests).
     void reset();
 

@@ -1,7 +1,7 @@
 #include "views/settings/ThemeCard.h"
 
-#include "core/LookColors.h"
-#include "core/Theme.h"
+#include "core/look/LookColors.h"
+#include "core/look/Theme.h"
 #include "views/common/Fonts.h"
 #include "views/common/MonospacedDigits.h"
 #include "views/common/QtColors.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Look.h"
+#include "core/look/Look.h"
 
 #include <QAbstractButton>
 

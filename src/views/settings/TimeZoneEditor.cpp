@@ -1,11 +1,10 @@
 #include "views/settings/TimeZoneEditor.h"
 
-#include "core/AppSettings.h"
-#include "core/Clock.h"
-#include "core/DateText.h"
-#include "core/Theme.h"
-#include "core/UserCalendar.h"
-#include "views/common/Fonts.h"
+#include "core/settings/AppSettings.h"
+#include "core/calendar/Clock.h"
+#include "core/text/DateText.h"
+#include "core/look/Theme.h"
+#include "core/calendar/UserCalendar.h"
 #include "views/common/MonospacedDigits.h"
 #include "views/common/QtColors.h"
 #include "views/common/Symbols.h"
@@ -32,7 +31,8 @@ public:
     TimeText(const QString &text, QWidget *parent)
         : QWidget(parent)
         , m_text(text) {
-        setFont(Fonts::body());
+        // In the clock label's font: the time is no larger than the name beside it.
+        setAccessibleName(text);
         setFixedSize(qCeil(MonospacedDigits::width(font(), m_text)) + 1, fontMetrics().height());
     }
 
@@ -73,11 +73,10 @@ protected:
     void leaveEvent(QEvent *) override { update(); }
 };
 
-QToolButton *symbolButton(QStringView symbol, const QColor &color, const QString &tip,
-                          QWidget *parent) {
+// Its icon is set by the caller, which redraws it when the palette changes.
+QToolButton *symbolButton(const QString &tip, QWidget *parent) {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setIcon(Symbols::icon(symbol, 14, color));
     button->setIconSize(QSize(14, 14));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
@@ -134,9 +133,6 @@ TimeZoneEditor::TimeZoneEditor(AppSettings &settings, const Clock &clock, QWidge
     search->setContentsMargins(0, 0, 0, 0);
     search->setSpacing(6);
     auto *glass = new QLabel(m_searchRow);
-    glass->setPixmap(Symbols::pixmap(u"magnifyingglass", 13,
-                                     SettingsStyle::textColor(this, Level::secondary),
-                                     devicePixelRatioF()));
     search->addWidget(glass);
     m_field = new QLineEdit(m_searchRow);
     m_field->setFrame(false);
@@ -145,9 +141,7 @@ TimeZoneEditor::TimeZoneEditor(AppSettings &settings, const Clock &clock, QWidge
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     search->addWidget(m_field, 1);
-    m_clearButton =
-        symbolButton(u"xmark.circle.fill", SettingsStyle::textColor(this, Level::tertiary),
-                     QStringLiteral("Clear"), m_searchRow);
+    m_clearButton = symbolButton(QStringLiteral("Clear"), m_searchRow);
     search->addWidget(m_clearButton);
     column->addWidget(m_searchRow);
 
@@ -163,7 +157,18 @@ TimeZoneEditor::TimeZoneEditor(AppSettings &settings, const Clock &clock, QWidge
     connect(m_field, &QLineEdit::returnPressed, this, &TimeZoneEditor::addFirstResult);
     connect(m_clearButton, &QToolButton::clicked, this, [this] { setQuery({}); });
     connect(&m_settings, &AppSettings::timeZoneIDsChanged, this, &TimeZoneEditor::rebuild);
-    rebuild();
+    // The result rows' plus signs wear the look's accent.
+    for (const auto changed :
+         {&AppSettings::themeChanged, &AppSettings::modeChanged, &AppSettings::accentChanged})
+        connect(&m_settings, changed, this, &TimeZoneEditor::rebuild);
+    SettingsStyle::followPalette(this, [this, glass] {
+        glass->setPixmap(Symbols::pixmap(u"magnifyingglass", 13,
+                                         SettingsStyle::textColor(this, Level::secondary),
+                                         devicePixelRatioF()));
+        m_clearButton->setIcon(Symbols::icon(u"xmark.circle.fill", 14,
+                                             SettingsStyle::textColor(this, Level::tertiary)));
+        rebuild();
+    });
 }
 
 QList<ZoneEntry> TimeZoneEditor::clocks(const QStringList &stored) {
@@ -260,9 +265,9 @@ void TimeZoneEditor::rebuild() {
         layout->addWidget(twoLines(clock.label, detail, row));
         layout->addStretch();
         layout->addWidget(new TimeText(time, row));
-        QToolButton *remove =
-            symbolButton(u"minus.circle.fill", SettingsStyle::textColor(this, Level::secondary),
-                         QStringLiteral("Remove"), row);
+        QToolButton *remove = symbolButton(QStringLiteral("Remove"), row);
+        remove->setIcon(Symbols::icon(u"minus.circle.fill", 14,
+                                      SettingsStyle::textColor(this, Level::secondary)));
         connect(remove, &QToolButton::clicked, this, [this, clock] { removeClock(clock); });
         layout->addWidget(remove);
         m_clockRows->addWidget(row);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/TimeZoneSearch.h"
-#include "core/ZoneEntry.h"
+#include "core/zones/TimeZoneSearch.h"
+#include "core/zones/ZoneEntry.h"
 
 #include <QDateTime>
 #include <QList>

@@ -16,19 +16,12 @@ namespace {
 
 using test::HostileFixture;
 using test::TempStore;
+using test::titlesAndStarts;
 
 const QTimeZone kBerlin("Europe/Berlin");
 
 QDateTime utc(int y, int mo, int d, int h = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, 0), Qt::UTC);
-}
-
-QStringList titlesAndStarts(const QList<EventPtr> &events) {
-    QStringList list;
-    for (const EventPtr &e : events)
-        list.append(e->title() + u'@' + e->startDate().toUTC().toString(Qt::ISODate));
-    list.sort();
-    return list;
 }
 
 class FolderStoreHostileTest : public ::testing::TestWithParam<HostileFixture> {
@@ -130,6 +123,15 @@ const BoundedRuleCase kBoundedRuleCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, FolderStoreBoundedRuleTest, ::testing::ValuesIn(kBoundedRuleCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A store with one series, "C", in c.ics.
+QString writeSeries(TempStore &store, const char *start, const QByteArray &rule) {
+    store.addCalendar(QStringLiteral("work"), QStringLiteral("main"));
+    return store.writeItem(QStringLiteral("work/main"), QStringLiteral("c.ics"),
+                           TempStore::calendar(TempStore::event(
+                               QStringLiteral("c"), QStringLiteral("C"), QString::fromLatin1(start),
+                               {}, "RRULE:" + rule + "\r\n")));
+}
+
 // A COUNT rule's end is known at load; a query from its last occurrence still finds it,
 // also across a change of offset.
 TEST(FolderStoreCountEndTest, AQueryFromTheLastOccurrenceFindsIt) {
@@ -148,16 +150,141 @@ TEST(FolderStoreCountEndTest, AQueryFromTheLastOccurrenceFindsIt) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rule);
         TempStore store;
-        store.addCalendar(QStringLiteral("work"), QStringLiteral("main"));
-        store.writeItem(QStringLiteral("work/main"), QStringLiteral("c.ics"),
-                        TempStore::calendar(TempStore::event(
-                            QStringLiteral("c"), QStringLiteral("C"), QString::fromLatin1(c.start),
-                            {}, QByteArray("RRULE:") + c.rule + "\r\n")));
+        writeSeries(store, c.start, c.rule);
         const FolderStore s(store.root(), kBerlin);
         EXPECT_EQ(titlesAndStarts(s.events(c.last, c.last.addSecs(3600))),
                   QStringList(QStringLiteral("C@") + c.last.toUTC().toString(Qt::ISODate)));
         EXPECT_TRUE(s.events(c.last.addSecs(1), c.last.addDays(400)).isEmpty());
     }
+}
+
+// Exchange names each zone it could not match "Customized Time Zone N" and defines it; a
+// file of thousands such zones lists each item once, in its own zone. Like every hostile
+// fixture, its events lie before 2025.
+TEST(FolderStoreHostileFilesTest, EveryItemOfAFileOfThousandsOfZonesIsReadOnce) {
+    TempStore store;
+    store.addCalendar(QStringLiteral("work"), QStringLiteral("main"));
+    store.copyFixture(QStringLiteral("work/main"),
+                      QStringLiteral("hostile/five-thousand-defined-zones.ics"),
+                      QStringLiteral("zones.ics"));
+    const FolderStore s(store.root(), kBerlin);
+    QHash<QString, QDateTime> starts;
+    int moved = 0;
+    for (const EventPtr &e : s.events(utc(2024, 11, 30), utc(2024, 12, 4))) {
+        if (e->title() == u"Zoned 0 (moved)") {
+            ++moved;
+            EXPECT_EQ(e->startDate(),
+                      QDateTime(QDate(2024, 12, 2), QTime(10, 0), QTimeZone(-11 * 3600)));
+            continue;
+        }
+        EXPECT_FALSE(starts.contains(e->title())) << e->title().toStdString();
+        starts.insert(e->title(), e->startDate());
+    }
+    EXPECT_EQ(moved, 1);
+    ASSERT_EQ(starts.size(), 5000);
+    for (int i = 0; i < 5000; ++i) {
+        // The file's zone i is a fixed offset of (i mod 24) - 11 hours.
+        const QDateTime want(QDate(2024, 12, 1), QTime(9, 0), QTimeZone((i % 24 - 11) * 3600));
+        EXPECT_EQ(starts.value(QStringLiteral("Zoned %1").arg(i)), want) << i;
+    }
+}
+
+// Messages of the store while it lives.
+class StoreMessages {
+public:
+    StoreMessages() {
+        s_lines = &m_lines;
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
+                                               const QString &text) { s_lines->append(text); });
+    }
+    ~StoreMessages() {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    [[nodiscard]] const QStringList &lines() const { return m_lines; }
+
+private:
+    static inline QStringList *s_lines = nullptr;
+    QStringList m_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// A series far longer than a query's steps lists right wherever the range lies.
+TEST(FolderStoreLongCountTest, ListsEveryOccurrenceInAnyRange) {
+    const struct {
+        const char *start;
+        const char *rule;
+        QDateTime from;
+        QDateTime to;
+        qsizetype occurrences;
+        QDateTime first;
+    } cases[] = {
+        {"20100101T090000Z", "FREQ=DAILY;BYHOUR=9,21;COUNT=20000", utc(2026, 1, 1), utc(2027, 1, 1),
+         730, utc(2026, 1, 1, 9)},
+        {"20100101T090000Z", "FREQ=DAILY;BYHOUR=9,21;COUNT=20000", utc(2025, 1, 1), utc(2028, 1, 1),
+         3 * 730, utc(2025, 1, 1, 9)},
+        // Its last day, 9,999 days after the first, and nothing after it.
+        {"20100101T090000Z", "FREQ=DAILY;BYHOUR=9,21;COUNT=20000", utc(2037, 5, 18),
+         utc(2038, 6, 1), 2, utc(2037, 5, 18, 9)},
+        // The first and third Monday of each month, for 83 years.
+        {"20000103T080000Z", "FREQ=MONTHLY;BYDAY=1MO,3MO;COUNT=2000", utc(2060, 1, 1),
+         utc(2061, 1, 1), 24, utc(2060, 1, 5, 8)},
+        // Every second as sixty a minute, a range months after its start.
+        {"20240101T000000Z",
+         "FREQ=MINUTELY;BYSECOND=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,"
+         "25,26,27,28,29,30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50,51,52,53,"
+         "54,55,56,57,58,59",
+         utc(2024, 6, 1), utc(2024, 6, 1).addSecs(60), 60, utc(2024, 6, 1)},
+        // Every second, for 23 days, seeking as a rule without COUNT does.
+        {"20240101T000000Z", "FREQ=SECONDLY;COUNT=2000000", utc(2024, 1, 23), utc(2024, 1, 23, 1),
+         3600, utc(2024, 1, 23)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.rule) + " from " + c.from.toString(Qt::ISODate).toStdString());
+        TempStore store;
+        writeSeries(store, c.start, c.rule);
+        const FolderStore s(store.root(), kBerlin);
+        const QList<EventPtr> events = s.events(c.from, c.to);
+        ASSERT_EQ(events.size(), c.occurrences);
+        QDateTime first = events[0]->startDate();
+        for (const EventPtr &e : events)
+            first = std::min(first, e->startDate());
+        EXPECT_EQ(first, c.first);
+    }
+}
+
+// A series longer than a file may walk at load lists what was walked, and says so.
+TEST(FolderStoreLongCountTest, ASeriesCutShortIsReportedWithItsFile) {
+    TempStore store;
+    const QString path =
+        writeSeries(store, "20240101T000000Z", "FREQ=MINUTELY;BYSECOND=0,30;COUNT=5000000");
+    const StoreMessages messages;
+    const FolderStore s(store.root(), kBerlin);
+    EXPECT_EQ(s.events(utc(2024, 1, 1), utc(2024, 1, 1, 1)).size(), 120);
+    EXPECT_TRUE(messages.lines().filter(path).size() == 1 &&
+                messages.lines().filter(path).first().contains(u"cut"))
+        << messages.lines().join(u'\n').toStdString();
+}
+
+TEST(FolderStoreHostileFilesTest, AFileOfMoreLinesThanOneMayHaveIsSkippedByName) {
+    TempStore store;
+    store.addCalendar(QStringLiteral("work"), QStringLiteral("main"));
+    const QString path = store.writeItem(
+        QStringLiteral("work/main"), QStringLiteral("many-lines.ics"),
+        TempStore::calendar(TempStore::event(QStringLiteral("m"), QStringLiteral("Many"),
+                                             QStringLiteral("20240110T090000Z"), {},
+                                             QByteArray("CATEGORIES:Work\r\n").repeated(200'000))));
+    store.writeItem(
+        QStringLiteral("work/main"), QStringLiteral("few-lines.ics"),
+        TempStore::calendar(TempStore::event(QStringLiteral("f"), QStringLiteral("Few"),
+                                             QStringLiteral("20240111T090000Z"), {},
+                                             QByteArray("CATEGORIES:Work\r\n").repeated(1'000))));
+    const StoreMessages messages;
+    const FolderStore s(store.root(), kBerlin);
+    EXPECT_EQ(titlesAndStarts(s.events(utc(2024, 1, 1), utc(2024, 2, 1))),
+              QStringList(QStringLiteral("Few@2024-01-11T09:00:00Z")));
+    EXPECT_EQ(messages.lines().filter(path).size(), 1)
+        << messages.lines().join(u'\n').toStdString();
 }
 
 TEST(FolderStoreHostileFilesTest, MetadataThatIsNoRegularFileIsIgnored) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <unistd.h>
 
 namespace tarvel {
@@ -29,6 +30,7 @@ inline void PrintTo(const QString &value, std::ostream *os) {
 namespace {
 
 using test::TempStore;
+using test::titlesAndStarts;
 
 const QTimeZone kBerlin("Europe/Berlin");
 
@@ -508,6 +510,92 @@ TEST_F(FolderStoreTest, AFilesOwnZoneIsReadFromTheFileAKnownOneFromTheSystem) {
     ASSERT_EQ(known.size(), 1);
     EXPECT_EQ(known[0]->startDate(), berlin(2024, 7, 5, 9));
 }
+
+// Every item of an Outlook invitation whatever its zone's name: a display name, in English
+// or translated (which the system cannot know and reads as the user's wall clock).
+struct DisplayNameCase {
+    const char *name;
+    const char *tzid; // in place of the fixture's
+    const char *zone; // the file's wall clock read in this zone
+};
+
+void PrintTo(const DisplayNameCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class FolderStoreDisplayNameTest : public FolderStoreTest,
+                                   public ::testing::WithParamInterface<DisplayNameCase> {};
+
+TEST_P(FolderStoreDisplayNameTest, ListsEveryItemAtItsTime) {
+    const DisplayNameCase &c = GetParam();
+    QByteArray bytes =
+        readAll(TempStore::fixturePath(QStringLiteral("outlook-display-name-zone.ics")));
+    bytes.replace("\"(UTC+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna\"", c.tzid);
+    store.writeItem(QStringLiteral("work/main"), QStringLiteral("outlook.ics"), bytes);
+    auto s = open();
+    const QTimeZone zone(c.zone);
+    const auto at = [&](const char *title, int day, int hour) {
+        return QString::fromUtf8(title) + u'@' +
+               QDateTime(QDate(2026, 3, day), QTime(hour, 0), zone).toUTC().toString(Qt::ISODate);
+    };
+    QStringList want{at("Lunch with Ada", 5, 12), at("Roadmap sync (afternoon)", 9, 14),
+                     at("Roadmap sync", 2, 10), at("Roadmap sync", 16, 10),
+                     at("Roadmap sync", 23, 10)};
+    want.sort();
+    EXPECT_EQ(titlesAndStarts(s->events(berlin(2026, 3, 1), berlin(2026, 4, 1))), want);
+}
+
+const DisplayNameCase kDisplayNameCases[] = {
+    {"Cities", "\"(UTC+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna\"",
+     "Europe/Amsterdam"},
+    {"Region", "\"(UTC-05:00) Eastern Time (US & Canada)\"", "America/New_York"},
+    {"WindowsId", "Tokyo Standard Time", "Asia/Tokyo"},
+    {"TranslatedIsTheUsersWallClock", "\"(UTC+09:00) 大阪、札幌、東京\"", "Europe/Berlin"},
+    {"UnknownIsTheUsersWallClock", "Mars Standard Time", "Europe/Berlin"},
+};
+INSTANTIATE_TEST_SUITE_P(Zones, FolderStoreDisplayNameTest, ::testing::ValuesIn(kDisplayNameCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Files as producers write them, and every occurrence they list in March 2026, once.
+struct ListingCase {
+    const char *name;
+    const char *fixture;
+    QStringList listed; // titles and UTC starts
+};
+
+void PrintTo(const ListingCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class FolderStoreListingTest : public FolderStoreTest,
+                               public ::testing::WithParamInterface<ListingCase> {};
+
+TEST_P(FolderStoreListingTest, ListsEveryItemOnce) {
+    store.copyFixture(QStringLiteral("work/main"), QString::fromLatin1(GetParam().fixture));
+    EXPECT_EQ(titlesAndStarts(open()->events(berlin(2026, 3, 1), berlin(2026, 4, 1))),
+              GetParam().listed);
+}
+
+const ListingCase kListingCases[] = {
+    // Zones Exchange could not match, defined in the file as "Customized Time Zone N".
+    {"ZonesTheFileDefines",
+     "exchange-customized-zones.ics",
+     {QStringLiteral("Stand-up (half past)@2026-03-05T08:30:00Z"),
+      QStringLiteral("Stand-up (late)@2026-03-03T10:00:00Z"),
+      QStringLiteral("Stand-up@2026-03-02T08:00:00Z"),
+      QStringLiteral("Stand-up@2026-03-04T08:00:00Z"),
+      QStringLiteral("Stand-up@2026-03-06T08:00:00Z")}},
+    // Invitations saved into one file one after the other; each object names its own zones.
+    {"SeveralCalendarObjects",
+     "several-calendar-objects.ics",
+     {QStringLiteral("Call with New York@2026-03-05T14:00:00Z"),
+      QStringLiteral("Call with Tokyo@2026-03-06T00:00:00Z"),
+      QStringLiteral("Design crit@2026-03-04T08:00:00Z"),
+      QStringLiteral("Design crit@2026-03-11T08:00:00Z"),
+      QStringLiteral("Design crit@2026-03-18T08:00:00Z")}},
+};
+INSTANTIATE_TEST_SUITE_P(Fixtures, FolderStoreListingTest, ::testing::ValuesIn(kListingCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A DURATION's days and weeks are nominal: the item ends at the same wall-clock time,
 // 23 or 25 hours later over a daylight-saving change; its hours are exact.
@@ -1037,7 +1125,11 @@ TEST_F(FolderStoreWriteTest, FileWhoseValuesLibicalWouldAlterIsNotRewritten) {
     EXPECT_EQ(readAll(path), bytes);
 }
 
-TEST_F(FolderStoreWriteTest, AFullDiskLeavesTheFileAsItWas) {
+// Where the disk fills up: before anything is written, part-way, or at a page.
+class FolderStoreFullDiskTest : public FolderStoreWriteTest,
+                                public ::testing::WithParamInterface<rlim_t> {};
+
+TEST_P(FolderStoreFullDiskTest, LeavesTheFileAsItWasAndSaysWhy) {
     const QString path =
         store.copyFixture(QStringLiteral("work/main"), QStringLiteral("google-meeting.ics"));
     const QByteArray before = readAll(path);
@@ -1045,7 +1137,7 @@ TEST_F(FolderStoreWriteTest, AFullDiskLeavesTheFileAsItWas) {
     const QStringList filesBefore = folder.entryList(QDir::Files);
     auto s = open();
     Event e = *onlyEvent(*s, berlin(2026, 3, 2), berlin(2026, 3, 4));
-    e.setNotes(QString(4000, u'x'));
+    e.setNotes(QString(8000, u'x'));
     EventPtr fresh = s->newEvent();
     fresh->setCalendar(calendarNamed(*s, QStringLiteral("work/main")));
     fresh->setTitle(QStringLiteral("Planning"));
@@ -1055,21 +1147,73 @@ TEST_F(FolderStoreWriteTest, AFullDiskLeavesTheFileAsItWas) {
     std::expected<void, StoreError> edited;
     std::expected<void, StoreError> created;
     {
-        FileSizeLimit limit(1024); // room for part of the new text only
+        FileSizeLimit limit(GetParam()); // room for part of the new text only
         ASSERT_TRUE(limit.isValid());
         edited = s->saveEvent(e, Span::thisEvent);
         created = s->saveEvent(*fresh, Span::thisEvent);
     }
     ASSERT_FALSE(edited);
     EXPECT_EQ(edited.error().code, StoreError::Code::io);
-    EXPECT_TRUE(edited.error().description.startsWith(u"Could not write"))
-        << edited.error().description.toStdString();
+    EXPECT_EQ(edited.error().description,
+              QStringLiteral("Could not write %1: %2").arg(path, qt_error_string(EFBIG)));
     ASSERT_FALSE(created);
+    EXPECT_TRUE(created.error().description.endsWith(QStringLiteral(": ") + qt_error_string(EFBIG)))
+        << created.error().description.toStdString();
     EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(folder.entryList(QDir::Files).join(u' ').toStdString(),
               filesBefore.join(u' ').toStdString())
         << "no temporary or partial file is left";
     EXPECT_TRUE(s->saveEvent(e, Span::thisEvent)) << "with room again the edit goes through";
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, FolderStoreFullDiskTest, ::testing::Values(0, 1024, 4096));
+
+// The file's calendar objects, each from its BEGIN line to the next one's.
+QByteArrayList calendarObjects(const QByteArray &text) {
+    QByteArrayList objects;
+    for (qsizetype at = text.indexOf("BEGIN:VCALENDAR"); at >= 0;) {
+        const qsizetype next = text.indexOf("BEGIN:VCALENDAR", at + 1);
+        objects.append(text.mid(at, next < 0 ? -1 : next - at));
+        at = next;
+    }
+    return objects;
+}
+
+TEST_F(FolderStoreWriteTest, AnEditInOneCalendarObjectKeepsTheOthersByteForByte) {
+    const struct {
+        const char *title;
+        QDateTime start; // of the occurrence edited
+        qsizetype object;
+    } cases[] = {
+        {"Design crit", utc(2026, 3, 11, 8), 0},
+        {"Call with New York", utc(2026, 3, 5, 14), 1},
+        {"Call with Tokyo", utc(2026, 3, 6, 0), 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString path = store.copyFixture(QStringLiteral("work/main"),
+                                               QStringLiteral("several-calendar-objects.ics"));
+        const QByteArrayList before = calendarObjects(readAll(path));
+        ASSERT_EQ(before.size(), 3);
+        auto s = open();
+        Event e = *onlyEvent(*s, c.start, c.start.addSecs(60));
+        e.setTitle(QStringLiteral("Renamed"));
+        const auto saved = s->saveEvent(e, Span::thisEvent);
+        ASSERT_TRUE(saved) << saved.error().description.toStdString();
+        const QByteArrayList after = calendarObjects(readAll(path));
+        ASSERT_EQ(after.size(), 3);
+        for (qsizetype i = 0; i < 3; ++i) {
+            if (i == c.object)
+                EXPECT_TRUE(after[i].contains(":Renamed\r\n")) << after[i].constData();
+            else
+                EXPECT_EQ(after[i], before[i]);
+        }
+        const auto renamed = eventsTitled(*open(), QStringLiteral("Renamed"), berlin(2026, 3, 1),
+                                          berlin(2026, 4, 1));
+        ASSERT_EQ(renamed.size(), 1);
+        EXPECT_EQ(renamed[0]->startDate(), c.start);
+        EXPECT_EQ(open()->events(berlin(2026, 3, 1), berlin(2026, 4, 1)).size(), 5);
+    }
 }
 
 TEST_F(FolderStoreWriteTest, RemovingASingleEventDeletesItsFile) {

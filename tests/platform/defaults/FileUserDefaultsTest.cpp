@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <thread>
 
@@ -335,6 +336,28 @@ TEST_F(FileUserDefaultsTest, NeverOverwritesAnEarlierBrokenFile) {
     EXPECT_EQ(readAll(firstAside), "first broken");
     EXPECT_EQ(readAll(secondAside), "second broken");
     EXPECT_EQ(brokenFiles(folder()).size(), 2);
+}
+
+TEST_F(FileUserDefaultsTest, TheMovedAsideNameIsStampedInLocalTime) {
+    // Fourteen hours ahead of UTC: a UTC stamp names another day.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Pacific/Kiritimati");
+    tzset();
+    const auto wallClock = [] {
+        return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    };
+    writeAll(m_home.defaultsFile(), "broken");
+    const QString before = wallClock();
+    const QString aside = FileUserDefaults().movedAsidePath();
+    const QString after = wallClock();
+    zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+    tzset();
+
+    const QString prefix = m_home.defaultsFile() + QStringLiteral(".broken-");
+    ASSERT_TRUE(aside.startsWith(prefix)) << aside.toStdString();
+    const QString stamp = aside.mid(prefix.size());
+    EXPECT_GE(stamp, before) << aside.toStdString();
+    EXPECT_LE(stamp, after) << aside.toStdString();
 }
 
 TEST_F(FileUserDefaultsTest, UnreadableFileIsMovedAside) {

@@ -17,6 +17,7 @@ public:
         ++binds;
     }
     void press(const QString &name) { Q_EMIT released(name); }
+    void keyDown(const QString &name) { Q_EMIT pressed(name); }
     void refuse(const QString &name, const QString &reason = QStringLiteral("taken")) {
         Q_EMIT failed(name, reason);
     }

@@ -87,6 +87,21 @@ TEST_F(GlobalShortcutsTest, KeyUpRunsTheHandlersOfThatNameOnly) {
     EXPECT_EQ(joins, 0);
 }
 
+TEST_F(GlobalShortcutsTest, KeyDownRunsItsHandlersExceptWhileRecording) {
+    auto shortcuts = make();
+    shortcuts->define(kToggle, kCtrlAltC);
+    int downs = 0;
+    int ups = 0;
+    shortcuts->onKeyDown(kToggle, [&] { ++downs; });
+    shortcuts->onKeyUp(kToggle, [&] { ++ups; });
+    m_backend->keyDown(kToggle);
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(ups, 0);
+    shortcuts->setRecording(true);
+    m_backend->keyDown(kToggle);
+    EXPECT_EQ(downs, 1);
+}
+
 TEST_F(GlobalShortcutsTest, AFailedBindIsAProblemUntilTheShortcutChanges) {
     auto shortcuts = make();
     shortcuts->define(kToggle, kCtrlAltC);

@@ -175,6 +175,21 @@ TEST_F(X11ShortcutBackendTest, FiresOnceWhenTheKeyGoesUp) {
     EXPECT_EQ(m_fired, 1);
 }
 
+TEST_F(X11ShortcutBackendTest, TellsTheKeyDownAndLetsTheKeyboardGoOn) {
+    int downs = 0;
+    m_shortcuts->onKeyDown(QStringLiteral("togglePanel"), [&] {
+        ++downs;
+        EXPECT_EQ(m_fired, downs - 1) << "before the key goes up";
+    });
+    pressCtrlAlt('c', false);
+    EXPECT_TRUE(waitUntil([&] { return downs == 1; }));
+    // The grab waits at the key-down until it is seen: the release must still come.
+    m_other.key('c', false);
+    EXPECT_TRUE(waitUntil([&] { return m_fired == 1; }));
+    pressCtrlAlt('c');
+    EXPECT_TRUE(waitUntil([&] { return downs == 2 && m_fired == 2; }));
+}
+
 TEST_F(X11ShortcutBackendTest, FiresWithNumLockOn) {
     m_other.tap(kNumLock);
     pressCtrlAlt('c');

@@ -1,6 +1,6 @@
 #include "platform/statusitem/StatusItemFactory.h"
+#include "platform/statusitem/FollowingStatusItem.h"
 #include "platform/statusitem/QtTrayStatusItem.h"
-#include "platform/statusitem/StatusNotifierItem.h"
 
 #include "PrivateBus.h"
 
@@ -10,15 +10,12 @@
 namespace tarvel {
 namespace {
 
-TEST(StatusItemFactoryTest, UsesQtsTrayWithoutAWatcherAndOurItemWithOne) {
+TEST(StatusItemFactoryTest, FollowsTheWatcherOnABusAndUsesQtsTrayWithoutOne) {
     test::PrivateBus bus;
-    auto withoutWatcher = makeStatusItem(bus.connect(QStringLiteral("app")));
-    EXPECT_NE(dynamic_cast<QtTrayStatusItem *>(withoutWatcher.get()), nullptr);
-
-    QDBusConnection host = bus.connect(QStringLiteral("host"));
-    ASSERT_TRUE(host.registerService(QString::fromLatin1(StatusNotifierItem::kWatcherService)));
-    auto withWatcher = makeStatusItem(bus.connect(QStringLiteral("app")));
-    EXPECT_NE(dynamic_cast<StatusNotifierItem *>(withWatcher.get()), nullptr);
+    auto onBus = makeStatusItem(bus.connect(QStringLiteral("app")));
+    EXPECT_NE(dynamic_cast<FollowingStatusItem *>(onBus.get()), nullptr);
+    auto withoutBus = makeStatusItem(QDBusConnection(QStringLiteral("no such bus")));
+    EXPECT_NE(dynamic_cast<QtTrayStatusItem *>(withoutBus.get()), nullptr);
 }
 
 TEST(QtTrayStatusItemTest, ToolTipIsEscapedRichText) {

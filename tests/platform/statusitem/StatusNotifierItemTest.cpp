@@ -1,5 +1,7 @@
 #include "platform/statusitem/StatusNotifierItem.h"
 #include "platform/statusitem/DBusMenuExporter.h"
+#include "platform/statusitem/FollowingStatusItem.h"
+#include "platform/statusitem/QtTrayStatusItem.h"
 #include "platform/statusitem/StatusNotifierTypes.h"
 
 #include "DBusTestSupport.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -319,7 +322,7 @@ TEST_F(StatusNotifierItemTest, HostWalksTheExportedMenuAndActivatesAnItem) {
         auto settings = StatusMenuItem::command(
             QStringLiteral("Settings…"), [&] { ++settingsRuns; }, Qt::CTRL | Qt::Key_Comma);
         auto style =
-            StatusMenuItem::submenu(QStringLiteral("Menu Bar Shows"),
+            StatusMenuItem::submenu(QStringLiteral("Status Item Shows"),
                                     {StatusMenuItem::choice(styleLabel, true, {}),
                                      StatusMenuItem::choice(QStringLiteral("Date"), false, {})});
         auto quit = StatusMenuItem::command(QStringLiteral("R&&D_team"), {});
@@ -334,7 +337,7 @@ TEST_F(StatusNotifierItemTest, HostWalksTheExportedMenuAndActivatesAnItem) {
               QStringLiteral("Settings…"));
     const auto shortcut = qdbus_cast<QList<QStringList>>(
         settings.properties.value(QStringLiteral("shortcut")).value<QDBusArgument>());
-    EXPECT_EQ(shortcut, (QList<QStringList>{{QStringLiteral("Control"), QStringLiteral(",")}}));
+    EXPECT_EQ(shortcut, (QList<QStringList>{{QStringLiteral("Control"), QStringLiteral("comma")}}));
 
     const auto &style = root.children.at(1);
     EXPECT_EQ(style.properties.value(QStringLiteral("children-display")).toString(),
@@ -357,16 +360,90 @@ TEST_F(StatusNotifierItemTest, HostWalksTheExportedMenuAndActivatesAnItem) {
     waitUntil([] { return false; }, 50);
     EXPECT_EQ(settingsRuns, 1);
 
-    // A changed menu is announced, and the host is told to read it again.
+    // A changed label on the same items is sent as changed properties, and the host is
+    // told to read the menu again.
     listenTo(QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("LayoutUpdated"),
+             QStringLiteral("/MenuBar"));
+    listenTo(QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("ItemsPropertiesUpdated"),
              QStringLiteral("/MenuBar"));
     styleLabel = QStringLiteral("Calendar icon");
     const int buildsBefore = builds;
     EXPECT_TRUE(menuCall(QStringLiteral("AboutToShow"), {0}).arguments().value(0).toBool());
     EXPECT_EQ(builds, buildsBefore + 1);
-    EXPECT_TRUE(waitUntil([&] { return m_signals.count(QStringLiteral("LayoutUpdated")) == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return m_signals.count(QStringLiteral("ItemsPropertiesUpdated")) == 1; }));
+    const auto updated = qdbus_cast<DBusMenuItemPropertiesList>(
+        m_signals.messages.back().arguments().value(0).value<QDBusArgument>());
+    ASSERT_EQ(updated.size(), 1);
+    EXPECT_EQ(updated.front().id, style.children.at(0).id);
+    EXPECT_EQ(updated.front().properties,
+              (QVariantMap{{QStringLiteral("label"), QStringLiteral("Calendar icon")}}));
+    EXPECT_EQ(m_signals.count(QStringLiteral("LayoutUpdated")), 0);
     EXPECT_EQ(menuLayout().children.at(1).children.at(0).properties.value(QStringLiteral("label")),
               QStringLiteral("Calendar icon"));
+}
+
+// XFCE's and Plasma's trays show and click through the group calls alone.
+TEST_F(StatusNotifierItemTest, HostsGroupCallsShowAndActivateItems) {
+    QStringList runs;
+    QString chosen = QStringLiteral("Next up");
+    bool withQuit = false;
+    m_item->setMenuProvider([&] {
+        auto choice = [&](const QString &title) {
+            return StatusMenuItem::choice(title, chosen == title, [&, title] {
+                chosen = title;
+                runs.append(title);
+            });
+        };
+        StatusMenu menu{StatusMenuItem::submenu(
+            QStringLiteral("Menu Bar Shows"),
+            {choice(QStringLiteral("Next up")), choice(QStringLiteral("Date"))})};
+        if (withQuit) menu.append(StatusMenuItem::command(QStringLiteral("Quit Tarvel"), {}));
+        return menu;
+    });
+    listenTo(QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("LayoutUpdated"),
+             QStringLiteral("/MenuBar"));
+    listenTo(QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("ItemsPropertiesUpdated"),
+             QStringLiteral("/MenuBar"));
+    const auto showGroup = [&](const QList<int> &ids) {
+        const QDBusMessage reply =
+            menuCall(QStringLiteral("AboutToShowGroup"), {QVariant::fromValue(ids)});
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        return std::pair{qdbus_cast<QList<int>>(reply.arguments().value(0).value<QDBusArgument>()),
+                         qdbus_cast<QList<int>>(reply.arguments().value(1).value<QDBusArgument>())};
+    };
+    const DBusMenuLayoutItem root = menuLayout();
+    ASSERT_EQ(root.children.size(), 1);
+    ASSERT_EQ(root.children.front().children.size(), 2);
+    const int submenu = root.children.front().id;
+    const int date = root.children.front().children.at(1).id;
+    EXPECT_EQ(showGroup({0, submenu, 999}), (std::pair{QList<int>{}, QList<int>{999}}));
+
+    const DBusMenuEventList events{{date, QStringLiteral("clicked"), QDBusVariant(0), 0u},
+                                   {999, QStringLiteral("clicked"), QDBusVariant(0), 0u}};
+    const QDBusMessage reply =
+        menuCall(QStringLiteral("EventGroup"), {QVariant::fromValue(events)});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(qdbus_cast<QList<int>>(reply.arguments().value(0).value<QDBusArgument>()),
+              QList<int>{999});
+    ASSERT_TRUE(waitUntil([&] { return !runs.isEmpty(); }));
+    EXPECT_EQ(runs, QStringList{QStringLiteral("Date")});
+
+    // The check mark moves: the next showing sends both items' new state.
+    EXPECT_EQ(showGroup({0}).first, QList<int>{0});
+    ASSERT_TRUE(
+        waitUntil([&] { return m_signals.count(QStringLiteral("ItemsPropertiesUpdated")) == 1; }));
+    QMap<int, int> states;
+    for (const auto &item : qdbus_cast<DBusMenuItemPropertiesList>(
+             m_signals.messages.back().arguments().value(0).value<QDBusArgument>()))
+        states.insert(item.id, item.properties.value(QStringLiteral("toggle-state")).toInt());
+    EXPECT_EQ(states, (QMap<int, int>{{date - 1, 0}, {date, 1}}));
+
+    // A new item is a new layout.
+    withQuit = true;
+    EXPECT_EQ(showGroup({submenu}).first, QList<int>{submenu});
+    EXPECT_TRUE(waitUntil([&] { return m_signals.count(QStringLiteral("LayoutUpdated")) == 1; }));
+    EXPECT_EQ(menuLayout().children.size(), 2);
 }
 
 TEST_F(StatusNotifierItemTest, RegistersAgainWhenTheWatcherComesBack) {
@@ -375,6 +452,36 @@ TEST_F(StatusNotifierItemTest, RegistersAgainWhenTheWatcherComesBack) {
     startWatcher();
     ASSERT_TRUE(waitUntil([&] { return m_item->isShown(); }));
     EXPECT_EQ(m_watcher.registered, (QStringList{m_item->serviceName(), m_item->serviceName()}));
+}
+
+TEST_F(StatusNotifierItemTest, FollowingItemShowsTheTrayIconWhileNoWatcherTakesIt) {
+    stopWatcher();
+    FollowingStatusItem following(m_bus.connect(QStringLiteral("following")), nullptr,
+                                  m_icons.path());
+    following.setToolTip(QStringLiteral("Monday"));
+    ASSERT_TRUE(waitUntil([&] { return following.trayIcon() != nullptr; }))
+        << "no watcher at start: the XEmbed icon";
+    const auto trayToolTip = [&] {
+        const auto *tray = following.trayIcon()->findChild<QSystemTrayIcon *>();
+        return tray ? tray->toolTip() : QString();
+    };
+    EXPECT_EQ(trayToolTip(), QStringLiteral("<qt>Monday</qt>"));
+
+    startWatcher();
+    ASSERT_TRUE(waitUntil([&] { return following.notifierItem().isShown(); }))
+        << "a watcher appears: the item registers";
+    EXPECT_EQ(following.trayIcon(), nullptr) << "and the XEmbed icon goes";
+
+    following.setToolTip(QStringLiteral("Tuesday"));
+    stopWatcher();
+    ASSERT_TRUE(waitUntil([&] { return following.trayIcon() != nullptr; }))
+        << "the watcher goes: the XEmbed icon comes back";
+    EXPECT_EQ(trayToolTip(), QStringLiteral("<qt>Tuesday</qt>"));
+    EXPECT_EQ(following.isShown(), following.trayIcon()->isShown());
+
+    startWatcher();
+    EXPECT_TRUE(waitUntil([&] { return following.trayIcon() == nullptr; }));
+    EXPECT_TRUE(following.isShown());
 }
 
 struct LabelCase {

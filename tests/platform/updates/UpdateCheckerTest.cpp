@@ -1,6 +1,6 @@
 #include "platform/updates/UpdateChecker.h"
 
-#include "core/Clock.h"
+#include "core/calendar/Clock.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "views/common/PanelBackground.h"
 
-#include "core/LookColors.h"
+#include "core/look/LookColors.h"
 #include "views/common/QtColors.h"
 #include "views/common/ViewLook.h"
 #include "views/common/VisualEffectBackground.h"

@@ -1,6 +1,6 @@
 #include "views/event/EntryPreviewCard.h"
 
-#include "core/CalendarStore.h"
+#include "core/calendar/CalendarStore.h"
 
 #include "../panel/PanelViewFixture.h"
 #include "QtTestPrinters.h"

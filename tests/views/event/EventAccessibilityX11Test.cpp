@@ -8,7 +8,7 @@
 #include "views/event/EntryPreviewCard.h"
 #include "views/event/SearchBar.h"
 
-#include "../../shell/PanelModelFixture.h"
+#include "../../models/PanelModelFixture.h"
 
 #include "AccessibleTree.h"
 #include "QtTestPrinters.h"

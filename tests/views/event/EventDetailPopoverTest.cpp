@@ -2,17 +2,25 @@
 #include "views/event/EventDetailRows.h"
 #include "views/event/EventEditForm.h"
 
-#include "../../shell/PanelModelFixture.h"
+#include "core/look/RGB.h"
+#include "views/common/QtColors.h"
+#include "views/common/ViewLook.h"
+
+#include "../../models/PanelModelFixture.h"
 #include "QtTestPrinters.h"
 #include "ViewTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 namespace tarvel {
@@ -80,6 +88,14 @@ TEST_F(EventDetailPopoverTest, DetailsShowTheRowsTheEventHas) {
     EXPECT_EQ(texts[5], QStringLiteral("bell: 10 min before"));
     EXPECT_TRUE(texts[6].startsWith(QStringLiteral("notes: Join https://meet.google.com")));
     EXPECT_EQ(view->width(), EventDetailPopover::kWidth);
+}
+
+TEST_F(EventDetailPopoverTest, ALinkWrittenInCapitalsIsAWebLink) {
+    addTimed(QStringLiteral("caps"), QStringLiteral("Review"), ny(2026, 3, 4, 14), 30,
+             {QStringLiteral("URL:HTTPS://EXAMPLE.COM/Agenda")});
+    auto view = popover(open(QStringLiteral("caps")));
+    const QStringList texts = view->details()->findChild<EventDetailRows *>()->rowTexts();
+    EXPECT_EQ(texts, QStringList{QStringLiteral("link: example.com")});
 }
 
 TEST_F(EventDetailPopoverTest, LongNotesScrollWithinTheirCap) {
@@ -183,6 +199,37 @@ TEST_F(EventEditFormTest, AllDayChangesOnlyWhatThePickersShow) {
     EXPECT_EQ(form->draft().start, before.start);
 }
 
+TEST_F(EventEditFormTest, AllDayReadsOnTheLooksBackgroundWhateverTheDesktop) {
+    // The desktop's palette is light; the look goes dark while the form is open, and back.
+    addTimed(QStringLiteral("mine"), QStringLiteral("Standup"), ny(2026, 3, 4, 11), 30);
+    auto view = popover(open(QStringLiteral("mine")));
+    EventEditForm *form = edit(*view);
+    ASSERT_NE(form, nullptr);
+    QCheckBox *allDay = form->allDayToggle();
+    QStyleOptionButton option;
+    option.initFrom(allDay);
+    option.text = allDay->text();
+    const QRect text =
+        allDay->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, allDay);
+    // The best contrast of the box's text with the background the popover draws.
+    const auto contrast = [&] {
+        const QColor background = ViewLook::shared().panelBackgroundColor();
+        const QImage image = test::render(*allDay, 1, background).copy(text);
+        const double under = QtColors::toRGB(background).luminance();
+        double best = 1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                best = std::max(
+                    best,
+                    RGB::contrast(QtColors::toRGB(image.pixelColor(x, y)).luminance(), under));
+        return best;
+    };
+    for (const bool dark : {true, false}) {
+        ViewLook::shared().setDark(dark);
+        EXPECT_GE(contrast(), 4.5) << (dark ? "dark" : "light") << " look";
+    }
+}
+
 TEST_F(EventEditFormTest, ReturnInTheLinkFieldSavesThroughTheStoreKeepingWhatItDoesNotEdit) {
     addTimed(QStringLiteral("mine"), QStringLiteral("Standup"), ny(2026, 3, 4, 11), 30,
              {QStringLiteral("X-VENDOR-COLOR:teal"),
@@ -272,6 +319,112 @@ TEST_F(EventEditFormTest, CalendarsOfTheSameAccountOnly) {
     EXPECT_EQ(form->draft().calendar->title, QStringLiteral("Home"));
     EXPECT_NE(form->titleBarColor(), before);
 }
+
+TEST_F(EventEditFormTest, AnAllDayStartMovedOverTheClockChangeKeepsItsOneDay) {
+    addAllDay(QStringLiteral("trip"), QStringLiteral("Trip"), QDate(2026, 3, 7));
+    auto view = popover(open(QStringLiteral("trip")));
+    EventEditForm *form = edit(*view);
+    ASSERT_TRUE(form->draft().isAllDay);
+    form->startPicker()->setDateTime(QDateTime(QDate(2026, 3, 8), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(form->endPicker()->date(), QDate(2026, 3, 8));
+    QTest::keyClick(form->titleField(), Qt::Key_S, Qt::ControlModifier);
+    settle(30);
+    const QString text = fileText(QStringLiteral("work"), QStringLiteral("trip"));
+    EXPECT_TRUE(text.contains(QStringLiteral("DTSTART;VALUE=DATE:20260308"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("DTEND;VALUE=DATE:20260309"))) << text.toStdString();
+}
+
+TEST_F(EventEditFormTest, AStartTypedIntoTheSpringGapShowsWhatTheDraftHolds) {
+    addTimed(QStringLiteral("night"), QStringLiteral("Night shift"), ny(2026, 3, 8, 1), 30);
+    auto view = popover(open(QStringLiteral("night")));
+    EventEditForm *form = edit(*view);
+    // 2:30 AM does not exist that night in New York.
+    form->startPicker()->setDateTime(QDateTime(QDate(2026, 3, 8), QTime(2, 30), Qt::UTC));
+    EXPECT_EQ(form->draft().start, ny(2026, 3, 8, 3, 30));
+    EXPECT_EQ(form->startPicker()->time(), QTime(3, 30));
+    EXPECT_EQ(form->startPicker()->dateTime().secsTo(form->endPicker()->dateTime()),
+              form->draft().start.secsTo(form->draft().end));
+
+    form->endPicker()->setDateTime(QDateTime(QDate(2026, 3, 8), QTime(2, 15), Qt::UTC));
+    EXPECT_EQ(form->endPicker()->time(), QTime(3, 15));
+    EXPECT_EQ(form->draft().end, ny(2026, 3, 8, 3, 15));
+}
+
+TEST_F(EventEditFormTest, TheOccurrenceNoteReadsWholeBesideTheButtons) {
+    addTimed(QStringLiteral("weekly"), QStringLiteral("Standup"), ny(2026, 3, 4, 11), 30,
+             {QStringLiteral("RRULE:FREQ=WEEKLY;BYDAY=WE")});
+    auto view = popover(open(QStringLiteral("weekly")));
+    EventEditForm *form = edit(*view);
+    QLabel *note = form->occurrenceNote();
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(note->isVisible());
+    const QRect room = note->contentsRect();
+    const QRect needed = QFontMetrics(note->font())
+                             .boundingRect(room, note->wordWrap() ? Qt::TextWordWrap : 0,
+                                           note->text());
+    EXPECT_TRUE(room.contains(needed)) << "needs " << needed.width() << "x" << needed.height()
+                                       << ", has " << room.width() << "x" << room.height();
+    EXPECT_LE(note->geometry().right(), form->cancelButton()->geometry().left());
+    EXPECT_LE(form->cancelButton()->geometry().right(), form->saveButton()->geometry().left());
+    EXPECT_LE(form->saveButton()->geometry().right(), form->width());
+    for (QPushButton *button : {form->cancelButton(), form->saveButton()})
+        EXPECT_GE(button->width(),
+                  QFontMetrics(button->font()).horizontalAdvance(button->text()) + 12);
+}
+
+TEST_F(EventEditFormTest, ASavedOccurrenceOfARepeatingEventReachesTheFile) {
+    addTimed(QStringLiteral("weekly"), QStringLiteral("Standup"), ny(2026, 3, 4, 11), 30,
+             {QStringLiteral("RRULE:FREQ=WEEKLY;BYDAY=WE")});
+    auto view = popover(open(QStringLiteral("weekly")));
+    EventEditForm *form = edit(*view);
+    QTest::keyClick(form->titleField(), Qt::Key_End);
+    QTest::keyClicks(form->titleField(), QStringLiteral(" moved"));
+    QTest::keyClick(form->titleField(), Qt::Key_S, Qt::ControlModifier);
+    settle(30);
+    EXPECT_EQ(model().toast(), QStringLiteral("Changed this occurrence"));
+    const QString text = fileText(QStringLiteral("work"), QStringLiteral("weekly"));
+    EXPECT_TRUE(text.contains(QStringLiteral("SUMMARY:Standup moved"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("RECURRENCE-ID"))) << "this occurrence only";
+    EXPECT_TRUE(text.contains(QStringLiteral("SUMMARY:Standup\r\n"))) << "the others keep theirs";
+}
+
+struct ShiftCase {
+    const char *name;
+    bool allDay;
+    QDateTime oldStart, newStart, end, expected;
+};
+
+void PrintTo(const ShiftCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class EventEditFormShift : public ::testing::TestWithParam<ShiftCase> {};
+
+TEST_P(EventEditFormShift, EndFollowsTheStart) {
+    const ShiftCase &c = GetParam();
+    const UserCalendar calendar(testing::newYork(), Qt::Sunday, QStringLiteral("en_US"));
+    EXPECT_EQ(EventEditForm::shiftedEnd(c.end, c.oldStart, c.newStart, c.allDay, calendar),
+              c.expected);
+}
+
+const QDateTime kLastSecond7 = ny(2026, 3, 7, 23, 59).addSecs(59);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EventEditFormShift,
+    ::testing::Values(
+        // All day: by days, over the night the clocks go forward and back.
+        ShiftCase{"AllDayIntoSpringForward", true, ny(2026, 3, 7), ny(2026, 3, 8), kLastSecond7,
+                  ny(2026, 3, 8, 23, 59).addSecs(59)},
+        ShiftCase{"AllDayIntoFallBack", true, ny(2026, 10, 31), ny(2026, 11, 1),
+                  ny(2026, 10, 31, 23, 59).addSecs(59), ny(2026, 11, 1, 23, 59).addSecs(59)},
+        ShiftCase{"AllDayTwoDaysBackOverIt", true, ny(2026, 3, 8), ny(2026, 3, 6),
+                  ny(2026, 3, 9, 23, 59).addSecs(59), ny(2026, 3, 7, 23, 59).addSecs(59)},
+        // Timed: by elapsed time, whatever the clocks do.
+        ShiftCase{"TimedOverTheGap", false, ny(2026, 3, 7, 23), ny(2026, 3, 8, 1),
+                  ny(2026, 3, 8, 0, 30), ny(2026, 3, 8, 3, 30)},
+        ShiftCase{"TimedBackAnHour", false, ny(2026, 3, 4, 11), ny(2026, 3, 4, 10),
+                  ny(2026, 3, 4, 12), ny(2026, 3, 4, 11)}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(EventEditFormRules, MovableCalendarsFollowTheEventsAccount) {
     auto source = [](const char *id) { return std::make_shared<Source>(Source{id, id, {}}); };

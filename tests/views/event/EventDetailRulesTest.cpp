@@ -160,6 +160,10 @@ TEST(EventDetailRowsRules, AttendeeLimitAndWebLinks) {
     EXPECT_EQ(web("https://example.com/agenda"), QUrl("https://example.com/agenda"));
     EXPECT_EQ(web("http://example.com"), QUrl("http://example.com"));
     EXPECT_EQ(web("ftp://example.com/file"), std::nullopt);
+    // The scheme in any case, as it opens.
+    EXPECT_EQ(web("HTTPS://example.com/Agenda"), QUrl("https://example.com/Agenda"));
+    EXPECT_EQ(web("Http://example.com"), QUrl("http://example.com"));
+    EXPECT_EQ(web("FTP://example.com/file"), std::nullopt);
     EXPECT_EQ(web(QString()), std::nullopt);
     const QUrl call("https://zoom.us/j/123");
     EXPECT_EQ(web(call.toString(), call), std::nullopt);

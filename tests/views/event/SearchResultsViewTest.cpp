@@ -1,6 +1,6 @@
 #include "views/event/SearchResultsView.h"
 
-#include "core/DateText.h"
+#include "core/text/DateText.h"
 
 #include "../panel/PanelViewFixture.h"
 #include "QtTestPrinters.h"

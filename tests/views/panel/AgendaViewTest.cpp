@@ -7,7 +7,10 @@
 #include "PanelViewFixture.h"
 #include "WaitUntil.h"
 
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -160,7 +163,7 @@ TEST_F(AgendaViewTest, BannerOnlyWithInvitationsAndItRevealsTheNext) {
     EXPECT_DOUBLE_EQ(agenda().headerRect(ny(2026, 3, 4))->top(), 8 + 26 + 1);
 
     QTest::mouseClick(agenda().viewport(), Qt::LeftButton, {}, inView(*banner));
-    EXPECT_EQ(model().toast(), "Invite 1 of 1. O opens it in Calendar to reply");
+    EXPECT_EQ(model().toast(), "Invite 1 of 1. O opens it in your calendar app to reply");
     EXPECT_EQ(model().selectedRowID(), row("Budget").id());
 }
 
@@ -207,6 +210,49 @@ TEST_F(AgendaViewTest, ClickSelectsDoubleClickOpensThePopoverBesideTheRow) {
     EXPECT_EQ(model().selectedRowID(), alpha);
     EXPECT_FALSE(model().popoverRowID().has_value());
     EXPECT_FALSE(popover->isVisible());
+}
+
+TEST_F(AgendaViewTest, TheSecondClickOfADoubleClickOpensTheRowTheFirstChose) {
+    addBusyDays(QDate(2026, 3, 4), 8);
+    AgendaView &view = agenda();
+    // A row low in the list: the first click eases it toward the middle.
+    QString chosen;
+    QPoint at;
+    for (const PanelModel::AgendaRow &r : model().allRows()) {
+        const auto rect = view.rowRect(r.id());
+        if (!r.event() || !rect) continue;
+        const QPoint centre = inView(*rect);
+        if (centre.y() > 190 && centre.y() < 250) {
+            chosen = r.id();
+            at = centre;
+            break;
+        }
+    }
+    ASSERT_FALSE(chosen.isEmpty());
+    const int offset = view.scrollOffset();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(model().selectedRowID(), chosen);
+    settle(300);
+    ASSERT_GT(view.scrollOffset(), offset);
+    const QRectF nowAt = view.rowRect(chosen)->translated(0, -view.scrollOffset());
+    ASSERT_FALSE(nowAt.contains(at)) << "another row lies under the pointer now";
+
+    // The second click of the pair, as the window system delivers it: a press, the double
+    // click, a release, within the double-click time of the first.
+    const auto stamp =
+        ulong(QTest::lastMouseTimestamp - QGuiApplication::styleHints()->mouseDoubleClickInterval() +
+              120);
+    for (const QEvent::Type type :
+         {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        QMouseEvent mouse(type, at, view.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        mouse.setTimestamp(stamp);
+        QCoreApplication::sendEvent(view.viewport(), &mouse);
+    }
+    settle(30);
+    EXPECT_EQ(model().selectedRowID(), chosen);
+    EXPECT_EQ(model().popoverRowID(), chosen);
 }
 
 TEST_F(AgendaViewTest, PopoverDismissedOnItsOwnForgetsItsRow) {

@@ -1,8 +1,11 @@
 #include "views/panel/EventRow.h"
 
+#include "views/common/Fonts.h"
 #include "views/panel/ReminderRow.h"
 
 #include "PanelViewFixture.h"
+
+#include <QFontMetricsF>
 
 using namespace tarvel;
 using namespace tarvel::testing;
@@ -114,6 +117,55 @@ TEST_P(EventRowState, FollowsTheMinute) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, EventRowState, ::testing::ValuesIn(kStates),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct DetailTimesCase {
+    const char *name;
+    QDateTime start, end, day;
+    QStringList want;
+};
+
+void PrintTo(const DetailTimesCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class EventRowDetailTimes : public ::testing::TestWithParam<DetailTimesCase> {};
+
+TEST_P(EventRowDetailTimes, DatesOnBothEndsWhenTheyFallOnOtherDays) {
+    const DetailTimesCase &c = GetParam();
+    Event event;
+    event.setStartDate(c.start);
+    event.setEndDate(c.end);
+    const UserCalendar calendar(newYork(), Qt::Sunday, QStringLiteral("en_US"));
+    QStringList times = EventRow::detailTimes(event, c.day, calendar);
+    for (QString &line : times)
+        line = plain(line);
+    EXPECT_EQ(times, c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, EventRowDetailTimes,
+    ::testing::Values(
+        DetailTimesCase{"WithinTheDay", ny(2026, 3, 9, 9), ny(2026, 3, 9, 17), ny(2026, 3, 9),
+                        {"9:00 AM \u2013 5:00 PM"}},
+        DetailTimesCase{"UpToMidnight", ny(2026, 3, 9, 22), ny(2026, 3, 10), ny(2026, 3, 9),
+                        {"10:00 PM \u2013 12:00 AM"}},
+        DetailTimesCase{"ThreeDaysOnTheFirst", ny(2026, 3, 9, 9), ny(2026, 3, 11, 17),
+                        ny(2026, 3, 9), {"Mon, Mar 9 9:00 AM \u2013", "Wed, Mar 11 5:00 PM"}},
+        DetailTimesCase{"ThreeDaysOnTheSecond", ny(2026, 3, 9, 9), ny(2026, 3, 11, 17),
+                        ny(2026, 3, 10), {"Mon, Mar 9 9:00 AM \u2013", "Wed, Mar 11 5:00 PM"}},
+        DetailTimesCase{"OverTheSpringNight", ny(2026, 3, 7, 22), ny(2026, 3, 8, 4),
+                        ny(2026, 3, 8), {"Sat, Mar 7 10:00 PM \u2013", "Sun, Mar 8 4:00 AM"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(EventRowTest, TheDetailsMakeRoomForBothDatedEnds) {
+    addTimed("day", "Workshop", ny(2026, 3, 4, 9), 8 * 60);
+    addTimed("days", "Offsite", ny(2026, 3, 4, 9), 2 * 24 * 60 + 8 * 60);
+    const PanelModel::AgendaRow day = row("Workshop");
+    const PanelModel::AgendaRow days = row("Offsite", ny(2026, 3, 4));
+    const qreal oneDay = EventRow(day, day.event(), m_clock.now(), true, true).height(308);
+    const qreal moreDays = EventRow(days, days.event(), m_clock.now(), true, true).height(308);
+    EXPECT_NEAR(moreDays - oneDay, QFontMetricsF(Fonts::system(11.5)).height(), 2);
+}
 
 TEST_F(EventRowTest, ProminentJoinAtItsBoundaryInSeconds) {
     const QDateTime start = ny(2026, 3, 4, 14);
@@ -239,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Appearances, EventRowPaint, ::testing::Values(false, tr
 
 TEST_F(EventRowTest, KeyTextsNameTheLinuxKeys) {
     EXPECT_EQ(EventRow::joinToolTip(), "Join call (J)");
-    EXPECT_EQ(EventRow::detailsHint(), "Double-click for more \u00B7 O opens in Calendar");
+    EXPECT_EQ(EventRow::detailsHint(), "Double-click for more \u00B7 O opens in your calendar app");
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // Panel views over a real panel model and folder store, drawn offscreen with a look of
 // their own in a light or a dark appearance.
 
-#include "../../shell/PanelModelFixture.h"
+#include "../../models/PanelModelFixture.h"
 
 #include "views/common/ViewLook.h"
 

@@ -1,6 +1,6 @@
 #include "views/panel/PanelView.h"
 
-#include "shell/AppMenus.h"
+#include "models/AppMenus.h"
 #include "views/common/Fonts.h"
 #include "views/event/EventDetailPopover.h"
 #include "views/panel/AccessScreen.h"
@@ -29,6 +29,7 @@ struct Calls {
     int closes = 0;
     int privacySettings = 0;
     int settingsShown = 0;
+    int setsShown = 0;
     int appMenuActions = 0;
     QList<StatusMenu> poppedUp;
     QList<QUrl> opened;
@@ -50,6 +51,7 @@ protected:
                 .openPrivacySettings = [this] { ++m_calls.privacySettings; },
                 .calendarFolder = QStringLiteral("/srv/calendars"),
                 .showSettings = [this] { ++m_calls.settingsShown; },
+                .editSets = [this] { ++m_calls.setsShown; },
                 .appMenu =
                     [this, services](std::function<void()> before) {
                         return AppMenus::makeAppMenu(std::move(before), settings(), services);
@@ -270,7 +272,7 @@ TEST_P(PanelViewPinned, OpenPrivacySettingsAlwaysCloses) {
     EXPECT_EQ(m_calls.closes, 1);
 }
 
-TEST_P(PanelViewPinned, EditSetsClosesUnlessPinnedThenShowsSettings) {
+TEST_P(PanelViewPinned, EditSetsClosesUnlessPinnedThenShowsTheSetsTab) {
     model().setPinned(GetParam().pinned);
     const PanelFooter *footer = view().footer();
     click(view().footer(), footer->buttonRect(PanelFooter::Button::calendarSet)->center());
@@ -281,7 +283,8 @@ TEST_P(PanelViewPinned, EditSetsClosesUnlessPinnedThenShowsSettings) {
     editSets->action();
 
     EXPECT_EQ(m_calls.closes, GetParam().pinned ? 0 : 1);
-    EXPECT_EQ(m_calls.settingsShown, 1);
+    EXPECT_EQ(m_calls.setsShown, 1);
+    EXPECT_EQ(m_calls.settingsShown, 0) << "not the window on whichever tab it last showed";
 }
 
 TEST_P(PanelViewPinned, TheGearMenuClosesFirstOnlyForItsCommands) {
@@ -433,7 +436,7 @@ TEST_F(PanelViewTest, EveryToastReadsWholeAtThePanelsWidth) {
         {QStringLiteral("Moved 15 min later"), true},
         {QStringLiteral("Someone else organizes this event. Change it in your calendar app."),
          false},
-        {QStringLiteral("Invite 1 of 2. O opens it in Calendar to reply"), false},
+        {QStringLiteral("Invite 1 of 2. O opens it in your calendar app to reply"), false},
         {QStringLiteral("Press Ctrl+Backspace again to delete \u201CQuarterly planning "
                         "review\u201D"),
          false},

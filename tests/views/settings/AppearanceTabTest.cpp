@@ -1,6 +1,6 @@
 #include "views/settings/AppearanceTab.h"
 
-#include "core/Theme.h"
+#include "core/look/Theme.h"
 #include "views/common/QtColors.h"
 #include "views/common/ViewLook.h"
 #include "views/settings/ThemeCard.h"
@@ -9,8 +9,12 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 
 namespace tarvel {
 namespace {
@@ -69,6 +73,49 @@ TEST_F(AppearanceTabView, SwatchesStoreTheirColourAndOnlyOneIsSelected) {
     QTest::mouseClick(tab.swatches()[0], Qt::LeftButton);
     EXPECT_EQ(m_settings->accent(), std::nullopt);
 }
+
+class AppearanceTabCustomColour : public AppearanceTabView,
+                                  public ::testing::WithParamInterface<std::optional<RGB>> {
+protected:
+    // The dialog's own button, as the user clicks it.
+    static void press(QColorDialog *dialog, QDialogButtonBox::StandardButton which) {
+        auto *box = dialog->findChild<QDialogButtonBox *>();
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->button(which), nullptr);
+        box->button(which)->click();
+    }
+};
+
+TEST_P(AppearanceTabCustomColour, CancelPutsBackTheAccentFromBeforeAndOKKeepsThePick) {
+    m_settings->setAccent(GetParam());
+    AppearanceTab tab(*m_settings);
+    tab.show();
+    const QColor picked(0x12, 0x9a, 0x56);
+
+    tab.customButton()->click();
+    QColorDialog *dialog = tab.colorDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setCurrentColor(picked);
+    EXPECT_EQ(m_settings->accent(), QtColors::toRGB(picked)) << "the look follows live";
+    press(dialog, QDialogButtonBox::Cancel);
+    EXPECT_EQ(m_settings->accent(), GetParam());
+
+    tab.customButton()->click();
+    dialog->setCurrentColor(picked);
+    press(dialog, QDialogButtonBox::Ok);
+    EXPECT_EQ(m_settings->accent(), QtColors::toRGB(picked));
+    // The next Cancel goes back to that pick, not to the first accent.
+    tab.customButton()->click();
+    dialog->setCurrentColor(Qt::magenta);
+    press(dialog, QDialogButtonBox::Cancel);
+    EXPECT_EQ(m_settings->accent(), QtColors::toRGB(picked));
+}
+
+INSTANTIATE_TEST_SUITE_P(Accents, AppearanceTabCustomColour,
+                         ::testing::Values(std::nullopt, Theme::accentPresets()[3].color),
+                         [](const auto &info) {
+                             return std::string(info.param ? "Preset" : "ThemesOwn");
+                         });
 
 TEST_F(AppearanceTabView, ModeSliderAndToggleWriteTheLook) {
     AppearanceTab tab(*m_settings);

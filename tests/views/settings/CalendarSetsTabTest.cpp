@@ -193,5 +193,29 @@ TEST_F(CalendarSetsTabView, MovingKeepsTheSelection) {
     EXPECT_EQ(tab.setList()->currentRow(), 2);
 }
 
+class CalendarSetsTabActiveMove : public CalendarSetsTabView,
+                                  public ::testing::WithParamInterface<std::optional<QUuid>> {};
+
+TEST_P(CalendarSetsTabActiveMove, MovingNeverSwitchesTheActiveSet) {
+    // Stored ids that name no set: the first set is active.
+    m_settings->setActiveSetID(GetParam());
+    ASSERT_EQ(m_settings->activeSet()->name, QStringLiteral("Everything"));
+    CalendarSetsTab tab(*m_calendarStore, *m_settings);
+    tab.show();
+    tab.moveSets({0}, 3);
+    ASSERT_EQ(names(m_settings->sets()),
+              (QStringList{QStringLiteral("Home"), QStringLiteral("Work"),
+                           QStringLiteral("Everything")}));
+    EXPECT_EQ(m_settings->activeSet()->name, QStringLiteral("Everything"));
+    tab.moveSets({1}, 0);
+    EXPECT_EQ(m_settings->activeSet()->name, QStringLiteral("Everything"));
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredIDs, CalendarSetsTabActiveMove,
+                         ::testing::Values(std::nullopt, QUuid::createUuid()),
+                         [](const auto &info) {
+                             return std::string(info.param ? "NamesNoSet" : "None");
+                         });
+
 } // namespace
 } // namespace tarvel

@@ -60,5 +60,20 @@ TEST_F(SettingsWindowTest, OneFixedWindowThatKeepsItsTab) {
     EXPECT_EQ(window->pos(), movedTo);
 }
 
+TEST_F(SettingsWindowTest, AnOpenerThatNamesATabShowsItAndTheOthersKeepTheLast) {
+    SettingsWindow &settings = SettingsWindow::shared();
+    settings.setStore(m_calendarStore.get());
+    settings.show(SettingsTab::sets);
+    ASSERT_NE(settings.view(), nullptr);
+    EXPECT_EQ(settings.view()->tab(), SettingsTab::sets) << "the first time too";
+
+    settings.view()->setTab(SettingsTab::appearance);
+    settings.window()->close();
+    settings.show();
+    EXPECT_EQ(settings.view()->tab(), SettingsTab::appearance);
+    settings.show(SettingsTab::sets);
+    EXPECT_EQ(settings.view()->tab(), SettingsTab::sets) << "also while the window is open";
+}
+
 } // namespace
 } // namespace tarvel

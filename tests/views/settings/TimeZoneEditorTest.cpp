@@ -2,6 +2,8 @@
 
 #include "SettingsFixture.h"
 
+#include <QLabel>
+
 #include <QLineEdit>
 #include <QTest>
 
@@ -91,6 +93,21 @@ TEST_F(TimeZoneEditorView, TheDefaultClocksThenTheSearchRow) {
     EXPECT_TRUE(rows[0].contains(QStringLiteral(" · 3:30"))) << rows[0].toStdString();
     EXPECT_TRUE(rows[1].contains(QStringLiteral(" · 12:30"))) << rows[1].toStdString();
     EXPECT_EQ(rows[2], QStringLiteral("search"));
+}
+
+TEST_F(TimeZoneEditorView, AClocksTimeIsNoLargerThanItsName) {
+    TimeZoneEditor editor(*m_settings, m_clock);
+    editor.show();
+    const QLabel *name = nullptr;
+    for (const QLabel *label : editor.findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("New York")) name = label;
+    const QWidget *time = nullptr;
+    for (const QWidget *widget : editor.findChildren<QWidget *>())
+        if (widget->accessibleName().startsWith(QStringLiteral("3:30"))) time = widget;
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(time, nullptr) << "the painted time is named for assistive technology";
+    EXPECT_EQ(time->font().pointSizeF(), name->font().pointSizeF());
+    EXPECT_LE(time->height(), name->height());
 }
 
 TEST_F(TimeZoneEditorView, ReturnAddsTheFirstResultAndTheLimitReplacesTheSearch) {

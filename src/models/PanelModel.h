@@ -1,0 +1,330 @@
+#pragma once
+
+#include "core/entry/ParsedEvent.h"
+#include "core/look/RGB.h"
+#include "core/calendar/UserCalendar.h"
+#include "platform/calendar/EventStore.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace tarvel {
+
+class CalendarStore;
+class Clock;
+class ToastTimer;
+struct EventDraft;
+
+// The floating panel's state and commands: the selected day, the month grid and its dots,
+// the agenda, the quick-entry bar, toasts, invitations and search. Qt Core only; the views
+// read the fields and redraw on the matching `...Changed` signal. Main thread only.
+class PanelModel final : public QObject {
+    Q_OBJECT
+public:
+    struct AgendaRow {
+        using Item = std::variant<EventPtr, ReminderPtr>;
+        QDateTime day; // the agenda day the row is listed under
+        Item item;
+
+        // "r|<id>" for a reminder; "<day>|<id>|<start>" for an event (timestamp texts).
+        [[nodiscard]] QString id() const;
+        [[nodiscard]] EventPtr event() const;       // null for a reminder row
+        [[nodiscard]] ReminderPtr reminder() const; // null for an event row
+
+        friend bool operator==(const AgendaRow &, const AgendaRow &) = default;
+    };
+
+    struct AgendaDay {
+        QDateTime date; // a start of day
+        QList<AgendaRow> rows;
+
+        friend bool operator==(const AgendaDay &, const AgendaDay &) = default;
+    };
+
+    struct EntryMode {
+        enum class Kind { newEvent, edit };
+        Kind kind = Kind::newEvent;
+        EventPtr event; // the event being changed, for `edit`
+
+        [[nodiscard]] static EntryMode makeNew() { return {}; }
+        [[nodiscard]] static EntryMode makeEdit(EventPtr event) {
+            return {Kind::edit, std::move(event)};
+        }
+        [[nodiscard]] bool isEdit() const { return kind == Kind::edit; }
+
+        friend bool operator==(const EntryMode &, const EntryMode &) = default;
+    };
+
+    static constexpr int kInitialAgendaLength = 14;
+    static constexpr int kAgendaGrowth = 30;
+    static constexpr int kMaxAgendaLength = 366;
+    static constexpr int kMonthGridDays = 42;
+    static constexpr int kMaxDots = 3;
+    static constexpr int kMaxPastResults = 40;
+    static constexpr int kMaxComingResults = 80;
+    static constexpr double resultToastSeconds = 3;
+
+    // Registers a store listener (holding the model weakly) and builds the grid and agenda.
+    PanelModel(CalendarStore &store, const Clock &clock, UserCalendar calendar,
+               QObject *parent = nullptr);
+    ~PanelModel() override;
+    Q_DISABLE_COPY_MOVE(PanelModel)
+
+    [[nodiscard]] CalendarStore &store() const { return m_store; }
+    [[nodiscard]] const Clock &clock() const { return m_clock; }
+    // The calendar of the zone the system is in now: read it when drawing, not once.
+    // `calendarChanged` tells of a zone change; the agenda and grid follow at once.
+    [[nodiscard]] const UserCalendar &calendar() const { return m_calendar; }
+
+    // --- observed fields
+    [[nodiscard]] const QDateTime &selectedDate() const { return m_selectedDate; }
+    [[nodiscard]] const std::optional<QString> &selectedRowID() const { return m_selectedRowID; }
+    // A different selection disarms a pending delete.
+    void setSelectedRowID(const std::optional<QString> &id);
+    [[nodiscard]] bool showDetails() const { return m_showDetails; }
+    void setShowDetails(bool show);
+    [[nodiscard]] const std::optional<QString> &popoverRowID() const { return m_popoverRowID; }
+    // Clearing it also ends editing in the pop-up.
+    void setPopoverRowID(const std::optional<QString> &id);
+    [[nodiscard]] bool showHelp() const { return m_showHelp; }
+    void setShowHelp(bool show);
+    [[nodiscard]] bool isPinned() const { return m_isPinned; }
+    void setPinned(bool pinned);
+    [[nodiscard]] const std::optional<EntryMode> &entryMode() const { return m_entryMode; }
+    void setEntryMode(const std::optional<EntryMode> &mode); // every write notifies
+    [[nodiscard]] const QString &entryText() const { return m_entryText; }
+    void setEntryText(const QString &text);
+    [[nodiscard]] bool editingInPopover() const { return m_editingInPopover; }
+    void setEditingInPopover(bool editing);
+    [[nodiscard]] const std::optional<QString> &toast() const { return m_toast; }
+    [[nodiscard]] const QList<QDateTime> &monthDays() const { return m_monthDays; }
+    [[nodiscard]] const QMap<QDateTime, QList<RGB>> &dayDots() const { return m_dayDots; }
+    // How many events each grid day holds (the dots show at most three calendars of them).
+    [[nodiscard]] const QMap<QDateTime, int> &dayEventCounts() const { return m_dayEventCounts; }
+    [[nodiscard]] const QDateTime &today() const { return m_today; }
+    [[nodiscard]] const QList<AgendaDay> &agenda() const { return m_agenda; }
+    [[nodiscard]] const QList<EventPtr> &pendingInvites() const { return m_pendingInvites; }
+    [[nodiscard]] int agendaLength() const { return m_agendaLength; }
+    [[nodiscard]] bool isSearching() const { return m_isSearching; }
+    [[nodiscard]] const QString &searchText() const { return m_searchText; }
+    // A different text clears the chosen result.
+    void setSearchText(const QString &text);
+    [[nodiscard]] const std::optional<QString> &searchCalendarID() const {
+        return m_searchCalendarID;
+    }
+    // Every write clears the chosen result, also of the same identifier.
+    void setSearchCalendarID(const std::optional<QString> &id);
+    [[nodiscard]] const std::optional<QString> &selectedResultID() const {
+        return m_selectedResultID;
+    }
+    void setSelectedResultID(const std::optional<QString> &id);
+    [[nodiscard]] const std::optional<QDateTime> &scrolledDate() const { return m_scrolledDate; }
+
+    // Not observed: the row armed by a first delete press.
+    [[nodiscard]] const std::optional<QString> &pendingDeleteID() const {
+        return m_pendingDeleteID;
+    }
+
+    // --- state, grid and agenda
+    void reload();
+    void selectDate(const QDateTime &date);
+    void extendAgenda();
+    void agendaScrolled(const QDateTime &day);
+    // The day whose month the header and the grid show: the scrolled day, else the selected.
+    [[nodiscard]] QDateTime shownDate() const;
+    // Selects the same day of the month `months` months before or after the shown month
+    // (the calendar's answer where that month is shorter).
+    void shiftMonth(int months);
+    [[nodiscard]] QList<AgendaRow> allRows() const;
+    // Rebuilt from `fetched` when given: what the store gave for a range holding the grid's.
+    void rebuildMonth(const QList<EventPtr> *fetched = nullptr);
+    [[nodiscard]] bool occurs(const Event &event, const QDateTime &day) const;
+    [[nodiscard]] std::optional<QDateTime> displayDay(const Reminder &reminder) const;
+    [[nodiscard]] static bool reminderOrder(const Reminder &a, const Reminder &b);
+    [[nodiscard]] static bool isBirthday(const Event &event);
+    // The model-side half of closing the panel: help, details, pop-up, entry and search
+    // are cleared and a pending delete is disarmed. Leaves pinning to the controller.
+    void panelClosed();
+
+    // --- commands and toasts
+    // Replaces any toast (and disarms a pending delete); clears after `seconds` of wall-clock
+    // time, sleep included.
+    void showToast(const QString &text, double seconds);
+    void activateSet(int number);
+    void beginNewEntry();
+    [[nodiscard]] std::optional<ParsedEvent> parsedEntry() const;
+    // An edit sentence committed exactly as beginEditingSelected wrote it changes nothing.
+    void commitEntry();
+    void beginEditingSelected();
+    // The event written out as a sentence the quick-entry parser reads back.
+    [[nodiscard]] QString entrySentence(const Event &event) const;
+    void editSelectedInPopover();
+    void saveEdit(const EventPtr &event, const EventDraft &draft);
+    void moveSelectedEvent(int minutes, int days);
+    // The first press asks; a second one, while the prompt shows, deletes. A press that
+    // may not confirm (a held key's repeat) only asks.
+    void deleteSelectedEvent(bool mayConfirm = true);
+    void moveSelection(int delta);
+    [[nodiscard]] std::optional<AgendaRow> selectedRow() const;
+    void toggleSelectedReminder();
+    void toggleReminder(const ReminderPtr &reminder);
+    void showNextInvite();
+    void reveal(const EventPtr &event);
+
+    // How often a running toast looks at the clock; after a sleep the toast clears within
+    // this time of its deadline.
+    void setToastCheckInterval(std::chrono::milliseconds interval);
+
+    // --- search
+    void beginSearch();
+    void endSearch();
+    [[nodiscard]] QList<CalendarPtr> searchCalendars() const;
+    // The search calendar while the store still has it; a calendar that went away (deleted,
+    // its account removed) limits nothing, as the scope menu then reads "All calendars".
+    [[nodiscard]] std::optional<QString> searchScope() const;
+    [[nodiscard]] QList<EventPtr> searchResults() const;
+    [[nodiscard]] EventPtr defaultSearchResult(const QList<EventPtr> &results) const;
+    [[nodiscard]] EventPtr selectedSearchResult() const;
+    [[nodiscard]] static QString searchResultID(const Event &event);
+    [[nodiscard]] static std::optional<qsizetype>
+    selectedResultIndex(const Event &event, const QList<EventPtr> &results);
+    void moveSearchSelection(int delta);
+    // Null opens the selected result.
+    void openSearchResult(const EventPtr &event = nullptr);
+    [[nodiscard]] bool matchesSearch(const Event &event, const QStringList &words) const;
+    [[nodiscard]] static bool searchResultOrder(const Event &a, const Event &b);
+
+signals:
+    void calendarChanged();
+    void selectedDateChanged();
+    void selectedRowIDChanged();
+    void showDetailsChanged();
+    void popoverRowIDChanged();
+    void showHelpChanged();
+    void isPinnedChanged();
+    void entryModeChanged();
+    void entryTextChanged();
+    void editingInPopoverChanged();
+    void toastChanged();
+    void monthDaysChanged();
+    void dayDotsChanged();
+    void todayChanged();
+    void agendaChanged();
+    void pendingInvitesChanged();
+    void agendaLengthChanged();
+    void isSearchingChanged();
+    void searchTextChanged();
+    void searchCalendarIDChanged();
+    void selectedResultIDChanged();
+    void scrolledDateChanged();
+    // The agenda is to show its first day, the selected one, at its top again.
+    void firstDayRequested();
+
+private:
+    void setSelectedDate(const QDateTime &date);
+    void setToast(const std::optional<QString> &toast);
+    void setMonthDays(const QList<QDateTime> &days);
+    void setDayDots(const QMap<QDateTime, QList<RGB>> &dots, const QMap<QDateTime, int> &counts);
+    void setToday(const QDateTime &today);
+    void setAgenda(const QList<AgendaDay> &agenda);
+    void setPendingInvites(const QList<EventPtr> &invites);
+    void setAgendaLength(int length);
+    void setSearching(bool searching);
+    void setScrolledDate(const std::optional<QDateTime> &date);
+    void expireToast();
+    // The store moved to another zone: the days shown stay the same calendar days.
+    void adoptStoreCalendar();
+    void closeEntry();
+    // Shows the selected day's month and the agenda from its first day again.
+    void returnToSelectedDay();
+    // Without calendar access: says so and returns true.
+    bool refusedWithoutAccess();
+    [[nodiscard]] QDateTime now() const;
+    // Title, location, notes and calendar title, those present, in lower case.
+    [[nodiscard]] static QString searchableText(const Event &event);
+    [[nodiscard]] static bool matchesSearch(const Event &event, const QString &text,
+                                            const QStringList &words,
+                                            const std::optional<QString> &scope);
+
+    CalendarStore &m_store;
+    const Clock &m_clock;
+    UserCalendar m_calendar;
+
+    QDateTime m_selectedDate;
+    std::optional<QString> m_selectedRowID;
+    bool m_showDetails = false;
+    std::optional<QString> m_popoverRowID;
+    bool m_showHelp = false;
+    bool m_isPinned = false;
+    std::optional<EntryMode> m_entryMode;
+    QString m_entryText;
+    bool m_editingInPopover = false;
+    std::optional<QString> m_toast;
+    ToastTimer *m_toastTimer = nullptr; // child
+    std::optional<QString> m_pendingDeleteID;
+    QList<QDateTime> m_monthDays;
+    QMap<QDateTime, QList<RGB>> m_dayDots;
+    QMap<QDateTime, int> m_dayEventCounts;
+    QDateTime m_today;
+    QList<AgendaDay> m_agenda;
+    QList<EventPtr> m_pendingInvites;
+    qint64 m_inviteCursor = 0;
+    int m_agendaLength = kInitialAgendaLength;
+    bool m_isSearching = false;
+    QString m_searchText;
+    std::optional<QString> m_searchCalendarID;
+    std::optional<QString> m_selectedResultID;
+    // The search's snapshot: every item's text up front, occurrences only of the items the
+    // words have matched, kept while further words only narrow the match.
+    struct SearchPool {
+        EventSnapshotPtr snapshot;
+        QDateTime start;
+        QDateTime end;
+        std::vector<const EventItem *> items;
+        // Every item's searchable text, lower case, one after another: item i's ends at
+        // textEnds[i] and starts where the one before it ends.
+        QString text;
+        std::vector<qsizetype> textEnds;
+        std::vector<qsizetype> titleGroup; // the first item with the same title
+        QHash<const EventItem *, qsizetype> indexOf;
+        // The last listing's words and the items they matched: words that only add letters
+        // match among those alone.
+        QStringList words;
+        std::optional<QString> scope;
+        std::vector<char> matched;
+        bool hasMatched = false;
+        std::vector<char> expanded; // the items whose occurrences `events` holds
+        qint64 windowStart = 0;     // and the range it holds them for, ms since 1970
+        qint64 windowEnd = 0;
+        QList<EventPtr> events;            // in start order
+        std::vector<qsizetype> eventItems; // each event's item
+        std::vector<qint64> starts;        // each event's start, ms since 1970
+        std::vector<qint64> ends;          // and its end
+    };
+    // The items matching the words and the calendar filter, by index.
+    [[nodiscard]] const std::vector<char> &matchingItems(const QStringList &words,
+                                                         const std::optional<QString> &scope) const;
+    // Fills the pool with the occurrences of the wanted items in [windowStart, windowEnd).
+    void expandSearch(std::vector<char> wanted, qint64 windowStart, qint64 windowEnd) const;
+    mutable SearchPool m_search;
+    // The agenda's days from the selected one on, as the store holds them now, or as
+    // `fetched` holds them: what the store gave for a range holding the agenda's.
+    void rebuildAgenda(const QList<EventPtr> *fetched = nullptr);
+    // The first day the month grid shows; none when the shown day has no date.
+    [[nodiscard]] std::optional<QDateTime> monthGridStart() const;
+    std::optional<QDateTime> m_scrolledDate;
+
+    // What beginEditingSelected wrote, so an unchanged commit leaves the event alone.
+    QString m_writtenSentence;
+};
+
+} // namespace tarvel
