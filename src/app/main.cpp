@@ -19,6 +19,7 @@
 #include "platform/workspace/XdgWorkspace.h"
 #include "app/AppDelegate.h"
 #include "models/SessionPlatform.h"
+#include "views/common/AccessibleItems.h"
 #include "views/common/QtColors.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     // Only for us: the programs we open (a calendar application, the browser) choose their own.
     if (platform) qunsetenv("QT_QPA_PLATFORM");
+    accessibility::install();
     QApplication::setApplicationName(QStringLiteral("tarvel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvel"));
     QApplication::setApplicationVersion(UpdateChecker::builtVersion());

@@ -204,9 +204,11 @@ void PanelModel::setMonthDays(const QList<QDateTime> &days) {
     emit monthDaysChanged();
 }
 
-void PanelModel::setDayDots(const QMap<QDateTime, QList<RGB>> &dots) {
-    if (dots == m_dayDots) return;
+void PanelModel::setDayDots(const QMap<QDateTime, QList<RGB>> &dots,
+                            const QMap<QDateTime, int> &counts) {
+    if (dots == m_dayDots && counts == m_dayEventCounts) return;
     m_dayDots = dots;
+    m_dayEventCounts = counts;
     emit dayDotsChanged();
 }
 
@@ -416,18 +418,21 @@ void PanelModel::rebuildMonth(const QList<EventPtr> *fetched) {
     const QList<qint64> boundsMs = msecsOf(bounds);
 
     QMap<QDateTime, QList<RGB>> dots;
+    QMap<QDateTime, int> counts;
     for (int i = 0; i < kMonthGridDays; ++i) {
         QList<RGB> colors;
+        int count = 0;
         for (const Span &span : std::as_const(spans)) {
-            if (colors.size() == kMaxDots) break;
             if (!occursBetween(span.start, span.end, boundsMs[i], boundsMs[i + 1])) continue;
-            if (!colors.contains(span.color)) colors.append(span.color);
+            ++count;
+            if (colors.size() < kMaxDots && !colors.contains(span.color)) colors.append(span.color);
         }
         dots.insert(bounds[i], colors);
+        counts.insert(bounds[i], count);
     }
     bounds.removeLast();
     setMonthDays(bounds);
-    setDayDots(dots);
+    setDayDots(dots, counts);
 }
 
 bool PanelModel::occurs(const Event &event, const QDateTime &day) const {

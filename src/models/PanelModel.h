@@ -108,6 +108,8 @@ public:
     [[nodiscard]] const std::optional<QString> &toast() const { return m_toast; }
     [[nodiscard]] const QList<QDateTime> &monthDays() const { return m_monthDays; }
     [[nodiscard]] const QMap<QDateTime, QList<RGB>> &dayDots() const { return m_dayDots; }
+    // How many events each grid day holds (the dots show at most three calendars of them).
+    [[nodiscard]] const QMap<QDateTime, int> &dayEventCounts() const { return m_dayEventCounts; }
     [[nodiscard]] const QDateTime &today() const { return m_today; }
     [[nodiscard]] const QList<AgendaDay> &agenda() const { return m_agenda; }
     [[nodiscard]] const QList<EventPtr> &pendingInvites() const { return m_pendingInvites; }
@@ -231,7 +233,7 @@ private:
     void setSelectedDate(const QDateTime &date);
     void setToast(const std::optional<QString> &toast);
     void setMonthDays(const QList<QDateTime> &days);
-    void setDayDots(const QMap<QDateTime, QList<RGB>> &dots);
+    void setDayDots(const QMap<QDateTime, QList<RGB>> &dots, const QMap<QDateTime, int> &counts);
     void setToday(const QDateTime &today);
     void setAgenda(const QList<AgendaDay> &agenda);
     void setPendingInvites(const QList<EventPtr> &invites);
@@ -271,6 +273,7 @@ private:
     std::optional<QString> m_pendingDeleteID;
     QList<QDateTime> m_monthDays;
     QMap<QDateTime, QList<RGB>> m_dayDots;
+    QMap<QDateTime, int> m_dayEventCounts;
     QDateTime m_today;
     QList<AgendaDay> m_agenda;
     QList<EventPtr> m_pendingInvites;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
@@ -248,6 +249,17 @@ void EntryBar::mousePressEvent(QMouseEvent *event) {
     m_pressed =
         !m_entering && event->button() == Qt::LeftButton && rowRect().contains(event->position());
     event->accept();
+}
+
+QList<AccessibleItem> EntryBar::accessibleItems() const {
+    if (m_entering)
+        return {{QAccessible::StaticText, hint(m_model.entryMode() && m_model.entryMode()->isEdit()),
+                 {}, hintRect().toAlignedRect(), {}, {}}};
+    const QPointer<EntryBar> self(const_cast<EntryBar *>(this));
+    return {{QAccessible::Button, QStringLiteral("New event"), newKey(), rowRect().toAlignedRect(), {},
+             [self] {
+                 if (self) self->m_model.beginNewEntry();
+             }}};
 }
 
 void EntryBar::mouseReleaseEvent(QMouseEvent *event) {

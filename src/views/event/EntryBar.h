@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/AccessibleItems.h"
+
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -19,7 +21,7 @@ class ViewLook;
 // a "New event" button; while an entry is open, the field bound to the model's entry text,
 // the live preview and a hint. The keys an entry needs (Return, Escape) belong to the
 // panel's key map, which sees every key before the field.
-class EntryBar final : public QWidget {
+class EntryBar final : public QWidget, public AccessibleItemSource {
     Q_OBJECT
 public:
     static constexpr qreal kSidePadding = 10;
@@ -58,6 +60,10 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override;
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
+
+    // The field and the card, then the "New event" button or, while typing, the hint.
+    [[nodiscard]] bool accessibleKeepsWidgets() const override { return true; }
+    [[nodiscard]] QList<AccessibleItem> accessibleItems() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -110,6 +110,21 @@ EntryPreviewCard::EntryPreviewCard(PanelModel &model, QWidget *parent)
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    setAccessibleName(QStringLiteral("New event preview"));
+}
+
+QList<AccessibleItem> EntryPreviewCard::accessibleItems() const {
+    const QList<qreal> heights = rowHeights(width());
+    QList<AccessibleItem> items;
+    qreal y = kVerticalPadding;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const qreal height = heights.value(i);
+        items.append({QAccessible::StaticText, m_rows[i].text, {},
+                      QRectF(kHorizontalPadding, y, width() - 2 * kHorizontalPadding, height).toAlignedRect(),
+                      {}, {}});
+        y += height + kRowSpacing;
+    }
+    return items;
 }
 
 EntryPreviewCard::~EntryPreviewCard() = default;

@@ -2,8 +2,9 @@
 
 #include "core/entry/ParsedEvent.h"
 #include "core/look/Theme.h"
-#include "platform/calendar/CalendarRecords.h"
 #include "models/PanelModel.h"
+#include "platform/calendar/CalendarRecords.h"
+#include "views/common/AccessibleItems.h"
 
 #include <QList>
 #include <QString>
@@ -20,7 +21,7 @@ class ViewLook;
 // What the typed sentence will become, shown under the quick-entry field: the title with
 // its calendar's colour, the date and time in words, the place and the calendar. Rebuilt
 // from the reading it is given; it keeps nothing else.
-class EntryPreviewCard final : public QWidget {
+class EntryPreviewCard final : public QWidget, public AccessibleItemSource {
     Q_OBJECT
 public:
     static constexpr qreal kHorizontalPadding = 10;
@@ -69,6 +70,9 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override;
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
+
+    // Each row a label: the title, when, where, which calendar.
+    [[nodiscard]] QList<AccessibleItem> accessibleItems() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

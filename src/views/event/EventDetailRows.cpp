@@ -95,24 +95,31 @@ QString absoluteText(const QUrl &url) {
 
 QWidget *statusIcon(ParticipantStatus status, QWidget *parent) {
     QString name = QStringLiteral("circle");
+    // What the symbol shows, for a screen reader.
+    QString said = QStringLiteral("No reply");
     SymbolWidget::Color color = [](const ViewLook &look) { return look.color(Theme::pickText2); };
     switch (status) {
     case ParticipantStatus::accepted:
         name = QStringLiteral("checkmark.circle.fill");
+        said = QStringLiteral("Accepted");
         color = [](const ViewLook &look) { return look.calendarColor(kSystemGreen); };
         break;
     case ParticipantStatus::declined:
         name = QStringLiteral("xmark.circle.fill");
+        said = QStringLiteral("Declined");
         color = [](const ViewLook &look) { return look.calendarColor(kSystemRed); };
         break;
     case ParticipantStatus::tentative:
         name = QStringLiteral("questionmark.circle.fill");
+        said = QStringLiteral("Maybe");
         color = [](const ViewLook &look) { return look.color(Theme::pickWarning); };
         break;
     default:
         break;
     }
-    return new SymbolWidget(name, 10, color, parent, 12);
+    auto *icon = new SymbolWidget(name, 10, color, parent, 12);
+    icon->setAccessibleName(said);
+    return icon;
 }
 
 } // namespace

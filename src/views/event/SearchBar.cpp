@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPainterPath>
 #include <QTimer>
 #include <QToolTip>
@@ -293,6 +294,27 @@ void SearchBar::mousePressEvent(QMouseEvent *event) {
         const QRectF scope = scopeButtonRect();
         scopeMenu()->popup(mapToGlobal(QPointF(scope.left(), scope.bottom()).toPoint()));
     }
+}
+
+QList<AccessibleItem> SearchBar::accessibleItems() const {
+    const QPointer<SearchBar> self(const_cast<SearchBar *>(this));
+    QList<AccessibleItem> items;
+    const QRectF clear = clearButtonRect();
+    QAccessible::State clearState;
+    clearState.invisible = clear.isEmpty();
+    items.append({QAccessible::Button, QStringLiteral("Clear"), {}, clear.toAlignedRect(), clearState,
+                  [self] {
+                      if (self) self->m_model.setSearchText(QString());
+                  }});
+    items.append({QAccessible::ButtonMenu, QStringLiteral("Search in: ") + currentScopeName(), {},
+                  scopeButtonRect().toAlignedRect(), {}, [self] {
+                      if (!self) return;
+                      const QRectF scope = self->scopeButtonRect();
+                      self->scopeMenu()->popup(
+                          self->mapToGlobal(QPointF(scope.left(), scope.bottom()).toPoint()));
+                  }});
+    items.append({QAccessible::StaticText, hintText(), {}, hintRect().toAlignedRect(), {}, {}});
+    return items;
 }
 
 void SearchBar::mouseReleaseEvent(QMouseEvent *event) {

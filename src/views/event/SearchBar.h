@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/calendar/CalendarRecords.h"
+#include "views/common/AccessibleItems.h"
 
 #include <QIcon>
 #include <QList>
@@ -21,7 +22,7 @@ class ViewLook;
 // The strip at the top of the panel while a search runs: the search field bound to the
 // model's search text with its clear button, the scope menu that limits the search to one
 // calendar, and the hint for the keys of search mode, which the panel's key map handles.
-class SearchBar final : public QWidget {
+class SearchBar final : public QWidget, public AccessibleItemSource {
     Q_OBJECT
 public:
     static constexpr qreal kSidePadding = 10;
@@ -66,6 +67,10 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
+
+    // The field, then the clear button, the scope menu and the keys' hint.
+    [[nodiscard]] bool accessibleKeepsWidgets() const override { return true; }
+    [[nodiscard]] QList<AccessibleItem> accessibleItems() const override;
 
 protected:
     bool event(QEvent *event) override;

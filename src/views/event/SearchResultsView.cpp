@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -148,6 +149,7 @@ SearchResultsView::SearchResultsView(PanelModel &model, QWidget *parent)
     , m_follow(new QVariantAnimation(this))
     , m_indicatorTimer(new QTimer(this)) {
     setFrameShape(QFrame::NoFrame);
+    setAccessibleName(QStringLiteral("Search results"));
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(kHeight));
@@ -359,6 +361,11 @@ void SearchResultsView::onSelectedResultChanged() {
     viewport()->update();
     const std::optional<QString> &selected = m_model.selectedResultID();
     if (!selected || blockIndex(*selected) < 0) return;
+    const int block = blockIndex(*selected);
+    // The divider is an item of its own before the first coming result.
+    const bool afterDivider = std::any_of(m_blocks.begin(), m_blocks.begin() + block + 1,
+                                          [](const Block &b) { return b.divider; });
+    accessibility::focusMoved(this, block + (afterDivider ? 1 : 0));
     m_topID = selected;
     scrollToTopID(true);
 }
@@ -420,6 +427,49 @@ void SearchResultsView::mouseReleaseEvent(QMouseEvent *event) {
     // Held here: opening ends the search, which empties this list.
     const EventPtr event_ = m_results[index];
     m_model.openSearchResult(event_);
+}
+
+QList<AccessibleItem> SearchResultsView::accessibleItems() const {
+    const QPoint origin = viewport()->geometry().topLeft() - QPoint(0, scrollOffset());
+    const QRect visible = viewport()->rect().translated(0, scrollOffset());
+    QList<AccessibleItem> items;
+    if (m_ids.isEmpty()) {
+        items.append({QAccessible::StaticText, emptyText(m_model.searchText(), m_model.searchScope()),
+                      {}, viewport()->geometry(), {}, {}});
+        return items;
+    }
+    const UserCalendar &calendar = m_model.calendar();
+    const QDateTime moment = now();
+    const std::optional<QString> selected = selectedID();
+    const QPointer<SearchResultsView> self(const_cast<SearchResultsView *>(this));
+    for (size_t i = 0; i < m_blocks.size(); ++i) {
+        const Block &block = m_blocks[i];
+        QRect rect = QRectF(kSidePadding, block.top, contentWidth(), block.height).toAlignedRect();
+        if (block.divider) {
+            const QRect divider(rect.topLeft(), QSize(rect.width(), int(dividerHeight())));
+            QAccessible::State state;
+            state.offscreen = !visible.intersects(divider);
+            items.append({QAccessible::Separator, QStringLiteral("Now"), {},
+                          divider.translated(origin), state, {}});
+            rect.setTop(divider.bottom() + int(kSpacing));
+        }
+        const EventPtr &event = m_results[qsizetype(i)];
+        QStringList parts{dateLabel(event->startDate(), moment, calendar), timeText(*event, calendar),
+                          titleText(*event)};
+        if (const QString detail = detailText(*event); !detail.isEmpty()) parts.append(detail);
+        parts.removeAll(QString());
+        AccessibleItem item{QAccessible::ListItem, parts.join(QStringLiteral(", ")),
+                            event->endDate() <= moment ? QStringLiteral("past") : QString(),
+                            rect.translated(origin), {}, {}};
+        item.state.selectable = true;
+        item.state.selected = item.state.focused = selected == m_ids[qsizetype(i)];
+        item.state.offscreen = !visible.intersects(rect);
+        item.activate = [self, event] {
+            if (self) self->m_model.openSearchResult(event);
+        };
+        items.append(std::move(item));
+    }
+    return items;
 }
 
 void SearchResultsView::paintEvent(QPaintEvent *event) {

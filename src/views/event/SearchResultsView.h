@@ -2,6 +2,7 @@
 
 #include "core/look/Theme.h"
 #include "platform/calendar/CalendarRecords.h"
+#include "views/common/AccessibleItems.h"
 
 #include <QAbstractScrollArea>
 #include <QDateTime>
@@ -27,7 +28,7 @@ class ViewLook;
 // above a "NOW" divider, coming ones below it. It opens at the first result that has not
 // ended, scrolls each newly selected result to its top, and opens a clicked result in the
 // agenda. One scroll area whose rows are painter routines: only what is in view is painted.
-class SearchResultsView final : public QAbstractScrollArea {
+class SearchResultsView final : public QAbstractScrollArea, public AccessibleItemSource {
     Q_OBJECT
 public:
     static constexpr qreal kHeight = 264;
@@ -90,6 +91,11 @@ public:
     [[nodiscard]] int scrollOffset() const;
     // Whether the eased scroll to a selected row is still running.
     [[nodiscard]] bool isFollowing() const;
+
+    // A list of the results, each named by its date, time, title and calendar, with the
+    // "NOW" divider between the ended and the coming ones; the empty text when none.
+    [[nodiscard]] QAccessible::Role accessibleRole() const override { return QAccessible::List; }
+    [[nodiscard]] QList<AccessibleItem> accessibleItems() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

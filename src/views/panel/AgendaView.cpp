@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -115,6 +116,7 @@ AgendaView::AgendaView(PanelModel &model, QWidget *parent)
     , m_minuteTimer(new QTimer(this))
     , m_spinTimer(new QTimer(this))
     , m_indicatorTimer(new QTimer(this)) {
+    setAccessibleName(QStringLiteral("Agenda"));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -483,6 +485,7 @@ void AgendaView::onSelectedRowChanged() {
     if (m_model.popoverRowID() && m_model.popoverRowID() != selected)
         m_model.setPopoverRowID(std::nullopt);
     if (!selected) return;
+    accessibility::focusMoved(this, findRow(*selected));
     const auto rect = rowRect(*selected);
     if (!rect) return;
     animateScroll(int(std::lround(rect->center().y() - viewport()->height() / 2.0)));
@@ -743,6 +746,88 @@ void AgendaView::paintEvent(QPaintEvent *event) {
         paintItem(painter, *it, look, calendar, minute);
     painter.resetTransform();
     paintIndicator(painter, look);
+}
+
+QList<AccessibleItem> AgendaView::accessibleItems() const {
+    ensureLayout();
+    const QList<PanelModel::AgendaDay> &agenda = m_model.agenda();
+    const UserCalendar &calendar = m_model.calendar();
+    const QDateTime minute = now();
+    const QPoint origin = viewport()->geometry().topLeft() - QPoint(0, scrollOffset());
+    const QRect visible = viewport()->rect();
+    const QPointer<AgendaView> self(const_cast<AgendaView *>(this));
+    QList<AccessibleItem> items;
+    items.reserve(qsizetype(m_items.size()));
+    for (const Item &item : m_items) {
+        AccessibleItem a;
+        const QRect inContent = itemRect(item).toAlignedRect();
+        a.rect = inContent.translated(origin);
+        a.state.offscreen = !visible.intersects(inContent.translated(0, -scrollOffset()));
+        switch (item.kind) {
+        case Item::Kind::banner:
+            a.role = QAccessible::Button;
+            a.name = inviteText(m_model.pendingInvites().size());
+            a.description = QStringLiteral("Shows the next invitation (%1)").arg(KeyLabel::keyName(Qt::Key_I));
+            a.activate = [self] {
+                if (self) self->m_model.showNextInvite();
+            };
+            break;
+        case Item::Kind::header: {
+            const QDateTime &day = agenda[item.day].date;
+            // Qt has no heading role: the day is its text, described as what it is.
+            a.name = dayTitle(day, minute, calendar) + QStringLiteral(", ") +
+                     daySubtitle(day, minute, calendar);
+            a.description = QStringLiteral("heading");
+            break;
+        }
+        case Item::Kind::empty:
+            a.name = emptyDayText(agenda[item.day].date, minute, calendar);
+            break;
+        case Item::Kind::footer:
+            if (m_model.agendaLength() >= PanelModel::kMaxAgendaLength) {
+                a.name = QStringLiteral("That's the next year");
+            } else {
+                a.role = QAccessible::ProgressBar;
+                a.name = QStringLiteral("Loading more days");
+                a.state.busy = true;
+            }
+            break;
+        case Item::Kind::row: {
+            const PanelModel::AgendaRow &row = agenda[item.day].rows[item.row];
+            const QString id = row.id();
+            const bool selected = m_model.selectedRowID() == id;
+            a.state.selectable = true;
+            a.state.focusable = true;
+            a.state.selected = selected;
+            a.state.focused = selected;
+            if (const ReminderPtr reminder = row.reminder()) {
+                a.role = QAccessible::CheckBox;
+                a.name = reminder->title.isEmpty() ? QStringLiteral("Reminder") : reminder->title;
+                a.description =
+                    ReminderRow::trailingText(*reminder, m_model.today(), minute, calendar);
+                a.state.checkable = true;
+                a.state.checked = reminder->isCompleted;
+                a.activate = [self, reminder] {
+                    if (self) self->m_model.toggleReminder(reminder);
+                };
+            } else {
+                const EventRow shown(row, row.event(), minute, selected,
+                                     selected && m_model.showDetails());
+                a.role = QAccessible::ListItem;
+                a.name = shown.accessibleName(calendar);
+                a.description = shown.isNow()    ? QStringLiteral("now")
+                                : shown.isPast() ? QStringLiteral("past")
+                                                 : QString();
+                a.activate = [self, id] {
+                    if (self) self->m_model.setSelectedRowID(id);
+                };
+            }
+            break;
+        }
+        }
+        items.append(std::move(a));
+    }
+    return items;
 }
 
 void AgendaView::paintItem(QPainter &painter, const Item &item, const ViewLook &look,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/calendar/CalendarRecords.h"
+#include "views/common/AccessibleItems.h"
 
 #include <QAbstractScrollArea>
 #include <QDateTime>
@@ -31,7 +32,7 @@ class ViewLook;
 // lengthens the agenda when it comes into view. One scroll area whose rows are painter
 // routines with cached heights: only what is in view is painted, and no widget exists per
 // row. Its state lives in the panel model; it reports the day at its top to the model.
-class AgendaView final : public QAbstractScrollArea {
+class AgendaView final : public QAbstractScrollArea, public AccessibleItemSource {
     Q_OBJECT
 public:
     static constexpr qreal kHeight = 264;
@@ -79,6 +80,11 @@ public:
     [[nodiscard]] QRectF footerRect() const;
     // The headers near the visible area, as reported to the top-day rule.
     [[nodiscard]] QList<HeaderPosition> reportedHeaders() const;
+
+    // A list of everything it lays out, in order: the banner, each day's header and rows,
+    // the footer; rows out of view are marked off screen.
+    [[nodiscard]] QAccessible::Role accessibleRole() const override { return QAccessible::List; }
+    [[nodiscard]] QList<AccessibleItem> accessibleItems() const override;
 
 signals:
     // A row's Join button was clicked; the panel opens the link and stays open.

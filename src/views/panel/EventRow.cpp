@@ -294,6 +294,24 @@ qreal EventRow::mainHeight(const Event &event, bool continued, bool showDetails,
     return height;
 }
 
+QString EventRow::accessibleName(const UserCalendar &calendar) const {
+    const Event &event = *m_event;
+    QStringList parts;
+    if (event.isAllDay())
+        parts.append(QStringLiteral("All day"));
+    else if (isContinued())
+        parts.append(QStringLiteral("Continued, until ") + DateText::shortTime(event.endDate(), calendar));
+    else
+        parts.append(DateText::shortTime(event.startDate(), calendar) + QStringLiteral(" to ") +
+                     DateText::shortTime(event.endDate(), calendar));
+    parts.append(oneLine(titleOf(event)));
+    if (event.calendar() && !event.calendar()->title.isEmpty()) parts.append(event.calendar()->title);
+    if (!event.isAllDay() && !event.location().isEmpty()) parts.append(oneLine(event.location()));
+    if (joinLink()) parts.append(QStringLiteral("video call"));
+    if (isInvitePending(event)) parts.append(QStringLiteral("invitation waiting for a reply"));
+    return parts.join(QStringLiteral(", "));
+}
+
 qreal EventRow::collapsedHeight(const Event &event, bool continued, const QDateTime &now,
                                 const Metrics &metrics) {
     const qreal padding = event.isAllDay() ? kAllDayVerticalPadding : kTimedVerticalPadding;

@@ -93,6 +93,10 @@ public:
     void paint(QPainter &painter, const QRectF &rect, const ViewLook &look,
                const UserCalendar &calendar) const;
 
+    // The row as a person would say it: its times, title, calendar, place, a call and a
+    // pending invitation, each only when the row shows it.
+    [[nodiscard]] QString accessibleName(const UserCalendar &calendar) const;
+
 private:
     [[nodiscard]] qreal mainHeight() const;
     [[nodiscard]] static qreal mainHeight(const Event &event, bool continued, bool showDetails,

@@ -8,9 +8,12 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextOption>
 #include <QToolTip>
+
+#include <tuple>
 
 namespace tarvel {
 
@@ -82,6 +85,7 @@ HelpOverlay::HelpOverlay(std::function<void()> dismiss, QList<Section> sections,
     , m_dismiss(std::move(dismiss))
     , m_sections(std::move(sections)) {
     setFrameShape(QFrame::NoFrame);
+    setAccessibleName(QStringLiteral("Keyboard shortcuts"));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Without a frame or a visible bar the viewport is the whole sheet, so the layout
     // reads the sheet's own size (set before the viewport's, which follows on show).
@@ -254,6 +258,44 @@ void HelpOverlay::mousePressEvent(QMouseEvent *event) {
     m_donePressed = event->button() == Qt::LeftButton && doneRect().contains(event->position());
     if (m_donePressed) viewport()->update();
     event->accept();
+}
+
+int HelpOverlay::accessibleRows() const {
+    int rows = 0;
+    for (const Section &section : m_sections) rows += int(section.rows.size());
+    return rows;
+}
+
+QList<AccessibleItem> HelpOverlay::accessibleColumnHeaders() const {
+    return {{QAccessible::ColumnHeader, QStringLiteral("Key"), {}, {}, {}, {}},
+            {QAccessible::ColumnHeader, QStringLiteral("Meaning"), {}, {}, {}, {}}};
+}
+
+QList<AccessibleItem> HelpOverlay::accessibleItems() const {
+    const QList<RowGeometry> geometry = rowGeometry();
+    const QPoint origin = viewport()->geometry().topLeft() - QPoint(0, verticalScrollBar()->value());
+    const QRect visible = viewport()->rect().translated(0, verticalScrollBar()->value());
+    QList<AccessibleItem> items;
+    qsizetype index = 0;
+    for (const Section &section : m_sections) {
+        for (const Row &row : section.rows) {
+            const RowGeometry place = geometry.value(index++);
+            for (const auto &[text, rect, description] :
+                 {std::tuple{row.keys, place.keys.toAlignedRect(), section.title},
+                  std::tuple{row.description, place.description.toAlignedRect(),
+                             rowToolTip(row.keys)}}) {
+                QAccessible::State state;
+                state.offscreen = !visible.intersects(rect);
+                items.append({QAccessible::Cell, text, description, rect.translated(origin), state, {}});
+            }
+        }
+    }
+    const QPointer<HelpOverlay> self(const_cast<HelpOverlay *>(this));
+    items.append({QAccessible::Button, QStringLiteral("Done"), {},
+                  doneRect().toAlignedRect(), {}, [self] {
+                      if (self && self->m_dismiss) self->m_dismiss();
+                  }});
+    return items;
 }
 
 void HelpOverlay::mouseReleaseEvent(QMouseEvent *event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/AccessibleItems.h"
+
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
@@ -16,7 +18,7 @@ class ViewLook;
 
 // The keyboard help sheet: an opaque, scrolling list of the panel's keys in sections, with
 // "Done". It only shows the keys; the panel's key map handles them.
-class HelpOverlay final : public QAbstractScrollArea {
+class HelpOverlay final : public QAbstractScrollArea, public AccessibleItemSource {
     Q_OBJECT
 public:
     struct Row {
@@ -48,6 +50,13 @@ public:
     // The "Done" button, in the sheet's own coordinates.
     [[nodiscard]] QRectF doneRect() const;
     [[nodiscard]] qreal contentHeight() const;
+
+    // A table of keys and what they do, each key described by its section; "Done" after it.
+    [[nodiscard]] QAccessible::Role accessibleRole() const override { return QAccessible::Table; }
+    [[nodiscard]] QList<AccessibleItem> accessibleItems() const override;
+    [[nodiscard]] int accessibleColumns() const override { return 2; }
+    [[nodiscard]] int accessibleRows() const override;
+    [[nodiscard]] QList<AccessibleItem> accessibleColumnHeaders() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <cmath>
 
@@ -46,6 +47,7 @@ MonthGridView::MonthGridView(PanelModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Month grid"));
     for (auto signal :
          {&PanelModel::monthDaysChanged, &PanelModel::dayDotsChanged, &PanelModel::todayChanged,
           &PanelModel::selectedDateChanged, &PanelModel::scrolledDateChanged})
@@ -239,6 +241,46 @@ void MonthGridView::mouseReleaseEvent(QMouseEvent *event) {
     // The model rebuilds the grid on selection, so the date is read before the call.
     const QDateTime day = m_model.monthDays().value(*pressed);
     if (day.isValid()) m_model.selectDate(day);
+}
+
+QList<AccessibleItem> MonthGridView::accessibleItems() const {
+    const QList<QDateTime> &days = m_model.monthDays();
+    const UserCalendar &calendar = m_model.calendar();
+    const QDateTime anchorDay = anchor();
+    const QPointer<MonthGridView> self(const_cast<MonthGridView *>(this));
+    QList<AccessibleItem> items;
+    items.reserve(days.size());
+    for (int i = 0; i < days.size(); ++i) {
+        const QDateTime &day = days[i];
+        QStringList notes;
+        QAccessible::State state;
+        state.selectable = true;
+        if (day == m_model.today()) notes.append(QStringLiteral("today"));
+        if (day == m_model.selectedDate()) {
+            notes.append(QStringLiteral("selected"));
+            state.selected = true;
+        }
+        if (!sameMonth(calendar, day, anchorDay)) notes.append(QStringLiteral("not in this month"));
+        const int count = m_model.dayEventCounts().value(day);
+        if (count > 0)
+            notes.append(count == 1 ? QStringLiteral("1 event") : QStringLiteral("%1 events").arg(count));
+        items.append({QAccessible::Cell, DateText::fromTemplate(day, QStringLiteral("EEEEyMMMMd"), calendar),
+                      notes.join(QStringLiteral(", ")), dayCellRect(i).toAlignedRect(), state,
+                      [self, day] {
+                          if (self) self->m_model.selectDate(day);
+                      }});
+    }
+    return items;
+}
+
+QList<AccessibleItem> MonthGridView::accessibleColumnHeaders() const {
+    const QList<QDateTime> &days = m_model.monthDays();
+    QList<AccessibleItem> headers;
+    for (int column = 0; column < kColumns && column < days.size(); ++column)
+        headers.append({QAccessible::ColumnHeader,
+                        DateText::fromTemplate(days[column], QStringLiteral("EEEE"), m_model.calendar()),
+                        {}, headerCellRect(column).toAlignedRect(), {}, {}});
+    return headers;
 }
 
 void MonthGridView::changeEvent(QEvent *event) {

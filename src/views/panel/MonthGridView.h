@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/AccessibleItems.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QRectF>
@@ -16,7 +18,7 @@ class UserCalendar;
 // The panel's month: a row of short weekday names and six weeks of day cells, with today,
 // the selected day and the week being looked at marked, and up to three calendar dots per
 // day. It draws what the panel model computed; a click on a day selects it.
-class MonthGridView final : public QWidget {
+class MonthGridView final : public QWidget, public AccessibleItemSource {
     Q_OBJECT
 public:
     static constexpr qreal kDefaultCell = 26;
@@ -68,6 +70,14 @@ public:
     // The dot row under the number: every cell keeps it, with or without dots.
     [[nodiscard]] QRectF dotRowRect(int index) const;
     [[nodiscard]] std::optional<int> dayIndexAt(const QPointF &point) const;
+
+    // A table of the six weeks, the weekdays' full names over its columns; each day named
+    // by its full date.
+    [[nodiscard]] QAccessible::Role accessibleRole() const override { return QAccessible::Table; }
+    [[nodiscard]] QList<AccessibleItem> accessibleItems() const override;
+    [[nodiscard]] int accessibleColumns() const override { return kColumns; }
+    [[nodiscard]] int accessibleRows() const override { return kWeeks; }
+    [[nodiscard]] QList<AccessibleItem> accessibleColumnHeaders() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

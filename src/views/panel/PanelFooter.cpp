@@ -13,6 +13,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QToolTip>
 #include <QVariantAnimation>
 
@@ -67,6 +68,7 @@ PanelFooter::PanelFooter(PanelModel &model, QWidget *parent)
     , m_model(model)
     , m_fade(new QVariantAnimation(this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Panel footer"));
     m_fade->setDuration(kToastFadeMs);
     m_fade->setEasingCurve(QEasingCurve::InOutQuad);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -96,6 +98,39 @@ QString PanelFooter::toolTip(Button button) {
         return QStringLiteral("Settings, Open Calendar, Quit");
     }
     return {};
+}
+
+QList<AccessibleItem> PanelFooter::accessibleItems() const {
+    const Layout l = layout();
+    const QPointer<PanelFooter> self(const_cast<PanelFooter *>(this));
+    const auto at = [self](const QRectF &rect) {
+        return self ? self->mapToGlobal(rect.center().toPoint()) : QPoint();
+    };
+    QList<AccessibleItem> items;
+    QAccessible::State toastState;
+    toastState.invisible = !m_toast;
+    items.append({QAccessible::StatusBar, m_toast.value_or(QString()), {},
+                  m_toast ? l.leading.toAlignedRect() : QRect(), toastState, {}});
+    QAccessible::State shortcutsState;
+    shortcutsState.invisible = m_toast.has_value();
+    items.append({QAccessible::Button, shortcutsText(), QStringLiteral("Keyboard shortcuts (%1)").arg(helpKey()),
+                  m_toast ? QRect() : l.leading.toAlignedRect(), shortcutsState, [self] {
+                      if (self) emit self->shortcutsClicked();
+                  }});
+    // A toast that takes the whole width hides the two menus while it shows.
+    QAccessible::State menuState;
+    menuState.invisible = !l.buttons;
+    items.append({QAccessible::ButtonMenu, QStringLiteral("Calendar set: ") + setName(),
+                  toolTip(Button::calendarSet), l.buttons ? l.setButton.toAlignedRect() : QRect(),
+                  menuState, [self, at, rect = l.setButton] {
+                      if (self) emit self->setMenuRequested(at(rect));
+                  }});
+    items.append({QAccessible::ButtonMenu, QStringLiteral("Menu"), toolTip(Button::gear),
+                  l.buttons ? l.gear.toAlignedRect() : QRect(), menuState,
+                  [self, at, rect = l.gear] {
+                      if (self) emit self->appMenuRequested(at(rect));
+                  }});
+    return items;
 }
 
 qreal PanelFooter::lineHeight() {
@@ -212,6 +247,7 @@ void PanelFooter::onFadeFinished() {
     m_toast.reset();
     updateGeometry();
     update();
+    accessibility::nameChanged(this, 0);
 }
 
 void PanelFooter::onToastChanged() {
@@ -225,6 +261,7 @@ void PanelFooter::onToastChanged() {
     // A toast on two lines makes the footer taller while it shows.
     updateGeometry();
     update();
+    accessibility::nameChanged(this, 0);
 }
 
 std::optional<QRectF> PanelFooter::keyCapRect() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/AccessibleItems.h"
+
 #include <QPoint>
 #include <QRectF>
 #include <QString>
@@ -15,7 +17,7 @@ class PanelModel;
 
 // The panel's footer: the toast, or the "Shortcuts" button while there is none; the
 // calendar-set button; the gear button. The menus are the panel view's to show.
-class PanelFooter final : public QWidget {
+class PanelFooter final : public QWidget, public AccessibleItemSource {
     Q_OBJECT
 public:
     enum class Button { shortcuts, calendarSet, gear };
@@ -41,6 +43,10 @@ public:
     // while a long toast takes the whole width.
     [[nodiscard]] std::optional<QRectF> buttonRect(Button button) const;
     [[nodiscard]] static QString toolTip(Button button);
+
+    // The toast's status line first, whether or not one shows, so its place stays put.
+    [[nodiscard]] QAccessible::Role accessibleRole() const override { return QAccessible::ToolBar; }
+    [[nodiscard]] QList<AccessibleItem> accessibleItems() const override;
     // The "?" cap of the "Shortcuts" button, while it is shown.
     [[nodiscard]] std::optional<QRectF> keyCapRect() const;
 

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QToolTip>
 
 #include <array>
@@ -87,6 +88,7 @@ PanelHeader::PanelHeader(PanelModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Month"));
     for (auto signal : {&PanelModel::scrolledDateChanged, &PanelModel::selectedDateChanged,
                         &PanelModel::isPinnedChanged})
         connect(&model, signal, this, qOverload<>(&QWidget::update));
@@ -112,6 +114,42 @@ QString PanelHeader::toolTip(Button button) {
         return QStringLiteral("Next month (%1)").arg(KeyLabel::text(Qt::ALT | Qt::Key_Right));
     }
     return {};
+}
+
+QString PanelHeader::accessibleName(Button button) {
+    switch (button) {
+    case Button::search:
+        return QStringLiteral("Search");
+    case Button::previousMonth:
+        return QStringLiteral("Previous month");
+    case Button::today:
+        return todayText();
+    case Button::nextMonth:
+        return QStringLiteral("Next month");
+    }
+    return {};
+}
+
+QList<AccessibleItem> PanelHeader::accessibleItems() const {
+    const Layout l = layout();
+    QList<AccessibleItem> items;
+    // Qt has no heading role: the month is its text, described as what it is.
+    items.append({QAccessible::StaticText, monthText() + u' ' + yearText(),
+                  QStringLiteral("heading"), l.title.toAlignedRect(), {}, {}});
+    if (l.pin) items.append({QAccessible::StaticText, QStringLiteral("Pinned"), {},
+                             l.pin->toAlignedRect(), {}, {}});
+    auto *self = const_cast<PanelHeader *>(this);
+    for (size_t i = 0; i < kButtons.size(); ++i) {
+        const Button button = kButtons[i];
+        QAccessible::State state;
+        state.focusable = false;
+        if (button == Button::search && m_model.isSearching()) state.pressed = true;
+        items.append({QAccessible::Button, accessibleName(button), toolTip(button),
+                      l.buttons[i].toAlignedRect(), state, [view = QPointer(self), button] {
+                          if (view) view->run(button);
+                      }});
+    }
+    return items;
 }
 
 PanelHeader::Layout PanelHeader::layout() const {

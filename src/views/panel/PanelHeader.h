@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/AccessibleItems.h"
+
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -12,7 +14,7 @@ class PanelModel;
 
 // The panel's header: the shown month and year, the pin mark, and the search, previous
 // month, today and next month buttons.
-class PanelHeader final : public QWidget {
+class PanelHeader final : public QWidget, public AccessibleItemSource {
     Q_OBJECT
 public:
     enum class Button { search, previousMonth, today, nextMonth };
@@ -26,6 +28,10 @@ public:
     // The pin mark, while pinned.
     [[nodiscard]] std::optional<QRectF> pinRect() const;
     [[nodiscard]] static QString toolTip(Button button);
+    [[nodiscard]] static QString accessibleName(Button button);
+
+    [[nodiscard]] QAccessible::Role accessibleRole() const override { return QAccessible::ToolBar; }
+    [[nodiscard]] QList<AccessibleItem> accessibleItems() const override;
 
     [[nodiscard]] QSize sizeHint() const override;
 

@@ -56,6 +56,7 @@ TimeZoneBar::TimeZoneBar(PanelModel &model, QWidget *parent)
     , m_model(model)
     , m_minuteTimer(new QTimer(this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Other time zones"));
     m_minuteTimer->setSingleShot(true);
     connect(m_minuteTimer, &QTimer::timeout, this, [this] {
         update();
@@ -65,18 +66,51 @@ TimeZoneBar::TimeZoneBar(PanelModel &model, QWidget *parent)
             qOverload<>(&QWidget::update));
 }
 
-QString TimeZoneBar::clocksText(const QStringList &zoneIDs, const QDateTime &at,
-                                const UserCalendar &calendar) {
-    QStringList clocks;
+QList<TimeZoneBar::Clock> TimeZoneBar::clocks(const QStringList &zoneIDs, const QDateTime &at,
+                                               const UserCalendar &calendar) {
+    QList<Clock> all;
     for (const QString &stored : zoneIDs) {
         const std::optional<ZoneEntry> entry = ZoneEntry::initStoredID(stored);
         if (!entry) continue;
         const QTimeZone zone(entry->identifier.toUtf8());
         if (!zone.isValid()) continue;
         const UserCalendar there(zone, calendar.firstWeekday(), calendar.localeName());
-        clocks.append(entry->label + u' ' + DateText::shortTime(at, there));
+        all.append({entry->label, DateText::shortTime(at, there)});
     }
-    return clocks.join(QString::fromUtf16(kSeparator));
+    return all;
+}
+
+QString TimeZoneBar::clocksText(const QStringList &zoneIDs, const QDateTime &at,
+                                const UserCalendar &calendar) {
+    QStringList texts;
+    for (const Clock &clock : clocks(zoneIDs, at, calendar)) texts.append(clock.label + u' ' + clock.time);
+    return texts.join(QString::fromUtf16(kSeparator));
+}
+
+QList<AccessibleItem> TimeZoneBar::accessibleItems() const {
+    const QList<Clock> all =
+        clocks(m_model.store().settings().timeZoneIDs(), m_model.clock().now(), m_model.calendar());
+    const Fit fitted = fit();
+    const QFont font = barFont(fitted.fontSize);
+    const qreal left = kHorizontalPadding + Symbols::extent(kGlobeSize) + kSpacing;
+    const qreal right = left + textWidth();
+    const QString separator = QString::fromUtf16(kSeparator);
+    QList<AccessibleItem> items;
+    qreal x = left;
+    for (const Clock &clock : all) {
+        const QString shown = clock.label + u' ' + clock.time;
+        const qreal width = MonospacedDigits::width(font, shown);
+        QAccessible::State state;
+        // Past the room the bar has, the clock is cut off or not drawn at all.
+        state.offscreen = x + width > right + 0.5;
+        items.append({QAccessible::StaticText, clock.label + QStringLiteral(", ") + clock.time, {},
+                      QRectF(x, kVerticalPadding, std::max<qreal>(0, std::min(width, right - x)),
+                             height() - 2 * kVerticalPadding)
+                          .toAlignedRect(),
+                      state, {}});
+        x += width + MonospacedDigits::width(font, separator);
+    }
+    return items;
 }
 
 QString TimeZoneBar::text() const {

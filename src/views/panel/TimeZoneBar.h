@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/AccessibleItems.h"
+
 #include <QDateTime>
 #include <QStringList>
 #include <QWidget>
@@ -13,7 +15,7 @@ class UserCalendar;
 
 // One line of other time zones: a globe, then each chosen zone's label and local time,
 // shrinking a little and then cut off when they do not fit. Redraws at every new minute.
-class TimeZoneBar final : public QWidget {
+class TimeZoneBar final : public QWidget, public AccessibleItemSource {
     Q_OBJECT
 public:
     static constexpr qreal kFontSize = 11.5;
@@ -25,8 +27,18 @@ public:
     // that are malformed or name no known zone are left out.
     [[nodiscard]] static QString clocksText(const QStringList &zoneIDs, const QDateTime &at,
                                             const UserCalendar &calendar);
+    struct Clock {
+        QString label;
+        QString time;
+    };
+    // The same clocks one by one.
+    [[nodiscard]] static QList<Clock> clocks(const QStringList &zoneIDs, const QDateTime &at,
+                                             const UserCalendar &calendar);
     // What the bar shows now.
     [[nodiscard]] QString text() const;
+
+    // Each clock a label of its own, "Tokyo, 6:41 PM", where the bar draws it.
+    [[nodiscard]] QList<AccessibleItem> accessibleItems() const override;
     // The font size the text is drawn at to fit the bar, and the text as drawn.
     [[nodiscard]] qreal fittedFontSize() const;
     [[nodiscard]] QString fittedText() const;

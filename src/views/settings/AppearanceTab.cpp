@@ -39,6 +39,8 @@ public:
         : QAbstractButton(parent) {
         setFixedSize(24, 24);
         setCursor(Qt::PointingHandCursor);
+        // Checked is the selected trait a screen reader reads; the settings decide it.
+        setCheckable(true);
     }
     void setColor(const QColor &color) {
         if (m_color == color) return;
@@ -50,12 +52,15 @@ public:
         m_selected = selected;
         // Read by tests and by accessibility tools that show object properties.
         setProperty("selectedSwatch", selected);
+        setChecked(selected);
         update();
     }
     [[nodiscard]] bool isSelected() const { return m_selected; }
     [[nodiscard]] const QColor &color() const { return m_color; }
 
 protected:
+    // A click asks for the colour; only the settings' answer selects it.
+    void nextCheckState() override {}
     bool hitButton(const QPoint &pos) const override {
         const QPointF d = QPointF(pos) - QRectF(rect()).center();
         return std::hypot(d.x(), d.y()) <= width() / 2.0;

@@ -156,7 +156,9 @@ CalendarSetsTab::CalendarSetsTab(CalendarStore &store, AppSettings &settings, QW
     barLayout->setContentsMargins(4, 4, 4, 4);
     barLayout->setSpacing(0);
     m_add = barButton(u"plus", bar);
+    m_add->setAccessibleName(QStringLiteral("Add set"));
     m_remove = barButton(u"minus", bar);
+    m_remove->setAccessibleName(QStringLiteral("Remove set"));
     barLayout->addWidget(m_add);
     barLayout->addWidget(m_remove);
     barLayout->addStretch();

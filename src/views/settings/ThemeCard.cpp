@@ -62,6 +62,7 @@ ThemeCard::ThemeCard(ThemeID theme, QWidget *parent)
     , m_theme(theme) {
     m_look.theme = theme;
     setCursor(Qt::PointingHandCursor);
+    setCheckable(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
 }
@@ -87,6 +88,8 @@ void ThemeCard::setDark(bool dark) {
 void ThemeCard::setSelected(bool selected) {
     if (m_selected == selected) return;
     m_selected = selected;
+    // Checked is the selected trait a screen reader reads.
+    setChecked(selected);
     update();
 }
 

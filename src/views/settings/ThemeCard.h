@@ -34,6 +34,8 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    // A click asks for the theme; only the settings' answer selects it.
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent *event) override;
 
 private:
