@@ -2,13 +2,13 @@
 
 #include "GeneratedStoreSupport.h"
 
-#include "core/settings/AppSettings.h"
 #include "core/calendar/CalendarStore.h"
 #include "core/calendar/Clock.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/settings/AppSettings.h"
+#include "models/PanelModel.h"
 #include "platform/calendar/FolderStore.h"
 #include "platform/defaults/FileUserDefaults.h"
-#include "models/PanelModel.h"
 
 #include <QTemporaryDir>
 

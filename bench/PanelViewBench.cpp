@@ -1,15 +1,15 @@
 #include "GeneratedStoreSupport.h"
 
-#include "core/settings/AppSettings.h"
+#include "app/FloatingPanel.h"
+#include "app/PanelController.h"
 #include "core/calendar/CalendarStore.h"
 #include "core/calendar/Clock.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/settings/AppSettings.h"
+#include "models/PanelModel.h"
 #include "platform/calendar/FolderStore.h"
 #include "platform/defaults/FileUserDefaults.h"
 #include "platform/workspace/Workspace.h"
-#include "app/FloatingPanel.h"
-#include "app/PanelController.h"
-#include "models/PanelModel.h"
 #include "views/common/ViewLook.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "core/entry/ParsedEvent.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/entry/ParsedEvent.h"
 
 #include <QTimeZone>
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "FuzzTargets.h"
 
-#include "core/entry/ParsedEvent.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/entry/ParsedEvent.h"
 
 #include <QString>
 #include <QTimeZone>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/calendar/UserCalendar.h"
 #include "app/PanelController.h"
+#include "core/calendar/UserCalendar.h"
 
 #include <QObject>
 #include <QRect>

@@ -1,7 +1,7 @@
 #include "app/FloatingPanel.h"
 
-#include "platform/display/CompositingManager.h"
 #include "app/PanelKeyFilter.h"
+#include "platform/display/CompositingManager.h"
 #include "platform/display/X11Desktop.h"
 
 #include <QMouseEvent>

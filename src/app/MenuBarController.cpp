@@ -1,14 +1,14 @@
 #include "app/MenuBarController.h"
 
-#include "core/settings/AppSettings.h"
 #include "core/calendar/CalendarStore.h"
 #include "core/calendar/Clock.h"
 #include "core/calendar/MeetingLinks.h"
 #include "core/look/Theme.h"
+#include "core/settings/AppSettings.h"
+#include "models/MenuBarContent.h"
 #include "platform/appearance/SystemAppearance.h"
 #include "platform/power/SleepMonitor.h"
 #include "platform/statusitem/StatusItem.h"
-#include "models/MenuBarContent.h"
 #include "views/common/MenuBarIcon.h"
 #include "views/common/QtColors.h"
 

@@ -1,8 +1,10 @@
 // The composition root: the one place that picks the platform's implementations.
 
-#include "core/settings/AppSettings.h"
+#include "app/AppDelegate.h"
 #include "core/calendar/Clock.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/settings/AppSettings.h"
+#include "models/SessionPlatform.h"
 #include "platform/appearance/PortalAppearance.h"
 #include "platform/calendar/FolderStore.h"
 #include "platform/defaults/FileUserDefaults.h"
@@ -17,8 +19,6 @@
 #include "platform/updates/DefaultsUpdateStorage.h"
 #include "platform/updates/UpdateChecker.h"
 #include "platform/workspace/XdgWorkspace.h"
-#include "app/AppDelegate.h"
-#include "models/SessionPlatform.h"
 #include "views/common/AccessibleItems.h"
 #include "views/common/QtColors.h"
 

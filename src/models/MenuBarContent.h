@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/look/MenuBarStyle.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/look/MenuBarStyle.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "models/PanelModel.h"
 
-#include "core/settings/AppSettings.h"
 #include "core/calendar/CalendarStore.h"
 #include "core/calendar/Clock.h"
+#include "core/settings/AppSettings.h"
 #include "core/text/Timestamp.h"
 #include "models/ToastTimer.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/calendar/UserCalendar.h"
 #include "core/entry/ParsedEvent.h"
 #include "core/look/RGB.h"
-#include "core/calendar/UserCalendar.h"
 #include "platform/calendar/EventStore.h"
 
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "models/PanelModel.h"
 
-#include "core/settings/AppSettings.h"
 #include "core/calendar/CalendarStore.h"
-#include "core/text/DateText.h"
 #include "core/calendar/EventDraft.h"
+#include "core/settings/AppSettings.h"
+#include "core/text/DateText.h"
 #include "core/text/KeyLabel.h"
 #include "models/ToastTimer.h"
 

@@ -1,7 +1,7 @@
 #include "models/PanelModel.h"
 
-#include "core/settings/AppSettings.h"
 #include "core/calendar/CalendarStore.h"
+#include "core/settings/AppSettings.h"
 #include "core/text/DateText.h"
 #include "core/text/Timestamp.h"
 

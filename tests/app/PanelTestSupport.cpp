@@ -1,8 +1,8 @@
 #include "PanelTestSupport.h"
 
 #include "X11TestSupport.h"
-#include "platform/calendar/RecordSnapshot.h"
 #include "app/FloatingPanel.h"
+#include "platform/calendar/RecordSnapshot.h"
 
 #include <QTimeZone>
 

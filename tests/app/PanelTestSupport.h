@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/settings/AppSettings.h"
+#include "app/PanelController.h"
 #include "core/calendar/CalendarStore.h"
 #include "core/calendar/Clock.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/settings/AppSettings.h"
+#include "models/PanelModel.h"
 #include "platform/calendar/EventStore.h"
 #include "platform/defaults/FileUserDefaults.h"
 #include "platform/workspace/Workspace.h"
-#include "app/PanelController.h"
-#include "models/PanelModel.h"
 
 #include <QList>
 #include <QTemporaryDir>

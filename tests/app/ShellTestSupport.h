@@ -1,9 +1,9 @@
 #pragma once
 
 #include "TempStore.h"
-#include "core/settings/AppSettings.h"
 #include "core/calendar/Clock.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/settings/AppSettings.h"
 #include "platform/calendar/FolderStore.h"
 #include "platform/defaults/FileUserDefaults.h"
 #include "platform/shortcuts/ShortcutBackend.h"

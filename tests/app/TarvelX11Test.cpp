@@ -5,8 +5,8 @@
 #include "PrivateBus.h"
 #include "X11TestSupport.h"
 #include "core/calendar/UserCalendar.h"
-#include "platform/defaults/FileUserDefaults.h"
 #include "models/MenuBarContent.h"
+#include "platform/defaults/FileUserDefaults.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

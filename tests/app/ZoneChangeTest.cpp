@@ -4,11 +4,11 @@
 
 #include "PrivateBus.h"
 #include "ShellTestSupport.h"
+#include "app/MenuBarController.h"
 #include "core/calendar/CalendarStore.h"
 #include "core/calendar/UserCalendar.h"
-#include "platform/power/LogindSleepMonitor.h"
-#include "app/MenuBarController.h"
 #include "models/PanelModel.h"
+#include "platform/power/LogindSleepMonitor.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -3,9 +3,9 @@
 
 #include "DesktopSessionSupport.h"
 #include "TempStore.h"
+#include "models/MenuBarContent.h"
 #include "platform/defaults/FileUserDefaults.h"
 #include "platform/statusitem/StatusNotifierTypes.h"
-#include "models/MenuBarContent.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

@@ -4,13 +4,13 @@
 // (America/New_York, which has daylight saving), locale and first weekday, and real
 // preferences in a temporary XDG_CONFIG_HOME.
 
-#include "core/settings/AppSettings.h"
 #include "core/calendar/CalendarStore.h"
 #include "core/calendar/Clock.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/settings/AppSettings.h"
+#include "models/PanelModel.h"
 #include "platform/calendar/FolderStore.h"
 #include "platform/defaults/FileUserDefaults.h"
-#include "models/PanelModel.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

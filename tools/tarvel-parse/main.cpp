@@ -1,10 +1,10 @@
 // Reads sentences from standard input, one a line, and prints how quick entry reads each
 // as one JSON object a line ("null" for a blank sentence).
 
-#include "core/text/JsonText.h"
-#include "core/entry/ParsedEvent.h"
-#include "core/text/Timestamp.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/entry/ParsedEvent.h"
+#include "core/text/JsonText.h"
+#include "core/text/Timestamp.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -5,17 +5,17 @@
 //                [--scale N] [--shot NAME]... [--search TEXT]
 // Files are named <shot>-<theme>-<mode>.png. Run it with QT_QPA_PLATFORM=offscreen.
 
-#include "core/settings/AppSettings.h"
 #include "core/calendar/CalendarStore.h"
 #include "core/calendar/Clock.h"
-#include "core/look/Look.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/look/Look.h"
+#include "core/settings/AppSettings.h"
+#include "models/PanelModel.h"
 #include "platform/calendar/FolderStore.h"
 #include "platform/calendar/RecordSnapshot.h"
 #include "platform/defaults/FileUserDefaults.h"
 #include "platform/shortcuts/GlobalShortcuts.h"
 #include "platform/shortcuts/HotKeyName.h"
-#include "models/PanelModel.h"
 #include "views/common/ViewLook.h"
 #include "views/event/EventDetailPopover.h"
 #include "views/event/EventViews.h"

@@ -1,11 +1,11 @@
 #include "core/calendar/CalendarStore.h"
 
-#include "core/settings/AppSettings.h"
 #include "core/calendar/Clock.h"
-#include "core/text/DateText.h"
 #include "core/calendar/EventDraft.h"
 #include "core/calendar/MeetingLinks.h"
 #include "core/entry/ParsedEvent.h"
+#include "core/settings/AppSettings.h"
+#include "core/text/DateText.h"
 #include "platform/power/SleepMonitor.h"
 
 #include <QCoreApplication>

@@ -1,15 +1,15 @@
 #include "platform/calendar/FolderStore.h"
 
+#include "platform/calendar/RecordBlocks.h"
+#include "platform/calendar/StoreLayout.h"
+#include "platform/calendar/ZoneOffsets.h"
 #include "platform/calendar/ical/IcalDocument.h"
 #include "platform/calendar/ical/IcalItem.h"
 #include "platform/calendar/ical/IcalNesting.h"
 #include "platform/calendar/ical/IcalText.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/BoundedFile.h"
 #include "platform/files/FileStamp.h"
-#include "platform/calendar/RecordBlocks.h"
-#include "platform/calendar/StoreLayout.h"
-#include "platform/calendar/ZoneOffsets.h"
-#include "platform/files/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/files/FileStamp.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/files/FileStamp.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -4,10 +4,10 @@
 #include "models/PanelModel.h"
 #include "views/common/FieldColors.h"
 #include "views/common/Fonts.h"
+#include "views/common/KeyCap.h"
 #include "views/common/Symbols.h"
 #include "views/common/ViewLook.h"
 #include "views/event/EntryPreviewCard.h"
-#include "views/common/KeyCap.h"
 
 #include <QFontMetricsF>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "views/event/EntryPreviewCard.h"
 
 #include "core/calendar/CalendarStore.h"
-#include "core/text/DateText.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/text/DateText.h"
 #include "views/common/Fonts.h"
 #include "views/common/Symbols.h"
 #include "views/common/ViewLook.h"

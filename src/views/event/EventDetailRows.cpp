@@ -1,7 +1,7 @@
 #include "views/event/EventDetailRows.h"
 
-#include "core/text/DateText.h"
 #include "core/calendar/MeetingLinks.h"
+#include "core/text/DateText.h"
 #include "views/common/Fonts.h"
 #include "views/common/Hairline.h"
 #include "views/common/SymbolWidget.h"

@@ -1,8 +1,8 @@
 #include "views/event/SearchResultsView.h"
 
 #include "core/calendar/Clock.h"
-#include "core/text/DateText.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/text/DateText.h"
 #include "models/PanelModel.h"
 #include "views/common/Fonts.h"
 #include "views/common/MonospacedDigits.h"

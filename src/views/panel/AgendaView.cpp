@@ -2,15 +2,15 @@
 
 #include "core/calendar/CalendarStore.h"
 #include "core/calendar/Clock.h"
+#include "core/calendar/UserCalendar.h"
 #include "core/text/DateText.h"
 #include "core/text/KeyLabel.h"
-#include "core/calendar/UserCalendar.h"
 #include "models/PanelModel.h"
 #include "views/common/Fonts.h"
+#include "views/common/KeyCap.h"
 #include "views/common/PerApplicationFont.h"
 #include "views/common/ViewLook.h"
 #include "views/panel/EventRow.h"
-#include "views/common/KeyCap.h"
 #include "views/panel/PopoverWindow.h"
 #include "views/panel/ReminderRow.h"
 

@@ -1,9 +1,9 @@
 #include "views/panel/EventRow.h"
 
-#include "core/text/DateText.h"
-#include "core/text/KeyLabel.h"
 #include "core/calendar/MeetingLinks.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/text/DateText.h"
+#include "core/text/KeyLabel.h"
 #include "views/common/Fonts.h"
 #include "views/common/MonospacedDigits.h"
 #include "views/common/PerApplicationFont.h"

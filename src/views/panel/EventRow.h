@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/calendar/CalendarRecords.h"
 #include "models/PanelModel.h"
+#include "platform/calendar/CalendarRecords.h"
 
 #include <QDateTime>
 #include <QRectF>

@@ -1,7 +1,7 @@
 #include "views/panel/MonthGridView.h"
 
-#include "core/text/DateText.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/text/DateText.h"
 #include "models/PanelModel.h"
 #include "views/common/Fonts.h"
 #include "views/common/MonospacedDigits.h"

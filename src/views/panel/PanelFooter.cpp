@@ -1,13 +1,13 @@
 #include "views/panel/PanelFooter.h"
 
-#include "core/settings/AppSettings.h"
 #include "core/calendar/CalendarStore.h"
+#include "core/settings/AppSettings.h"
 #include "core/text/KeyLabel.h"
 #include "models/PanelModel.h"
 #include "views/common/Fonts.h"
+#include "views/common/KeyCap.h"
 #include "views/common/Symbols.h"
 #include "views/common/ViewLook.h"
-#include "views/common/KeyCap.h"
 
 #include <QFontMetricsF>
 #include <QHelpEvent>

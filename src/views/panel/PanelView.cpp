@@ -1,7 +1,7 @@
 #include "views/panel/PanelView.h"
 
-#include "core/settings/AppSettings.h"
 #include "core/calendar/CalendarStore.h"
+#include "core/settings/AppSettings.h"
 #include "core/text/KeyLabel.h"
 #include "models/AppMenus.h"
 #include "models/PanelModel.h"

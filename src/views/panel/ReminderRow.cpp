@@ -1,8 +1,8 @@
 #include "views/panel/ReminderRow.h"
 
+#include "core/calendar/UserCalendar.h"
 #include "core/text/DateText.h"
 #include "core/text/KeyLabel.h"
-#include "core/calendar/UserCalendar.h"
 #include "views/common/Fonts.h"
 #include "views/common/PerApplicationFont.h"
 #include "views/common/Symbols.h"

@@ -1,10 +1,10 @@
 #include "views/panel/TimeZoneBar.h"
 
-#include "core/settings/AppSettings.h"
 #include "core/calendar/CalendarStore.h"
 #include "core/calendar/Clock.h"
-#include "core/text/DateText.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/settings/AppSettings.h"
+#include "core/text/DateText.h"
 #include "core/zones/ZoneEntry.h"
 #include "models/PanelModel.h"
 #include "views/common/Fonts.h"

@@ -1,8 +1,8 @@
 #include "views/settings/AppearanceTab.h"
 
-#include "core/settings/AppSettings.h"
 #include "core/look/Palette.h"
 #include "core/look/Theme.h"
+#include "core/settings/AppSettings.h"
 #include "views/common/Fonts.h"
 #include "views/common/QtColors.h"
 #include "views/common/ViewLook.h"

@@ -1,9 +1,9 @@
 #include "views/settings/CalendarSetsTab.h"
 
-#include "core/settings/AppSettings.h"
 #include "core/calendar/CalendarStore.h"
 #include "core/look/RGB.h"
 #include "core/look/Theme.h"
+#include "core/settings/AppSettings.h"
 #include "platform/calendar/CalendarRecords.h"
 #include "views/common/Fonts.h"
 #include "views/common/QtColors.h"

@@ -1,12 +1,12 @@
 #include "views/settings/GeneralTab.h"
 
-#include "core/settings/AppSettings.h"
 #include "core/calendar/Clock.h"
-#include "core/text/DateText.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/settings/AppSettings.h"
+#include "core/text/DateText.h"
+#include "models/Updater.h"
 #include "platform/login/LoginItem.h"
 #include "platform/shortcuts/HotKeyName.h"
-#include "models/Updater.h"
 #include "views/settings/SettingsStyle.h"
 #include "views/settings/TimeZoneEditor.h"
 

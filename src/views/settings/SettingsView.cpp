@@ -1,7 +1,7 @@
 #include "views/settings/SettingsView.h"
 
-#include "core/settings/AppSettings.h"
 #include "core/calendar/CalendarStore.h"
+#include "core/settings/AppSettings.h"
 #include "views/common/Symbols.h"
 #include "views/settings/AppearanceTab.h"
 #include "views/settings/CalendarSetsTab.h"

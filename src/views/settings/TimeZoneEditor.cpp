@@ -1,10 +1,10 @@
 #include "views/settings/TimeZoneEditor.h"
 
-#include "core/settings/AppSettings.h"
 #include "core/calendar/Clock.h"
-#include "core/text/DateText.h"
-#include "core/look/Theme.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/look/Theme.h"
+#include "core/settings/AppSettings.h"
+#include "core/text/DateText.h"
 #include "views/common/MonospacedDigits.h"
 #include "views/common/QtColors.h"
 #include "views/common/Symbols.h"

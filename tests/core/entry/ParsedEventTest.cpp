@@ -1,7 +1,7 @@
 #include "core/entry/ParsedEvent.h"
 
-#include "core/text/DateText.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/text/DateText.h"
 
 #include "DateTestSupport.h"
 

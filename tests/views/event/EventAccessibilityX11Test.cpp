@@ -2,10 +2,10 @@
 // button and field with a name.
 
 #include "views/common/AccessibleItems.h"
-#include "views/event/EventDetailPopover.h"
-#include "views/event/EventEditForm.h"
 #include "views/event/EntryBar.h"
 #include "views/event/EntryPreviewCard.h"
+#include "views/event/EventDetailPopover.h"
+#include "views/event/EventEditForm.h"
 #include "views/event/SearchBar.h"
 
 #include "../../models/PanelModelFixture.h"

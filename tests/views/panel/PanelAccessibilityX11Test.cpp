@@ -4,13 +4,13 @@
 
 #include "views/common/AccessibleItems.h"
 #include "views/event/SearchResultsView.h"
-#include "views/panel/HelpOverlay.h"
-#include "views/panel/TimeZoneBar.h"
 #include "views/panel/AgendaView.h"
+#include "views/panel/HelpOverlay.h"
 #include "views/panel/MonthGridView.h"
 #include "views/panel/PanelFooter.h"
 #include "views/panel/PanelHeader.h"
 #include "views/panel/PanelView.h"
+#include "views/panel/TimeZoneBar.h"
 
 #include "AccessibleTree.h"
 #include "PanelViewFixture.h"

@@ -3,10 +3,10 @@
 // The settings views over real parts: preferences in a real defaults file, a folder store
 // in a temporary root with two accounts, and a fixed clock.
 
-#include "core/settings/AppSettings.h"
 #include "core/calendar/CalendarStore.h"
 #include "core/calendar/Clock.h"
 #include "core/calendar/UserCalendar.h"
+#include "core/settings/AppSettings.h"
 #include "platform/calendar/FolderStore.h"
 #include "platform/defaults/FileUserDefaults.h"
 

@@ -1,8 +1,8 @@
 #include "views/settings/UpdateWindow.h"
 
 #include "QtTestPrinters.h"
-#include "platform/updates/UpdateChecker.h"
 #include "models/Updater.h"
+#include "platform/updates/UpdateChecker.h"
 
 #include <QLabel>
 #include <QPushButton>

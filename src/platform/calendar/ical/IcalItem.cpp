@@ -1,7 +1,7 @@
 #include "platform/calendar/ical/IcalItem.h"
 
-#include "platform/calendar/ical/IcalText.h"
 #include "platform/calendar/RecordBlocks.h"
+#include "platform/calendar/ical/IcalText.h"
 #include "platform/calendar/ical/RuleBounds.h"
 
 #include <QFileInfo>

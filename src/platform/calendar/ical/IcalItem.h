@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/calendar/EventStore.h"
-#include "platform/files/FileStamp.h"
+#include "platform/calendar/ZoneOffsets.h"
 #include "platform/calendar/ical/IcalZone.h"
 #include "platform/calendar/ical/SimpleRecurrence.h"
-#include "platform/calendar/ZoneOffsets.h"
+#include "platform/files/FileStamp.h"
 
 #include <QByteArrayList>
 #include <QSet>

@@ -1,9 +1,9 @@
 #include "platform/calendar/ical/IcalZone.h"
 
 #include "platform/calendar/WindowsZones.h"
+#include "platform/calendar/ZoneOffsets.h"
 #include "platform/calendar/ical/IcalText.h"
 #include "platform/calendar/ical/RuleBounds.h"
-#include "platform/calendar/ZoneOffsets.h"
 
 #include <QHash>
 #include <QMutex>
