@@ -5,6 +5,7 @@
 #include "views/common/FieldColors.h"
 #include "views/common/Fonts.h"
 #include "views/common/KeyCap.h"
+#include "views/common/QtColors.h"
 #include "views/common/Symbols.h"
 #include "views/common/ViewLook.h"
 #include "views/event/EntryPreviewCard.h"
@@ -28,11 +29,6 @@ QFont buttonFont() {
 
 QFont hintFont() {
     return Fonts::system(EntryBar::kHintFontSize);
-}
-
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
 }
 
 QString newKey() {

@@ -3,6 +3,7 @@
 #include "models/PanelModel.h"
 #include "views/common/FieldColors.h"
 #include "views/common/Fonts.h"
+#include "views/common/QtColors.h"
 #include "views/common/Symbols.h"
 #include "views/common/ViewLook.h"
 
@@ -31,11 +32,6 @@ constexpr qreal kChevronGap = 3;
 
 QFont scopeFont() {
     return Fonts::system(SearchBar::kScopeFontSize);
-}
-
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
 }
 
 // A menu item's text shows "&" itself, not as a mnemonic mark.

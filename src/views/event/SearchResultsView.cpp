@@ -6,6 +6,7 @@
 #include "models/PanelModel.h"
 #include "views/common/Fonts.h"
 #include "views/common/MonospacedDigits.h"
+#include "views/common/QtColors.h"
 #include "views/common/ViewLook.h"
 
 #include <QEasingCurve>
@@ -78,11 +79,6 @@ qreal rowHeight() {
 
 qreal dividerHeight() {
     return 2 * SearchResultsView::kDividerVerticalPadding + lineHeight(fonts().divider);
-}
-
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
 }
 
 // SwiftUI's ease-out: the cubic Bézier (0, 0) (0.58, 1).

@@ -9,6 +9,7 @@
 #include "views/common/Fonts.h"
 #include "views/common/KeyCap.h"
 #include "views/common/PerApplicationFont.h"
+#include "views/common/QtColors.h"
 #include "views/common/ViewLook.h"
 #include "views/panel/EventRow.h"
 #include "views/panel/PopoverWindow.h"
@@ -93,11 +94,6 @@ const AgendaFonts &fonts() {
 qreal headerHeight() {
     const AgendaFonts &f = fonts();
     return kHeaderTopPadding + f.headerAscent + f.headerDescent + kHeaderBottomPadding;
-}
-
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(float(alpha));
-    return color;
 }
 
 // SwiftUI's ease-out: the cubic Bézier (0, 0) (0.58, 1).
