@@ -5,6 +5,7 @@
 #include "views/common/Fonts.h"
 #include "views/common/QtColors.h"
 #include "views/common/Symbols.h"
+#include "views/common/ToolTips.h"
 #include "views/common/ViewLook.h"
 
 #include <QAction>
@@ -17,7 +18,6 @@
 #include <QPointer>
 #include <QPainterPath>
 #include <QTimer>
-#include <QToolTip>
 
 #include <cmath>
 
@@ -272,10 +272,7 @@ bool SearchBar::event(QEvent *event) {
         case Target::none:
             break;
         }
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), tip, this);
+        ToolTips::answer(help, tip, this);
         return true;
     }
     return QWidget::event(event);

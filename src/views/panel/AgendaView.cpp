@@ -10,6 +10,7 @@
 #include "views/common/KeyCap.h"
 #include "views/common/PerApplicationFont.h"
 #include "views/common/QtColors.h"
+#include "views/common/ToolTips.h"
 #include "views/common/ViewLook.h"
 #include "views/panel/EventRow.h"
 #include "views/panel/PopoverWindow.h"
@@ -26,7 +27,6 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTimer>
-#include <QToolTip>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
@@ -715,10 +715,7 @@ bool AgendaView::viewportEvent(QEvent *event) {
         const Item &item = m_items[hit.item];
         tip = ReminderRow::checkboxToolTip(*m_model.agenda()[item.day].rows[item.row].reminder());
     }
-    if (tip.isEmpty())
-        QToolTip::hideText();
-    else
-        QToolTip::showText(help->globalPos(), tip, viewport());
+    ToolTips::answer(help, tip, viewport());
     return true;
 }
 
