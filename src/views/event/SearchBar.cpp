@@ -206,19 +206,7 @@ void SearchBar::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
-    const QRectF row = fieldRowRect();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(look.subtleFill());
-    painter.drawRoundedRect(row, kRowRadius, kRowRadius);
-    const qreal inset = kBorderWidth / 2;
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(withAlpha(look.color(Theme::pickAccent), kBorderOpacity), kBorderWidth));
-    painter.drawRoundedRect(row.adjusted(inset, inset, -inset, -inset), kRowRadius - inset,
-                            kRowRadius - inset);
-    Symbols::draw(
-        painter,
-        QRectF(row.left() + kRowPadding, row.top(), Symbols::extent(kIconSize), row.height()),
-        u"magnifyingglass", kIconSize, look.color(Theme::pickAccent));
+    FieldRow::paint(painter, look, fieldRowRect(), u"magnifyingglass");
     if (const QRectF clear = clearButtonRect(); !clear.isEmpty())
         Symbols::draw(painter, clear, u"xmark.circle.fill", kFieldFontSize,
                       look.color(Theme::pickText3));
