@@ -40,4 +40,9 @@ bool isDark(const QPalette &palette) {
 
 } // namespace QtColors
 
+QColor withAlpha(QColor color, qreal alpha) {
+    color.setAlphaF(float(color.alphaF() * alpha));
+    return color;
+}
+
 } // namespace tarvel

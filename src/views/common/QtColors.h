@@ -21,4 +21,7 @@ namespace QtColors {
 
 } // namespace QtColors
 
+// The colour with its opacity scaled by `alpha`.
+[[nodiscard]] QColor withAlpha(QColor color, qreal alpha);
+
 } // namespace tarvel

@@ -5,6 +5,7 @@
 #include "views/common/FieldColors.h"
 #include "views/common/Fonts.h"
 #include "views/common/KeyCap.h"
+#include "views/common/QtColors.h"
 #include "views/common/Symbols.h"
 #include "views/common/ViewLook.h"
 #include "views/event/EntryPreviewCard.h"
@@ -28,11 +29,6 @@ QFont buttonFont() {
 
 QFont hintFont() {
     return Fonts::system(EntryBar::kHintFontSize);
-}
-
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
 }
 
 QString newKey() {
@@ -222,20 +218,7 @@ void EntryBar::paintIdle(QPainter &painter, const ViewLook &look) {
 }
 
 void EntryBar::paintEntering(QPainter &painter, const ViewLook &look) {
-    const QRectF row = rowRect();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(look.subtleFill());
-    painter.drawRoundedRect(row, kRowRadius, kRowRadius);
-    // The border lies inside the row: half its width in from each edge.
-    const qreal inset = kBorderWidth / 2;
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(withAlpha(look.color(Theme::pickAccent), kBorderOpacity), kBorderWidth));
-    painter.drawRoundedRect(row.adjusted(inset, inset, -inset, -inset), kRowRadius - inset,
-                            kRowRadius - inset);
-    Symbols::draw(
-        painter,
-        QRectF(row.left() + kRowPadding, row.top(), Symbols::extent(kIconSize), row.height()),
-        iconName(), kIconSize, look.color(Theme::pickAccent));
+    FieldRow::paint(painter, look, rowRect(), iconName());
 
     const bool editing = m_model.entryMode() && m_model.entryMode()->isEdit();
     painter.setFont(hintFont());

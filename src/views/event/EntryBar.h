@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/common/AccessibleItems.h"
+#include "views/common/FieldRow.h"
 
 #include <QPointer>
 #include <QRectF>
@@ -28,17 +29,17 @@ public:
     static constexpr qreal kTopPadding = 10;
     static constexpr qreal kEnteringBottomPadding = 4;
     static constexpr qreal kRowHeight = 28;
-    static constexpr qreal kRowPadding = 9;
+    static constexpr qreal kRowPadding = FieldRow::kPadding;
     static constexpr qreal kRowSpacing = 7;
-    static constexpr qreal kRowRadius = 7;
+    static constexpr qreal kRowRadius = FieldRow::kRadius;
     static constexpr qreal kSpacing = 8;
-    static constexpr qreal kIconSize = 11;
+    static constexpr qreal kIconSize = FieldRow::kIconSize;
     static constexpr qreal kButtonFontSize = 12.5;
     static constexpr qreal kFieldFontSize = 13;
     static constexpr qreal kHintFontSize = 10.5;
     static constexpr qreal kHintPadding = 2;
-    static constexpr qreal kBorderWidth = 1;
-    static constexpr qreal kBorderOpacity = 0.7;
+    static constexpr qreal kBorderWidth = FieldRow::kBorderWidth;
+    static constexpr qreal kBorderOpacity = FieldRow::kBorderOpacity;
     // After the field has the focus, the caret goes to the end of a pre-filled text.
     static constexpr std::chrono::milliseconds kCaretDelay{100};
 

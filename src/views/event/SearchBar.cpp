@@ -3,7 +3,9 @@
 #include "models/PanelModel.h"
 #include "views/common/FieldColors.h"
 #include "views/common/Fonts.h"
+#include "views/common/QtColors.h"
 #include "views/common/Symbols.h"
+#include "views/common/ToolTips.h"
 #include "views/common/ViewLook.h"
 
 #include <QAction>
@@ -16,7 +18,6 @@
 #include <QPointer>
 #include <QPainterPath>
 #include <QTimer>
-#include <QToolTip>
 
 #include <cmath>
 
@@ -31,11 +32,6 @@ constexpr qreal kChevronGap = 3;
 
 QFont scopeFont() {
     return Fonts::system(SearchBar::kScopeFontSize);
-}
-
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
 }
 
 // A menu item's text shows "&" itself, not as a mnemonic mark.
@@ -210,19 +206,7 @@ void SearchBar::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
-    const QRectF row = fieldRowRect();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(look.subtleFill());
-    painter.drawRoundedRect(row, kRowRadius, kRowRadius);
-    const qreal inset = kBorderWidth / 2;
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(withAlpha(look.color(Theme::pickAccent), kBorderOpacity), kBorderWidth));
-    painter.drawRoundedRect(row.adjusted(inset, inset, -inset, -inset), kRowRadius - inset,
-                            kRowRadius - inset);
-    Symbols::draw(
-        painter,
-        QRectF(row.left() + kRowPadding, row.top(), Symbols::extent(kIconSize), row.height()),
-        u"magnifyingglass", kIconSize, look.color(Theme::pickAccent));
+    FieldRow::paint(painter, look, fieldRowRect(), u"magnifyingglass");
     if (const QRectF clear = clearButtonRect(); !clear.isEmpty())
         Symbols::draw(painter, clear, u"xmark.circle.fill", kFieldFontSize,
                       look.color(Theme::pickText3));
@@ -276,10 +260,7 @@ bool SearchBar::event(QEvent *event) {
         case Target::none:
             break;
         }
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), tip, this);
+        ToolTips::answer(help, tip, this);
         return true;
     }
     return QWidget::event(event);

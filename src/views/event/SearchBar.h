@@ -2,6 +2,7 @@
 
 #include "platform/calendar/CalendarRecords.h"
 #include "views/common/AccessibleItems.h"
+#include "views/common/FieldRow.h"
 
 #include <QIcon>
 #include <QList>
@@ -30,16 +31,16 @@ public:
     static constexpr qreal kBottomPadding = 2;
     static constexpr qreal kSpacing = 6;
     static constexpr qreal kRowHeight = 28;
-    static constexpr qreal kRowPadding = 9;
+    static constexpr qreal kRowPadding = FieldRow::kPadding;
     static constexpr qreal kRowSpacing = 7;
-    static constexpr qreal kRowRadius = 7;
-    static constexpr qreal kIconSize = 11;
+    static constexpr qreal kRowRadius = FieldRow::kRadius;
+    static constexpr qreal kIconSize = FieldRow::kIconSize;
     static constexpr qreal kFieldFontSize = 13;
     static constexpr qreal kScopeFontSize = 10.5;
     static constexpr qreal kScopePadding = 2;
     static constexpr qreal kScopeSpacing = 4;
-    static constexpr qreal kBorderWidth = 1;
-    static constexpr qreal kBorderOpacity = 0.7;
+    static constexpr qreal kBorderWidth = FieldRow::kBorderWidth;
+    static constexpr qreal kBorderOpacity = FieldRow::kBorderOpacity;
     static constexpr int kSwatchSide = 10;
     static constexpr int kSwatchInset = 1;
 

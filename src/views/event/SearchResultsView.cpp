@@ -6,9 +6,9 @@
 #include "models/PanelModel.h"
 #include "views/common/Fonts.h"
 #include "views/common/MonospacedDigits.h"
+#include "views/common/QtColors.h"
 #include "views/common/ViewLook.h"
 
-#include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
@@ -17,8 +17,6 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
-#include <QVariantAnimation>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -36,13 +34,6 @@ constexpr qreal kDetailSize = 11.5;
 constexpr qreal kDividerSize = 10;
 constexpr qreal kEmptySize = 13;
 constexpr qreal kLineSpacing = 1;
-constexpr int kScrollStep = 16;
-constexpr int kWheelStepsPerNotch = 3;
-constexpr qreal kIndicatorWidth = 5;
-constexpr qreal kIndicatorInset = 2;
-constexpr qreal kIndicatorMinLength = 24;
-constexpr qreal kIndicatorOpacity = 0.35;
-constexpr int kIndicatorShownMs = 1000;
 
 struct ResultFonts {
     QFont date = Fonts::system(kDateSize, QFont::Medium);
@@ -78,18 +69,6 @@ qreal rowHeight() {
 
 qreal dividerHeight() {
     return 2 * SearchResultsView::kDividerVerticalPadding + lineHeight(fonts().divider);
-}
-
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
-}
-
-// SwiftUI's ease-out: the cubic Bézier (0, 0) (0.58, 1).
-QEasingCurve easeOut() {
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-    return curve;
 }
 
 } // namespace
@@ -144,10 +123,8 @@ QString SearchResultsView::detailText(const Event &event) {
 // --- the view
 
 SearchResultsView::SearchResultsView(PanelModel &model, QWidget *parent)
-    : QAbstractScrollArea(parent)
-    , m_model(model)
-    , m_follow(new QVariantAnimation(this))
-    , m_indicatorTimer(new QTimer(this)) {
+    : ScrollingList(kFollowDuration, parent)
+    , m_model(model) {
     setFrameShape(QFrame::NoFrame);
     setAccessibleName(QStringLiteral("Search results"));
     setFocusPolicy(Qt::NoFocus);
@@ -157,19 +134,7 @@ SearchResultsView::SearchResultsView(PanelModel &model, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     viewport()->setFocusPolicy(Qt::NoFocus);
-    verticalScrollBar()->setSingleStep(kScrollStep);
 
-    m_follow->setDuration(int(kFollowDuration.count()));
-    m_follow->setEasingCurve(easeOut());
-    connect(m_follow, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        verticalScrollBar()->setValue(int(std::lround(value.toDouble())));
-    });
-    m_indicatorTimer->setSingleShot(true);
-    m_indicatorTimer->setInterval(kIndicatorShownMs);
-    connect(m_indicatorTimer, &QTimer::timeout, this, [this] {
-        m_indicatorShown = false;
-        viewport()->update();
-    });
 
     connect(&m_model, &PanelModel::isSearchingChanged, this,
             &SearchResultsView::onSearchingChanged);
@@ -198,12 +163,8 @@ qreal SearchResultsView::contentWidth() const {
     return viewport()->width() - 2 * kSidePadding;
 }
 
-int SearchResultsView::scrollOffset() const {
-    return verticalScrollBar()->value();
-}
-
 bool SearchResultsView::isFollowing() const {
-    return m_follow->state() == QAbstractAnimation::Running;
+    return isEasing();
 }
 
 void SearchResultsView::onSearchingChanged() {
@@ -345,16 +306,12 @@ int SearchResultsView::targetOffset(const QString &id) const {
 }
 
 void SearchResultsView::scrollToTopID(bool animated) {
-    m_follow->stop();
+    stopEasing();
     const int target = m_topID ? targetOffset(*m_topID) : 0;
-    QScrollBar *bar = verticalScrollBar();
-    if (!animated || target == bar->value()) {
-        bar->setValue(target);
-        return;
-    }
-    m_follow->setStartValue(double(bar->value()));
-    m_follow->setEndValue(double(target));
-    m_follow->start();
+    if (animated)
+        easeTo(target);
+    else
+        verticalScrollBar()->setValue(target);
 }
 
 void SearchResultsView::onSelectedResultChanged() {
@@ -383,21 +340,7 @@ void SearchResultsView::scrollContentsBy(int, int) {
         const int index = blockAt(scrollOffset() + kVerticalPadding);
         if (index >= 0) m_topID = m_ids[index];
     }
-    if (m_contentHeight > viewport()->height()) {
-        m_indicatorShown = true;
-        m_indicatorTimer->start();
-    }
-}
-
-void SearchResultsView::wheelEvent(QWheelEvent *event) {
-    m_follow->stop();
-    const QPoint pixels = event->pixelDelta();
-    const int delta = !pixels.isNull()
-                          ? pixels.y()
-                          : event->angleDelta().y() * kWheelStepsPerNotch * kScrollStep / 120;
-    QScrollBar *bar = verticalScrollBar();
-    bar->setValue(bar->value() - delta);
-    event->accept();
+    flashIndicator(m_contentHeight);
 }
 
 int SearchResultsView::rowAt(const QPointF &viewportPoint) const {
@@ -509,7 +452,7 @@ void SearchResultsView::paintEvent(QPaintEvent *event) {
                  moment);
     }
     painter.resetTransform();
-    paintIndicator(painter, look);
+    paintIndicator(painter, look, m_contentHeight);
 }
 
 void SearchResultsView::paintDivider(QPainter &painter, const QRectF &rect,
@@ -581,20 +524,6 @@ void SearchResultsView::paintRow(QPainter &painter, const QRectF &rect, const Ev
         QRectF(left, content.top() + titleLine + kLineSpacing, width, lineHeight(f.detail)),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         QFontMetricsF(f.detail).elidedText(detailText(event), Qt::ElideRight, width));
-}
-
-void SearchResultsView::paintIndicator(QPainter &painter, const ViewLook &look) const {
-    const qreal view = viewport()->height();
-    if (!m_indicatorShown || m_contentHeight <= view) return;
-    const qreal track = view - 2 * kIndicatorInset;
-    const qreal length = std::max(kIndicatorMinLength, track * view / m_contentHeight);
-    const qreal range = std::max<qreal>(1, m_contentHeight - view);
-    const qreal top = kIndicatorInset + (track - length) * scrollOffset() / range;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(look.color(Theme::pickText), kIndicatorOpacity));
-    const QRectF knob(viewport()->width() - kIndicatorInset - kIndicatorWidth, top, kIndicatorWidth,
-                      length);
-    painter.drawRoundedRect(knob, kIndicatorWidth / 2, kIndicatorWidth / 2);
 }
 
 } // namespace tarvel

@@ -3,8 +3,8 @@
 #include "core/look/Theme.h"
 #include "platform/calendar/CalendarRecords.h"
 #include "views/common/AccessibleItems.h"
+#include "views/common/ScrollingList.h"
 
-#include <QAbstractScrollArea>
 #include <QDateTime>
 #include <QList>
 #include <QRectF>
@@ -16,7 +16,6 @@
 #include <vector>
 
 class QTimer;
-class QVariantAnimation;
 
 namespace tarvel {
 
@@ -28,7 +27,7 @@ class ViewLook;
 // above a "NOW" divider, coming ones below it. It opens at the first result that has not
 // ended, scrolls each newly selected result to its top, and opens a clicked result in the
 // agenda. One scroll area whose rows are painter routines: only what is in view is painted.
-class SearchResultsView final : public QAbstractScrollArea, public AccessibleItemSource {
+class SearchResultsView final : public ScrollingList, public AccessibleItemSource {
     Q_OBJECT
 public:
     static constexpr qreal kHeight = 264;
@@ -88,7 +87,6 @@ public:
     [[nodiscard]] std::optional<QRectF> rowRect(const QString &id) const;
     [[nodiscard]] std::optional<QRectF> dividerRect() const;
     [[nodiscard]] qreal contentHeight() const { return m_contentHeight; }
-    [[nodiscard]] int scrollOffset() const;
     // Whether the eased scroll to a selected row is still running.
     [[nodiscard]] bool isFollowing() const;
 
@@ -103,7 +101,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
 
 private:
     struct Block {
@@ -131,7 +128,6 @@ private:
     void paintRow(QPainter &painter, const QRectF &rect, const Event &event, bool selected,
                   const ViewLook &look, const UserCalendar &calendar, const QDateTime &now) const;
     void paintDivider(QPainter &painter, const QRectF &rect, const ViewLook &look) const;
-    void paintIndicator(QPainter &painter, const ViewLook &look) const;
 
     PanelModel &m_model;
     QList<EventPtr> m_results;
@@ -141,9 +137,6 @@ private:
     qreal m_contentHeight = 0;
     std::optional<QString> m_topID;
     std::optional<QString> m_pressed; // the identity of the result pressed on
-    bool m_indicatorShown = false;
-    QVariantAnimation *m_follow = nullptr; // child
-    QTimer *m_indicatorTimer = nullptr;    // child
 };
 
 } // namespace tarvel

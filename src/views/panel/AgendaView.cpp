@@ -9,12 +9,13 @@
 #include "views/common/Fonts.h"
 #include "views/common/KeyCap.h"
 #include "views/common/PerApplicationFont.h"
+#include "views/common/QtColors.h"
+#include "views/common/ToolTips.h"
 #include "views/common/ViewLook.h"
 #include "views/panel/EventRow.h"
 #include "views/panel/PopoverWindow.h"
 #include "views/panel/ReminderRow.h"
 
-#include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLocale>
@@ -25,9 +26,6 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTimer>
-#include <QToolTip>
-#include <QVariantAnimation>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -61,14 +59,6 @@ constexpr qreal kFooterFontSize = 11;
 constexpr qreal kSpinnerSide = 16;
 constexpr int kSpinnerSpokes = 8;
 constexpr int kSpinnerStepMs = 100;
-// Scroll steps: a wheel notch moves three of these.
-constexpr int kScrollStep = 16;
-constexpr int kWheelStepsPerNotch = 3;
-constexpr int kIndicatorWidth = 5;
-constexpr int kIndicatorInset = 2;
-constexpr int kIndicatorMinLength = 24;
-constexpr qreal kIndicatorOpacity = 0.35;
-constexpr std::chrono::milliseconds kIndicatorShownFor{1000};
 constexpr qint64 kMinuteMs = 60'000;
 
 struct AgendaFonts {
@@ -95,27 +85,13 @@ qreal headerHeight() {
     return kHeaderTopPadding + f.headerAscent + f.headerDescent + kHeaderBottomPadding;
 }
 
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
-// SwiftUI's ease-out: the cubic Bézier (0, 0) (0.58, 1).
-QEasingCurve easeOut() {
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-    return curve;
-}
-
 } // namespace
 
 AgendaView::AgendaView(PanelModel &model, QWidget *parent)
-    : QAbstractScrollArea(parent)
+    : ScrollingList(kSelectionScrollDuration, parent)
     , m_model(model)
-    , m_scrollAnimation(new QVariantAnimation(this))
     , m_minuteTimer(new QTimer(this))
-    , m_spinTimer(new QTimer(this))
-    , m_indicatorTimer(new QTimer(this)) {
+    , m_spinTimer(new QTimer(this)) {
     setAccessibleName(QStringLiteral("Agenda"));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
@@ -125,13 +101,7 @@ AgendaView::AgendaView(PanelModel &model, QWidget *parent)
     viewport()->setAutoFillBackground(false);
     viewport()->setFocusPolicy(Qt::NoFocus);
     viewport()->setMouseTracking(false);
-    verticalScrollBar()->setSingleStep(kScrollStep);
 
-    m_scrollAnimation->setDuration(int(kSelectionScrollDuration.count()));
-    m_scrollAnimation->setEasingCurve(easeOut());
-    connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        verticalScrollBar()->setValue(int(std::lround(v.toDouble())));
-    });
     m_minuteTimer->setSingleShot(true);
     connect(m_minuteTimer, &QTimer::timeout, this, [this] {
         relayout();
@@ -141,12 +111,6 @@ AgendaView::AgendaView(PanelModel &model, QWidget *parent)
     connect(m_spinTimer, &QTimer::timeout, this, [this] {
         m_spinPhase = (m_spinPhase + 1) % kSpinnerSpokes;
         viewport()->update(footerRect().translated(0, -scrollOffset()).toAlignedRect());
-    });
-    m_indicatorTimer->setSingleShot(true);
-    m_indicatorTimer->setInterval(kIndicatorShownFor);
-    connect(m_indicatorTimer, &QTimer::timeout, this, [this] {
-        m_indicatorShown = false;
-        viewport()->update();
     });
 
     const auto relayoutSignals = {&PanelModel::agendaChanged, &PanelModel::pendingInvitesChanged,
@@ -246,10 +210,6 @@ QDateTime AgendaView::now() const {
 
 qreal AgendaView::contentWidth() const {
     return viewport()->width() - 2 * kHorizontalPadding;
-}
-
-int AgendaView::scrollOffset() const {
-    return verticalScrollBar()->value();
 }
 
 QRectF AgendaView::itemRect(const Item &item) const {
@@ -488,34 +448,18 @@ void AgendaView::onSelectedRowChanged() {
     accessibility::focusMoved(this, findRow(*selected));
     const auto rect = rowRect(*selected);
     if (!rect) return;
-    animateScroll(int(std::lround(rect->center().y() - viewport()->height() / 2.0)));
+    easeTo(int(std::lround(rect->center().y() - viewport()->height() / 2.0)));
 }
 
 void AgendaView::scrollFirstDayToTop() {
     if (m_headers.empty()) return;
-    m_scrollAnimation->stop();
+    stopEasing();
     verticalScrollBar()->setValue(int(std::lround(m_items[m_headers.front()].top)));
-}
-
-void AgendaView::animateScroll(int target) {
-    QScrollBar *bar = verticalScrollBar();
-    target = std::clamp(target, bar->minimum(), bar->maximum());
-    m_scrollAnimation->stop();
-    if (target == bar->value()) return;
-    m_scrollAnimation->setStartValue(double(bar->value()));
-    m_scrollAnimation->setEndValue(double(target));
-    m_scrollAnimation->start();
 }
 
 void AgendaView::armMinuteTimer() {
     const qint64 ms = m_model.clock().now().toMSecsSinceEpoch();
     m_minuteTimer->start(int(kMinuteMs - ms % kMinuteMs));
-}
-
-void AgendaView::showIndicator() {
-    if (m_contentHeight <= viewport()->height()) return;
-    m_indicatorShown = true;
-    m_indicatorTimer->start();
 }
 
 // --- the pop-up
@@ -569,7 +513,7 @@ void AgendaView::resizeEvent(QResizeEvent *event) {
 
 void AgendaView::scrollContentsBy(int, int) {
     viewport()->update();
-    showIndicator();
+    flashIndicator(m_contentHeight);
     scheduleSettle();
 }
 
@@ -632,7 +576,7 @@ AgendaView::Hit AgendaView::hitAt(const QPointF &point) const {
 
 void AgendaView::mousePressEvent(QMouseEvent *event) {
     m_pressed = event->button() == Qt::LeftButton ? hitAt(event->position()) : Hit{};
-    if (m_pressed.target != Hit::Target::none) m_scrollAnimation->stop();
+    if (m_pressed.target != Hit::Target::none) stopEasing();
     event->accept();
 }
 
@@ -697,17 +641,6 @@ void AgendaView::mouseReleaseEvent(QMouseEvent *event) {
     }
 }
 
-void AgendaView::wheelEvent(QWheelEvent *event) {
-    m_scrollAnimation->stop();
-    const QPoint pixels = event->pixelDelta();
-    const int delta = !pixels.isNull()
-                          ? pixels.y()
-                          : event->angleDelta().y() * kWheelStepsPerNotch * kScrollStep / 120;
-    QScrollBar *bar = verticalScrollBar();
-    bar->setValue(bar->value() - delta);
-    event->accept();
-}
-
 bool AgendaView::viewportEvent(QEvent *event) {
     if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
     auto *help = static_cast<QHelpEvent *>(event);
@@ -719,10 +652,7 @@ bool AgendaView::viewportEvent(QEvent *event) {
         const Item &item = m_items[hit.item];
         tip = ReminderRow::checkboxToolTip(*m_model.agenda()[item.day].rows[item.row].reminder());
     }
-    if (tip.isEmpty())
-        QToolTip::hideText();
-    else
-        QToolTip::showText(help->globalPos(), tip, viewport());
+    ToolTips::answer(help, tip, viewport());
     return true;
 }
 
@@ -745,7 +675,7 @@ void AgendaView::paintEvent(QPaintEvent *event) {
     for (; it != m_items.end() && it->top <= dirty.bottom(); ++it)
         paintItem(painter, *it, look, calendar, minute);
     painter.resetTransform();
-    paintIndicator(painter, look);
+    paintIndicator(painter, look, m_contentHeight);
 }
 
 QList<AccessibleItem> AgendaView::accessibleItems() const {
@@ -940,20 +870,6 @@ void AgendaView::paintFooter(QPainter &painter, const QRectF &rect, const ViewLo
         painter.rotate(360.0 / kSpinnerSpokes);
     }
     painter.restore();
-}
-
-void AgendaView::paintIndicator(QPainter &painter, const ViewLook &look) const {
-    const int height = viewport()->height();
-    if (!m_indicatorShown || m_contentHeight <= height) return;
-    const qreal length = std::max<qreal>(kIndicatorMinLength, height * height / m_contentHeight);
-    const QScrollBar *bar = verticalScrollBar();
-    const qreal fraction = bar->maximum() > 0 ? qreal(bar->value()) / bar->maximum() : 0;
-    const QRectF thumb(viewport()->width() - kIndicatorInset - kIndicatorWidth,
-                       kIndicatorInset + fraction * (height - 2 * kIndicatorInset - length),
-                       kIndicatorWidth, length);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(look.color(Theme::pickText), kIndicatorOpacity));
-    painter.drawRoundedRect(thumb, kIndicatorWidth / 2.0, kIndicatorWidth / 2.0);
 }
 
 } // namespace tarvel

@@ -2,8 +2,8 @@
 
 #include "platform/calendar/CalendarRecords.h"
 #include "views/common/AccessibleItems.h"
+#include "views/common/ScrollingList.h"
 
-#include <QAbstractScrollArea>
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
@@ -18,7 +18,6 @@
 #include <vector>
 
 class QTimer;
-class QVariantAnimation;
 
 namespace tarvel {
 
@@ -32,7 +31,7 @@ class ViewLook;
 // lengthens the agenda when it comes into view. One scroll area whose rows are painter
 // routines with cached heights: only what is in view is painted, and no widget exists per
 // row. Its state lives in the panel model; it reports the day at its top to the model.
-class AgendaView final : public QAbstractScrollArea, public AccessibleItemSource {
+class AgendaView final : public ScrollingList, public AccessibleItemSource {
     Q_OBJECT
 public:
     static constexpr qreal kHeight = 264;
@@ -72,7 +71,6 @@ public:
 
     // --- layout, in content coordinates (0 is the top of the scrolled content)
     [[nodiscard]] qreal contentHeight() const;
-    [[nodiscard]] int scrollOffset() const;
     [[nodiscard]] std::optional<QRectF> rowRect(const QString &rowID) const;
     [[nodiscard]] std::optional<QRectF> headerRect(const QDateTime &day) const;
     // The banner's clickable rectangle, below its top padding.
@@ -97,7 +95,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -132,9 +129,7 @@ private:
     void onPopoverDismissed();
     void onSelectedRowChanged();
     void scrollFirstDayToTop();
-    void animateScroll(int target);
     void armMinuteTimer();
-    void showIndicator();
 
     [[nodiscard]] QDateTime now() const;
     [[nodiscard]] qreal contentWidth() const;
@@ -150,7 +145,6 @@ private:
                      const ViewLook &look, const UserCalendar &calendar,
                      const QDateTime &now) const;
     void paintFooter(QPainter &painter, const QRectF &rect, const ViewLook &look) const;
-    void paintIndicator(QPainter &painter, const ViewLook &look) const;
 
     PanelModel &m_model;
     std::vector<Item> m_items;
@@ -170,17 +164,14 @@ private:
     bool m_scrollToFirstDay = false;
     bool m_settlePending = false;
     int m_spinPhase = 0;
-    bool m_indicatorShown = false;
 
     PopoverContentFactory m_popoverFactory;
     QPointer<PopoverWindow> m_popover; // child window
     std::optional<QString> m_popoverShownFor;
     QPointer<QWidget> m_watchedWindow;
 
-    QVariantAnimation *m_scrollAnimation = nullptr; // child
     QTimer *m_minuteTimer = nullptr;                // child
     QTimer *m_spinTimer = nullptr;                  // child
-    QTimer *m_indicatorTimer = nullptr;             // child
 };
 
 } // namespace tarvel

@@ -7,6 +7,7 @@
 #include "views/common/Fonts.h"
 #include "views/common/MonospacedDigits.h"
 #include "views/common/PerApplicationFont.h"
+#include "views/common/QtColors.h"
 #include "views/common/Symbols.h"
 #include "views/common/ViewLook.h"
 
@@ -156,11 +157,6 @@ QList<DetailLine> detailLines(const Event &event, const QDateTime &day, qreal wi
     lines.append({QString(), wrapped(f.details, EventRow::detailsHint(), width, kUnlimitedLines),
                   Theme::pickText3});
     return lines;
-}
-
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
 }
 
 void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color) {

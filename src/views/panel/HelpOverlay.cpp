@@ -2,6 +2,7 @@
 
 #include "views/common/Fonts.h"
 #include "views/common/PanelBackground.h"
+#include "views/common/ToolTips.h"
 #include "views/common/ViewLook.h"
 
 #include <QFontMetricsF>
@@ -11,7 +12,6 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextOption>
-#include <QToolTip>
 
 #include <tuple>
 
@@ -163,10 +163,7 @@ bool HelpOverlay::viewportEvent(QEvent *event) {
             if (g.keys.united(g.description).contains(point)) tip = rowToolTip(row.keys);
         }
     }
-    if (tip.isEmpty())
-        QToolTip::hideText();
-    else
-        QToolTip::showText(help->globalPos(), tip, viewport());
+    ToolTips::answer(help, tip, viewport());
     return true;
 }
 

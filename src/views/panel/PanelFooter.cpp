@@ -7,6 +7,7 @@
 #include "views/common/Fonts.h"
 #include "views/common/KeyCap.h"
 #include "views/common/Symbols.h"
+#include "views/common/ToolTips.h"
 #include "views/common/ViewLook.h"
 
 #include <QFontMetricsF>
@@ -14,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QToolTip>
 #include <QVariantAnimation>
 
 #include <utility>
@@ -282,12 +282,7 @@ bool PanelFooter::event(QEvent *event) {
         auto *help = static_cast<QHelpEvent *>(event);
         const std::optional<Button> button = buttonAt(help->pos());
         const QString tip = button ? toolTip(*button) : QString();
-        if (tip.isEmpty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), tip, this);
-        }
+        ToolTips::answer(help, tip, this);
         return true;
     }
     return QWidget::event(event);

@@ -6,6 +6,7 @@
 #include "models/PanelModel.h"
 #include "views/common/Fonts.h"
 #include "views/common/Symbols.h"
+#include "views/common/ToolTips.h"
 #include "views/common/ViewLook.h"
 
 #include <QFontMetricsF>
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QToolTip>
 
 #include <array>
 #include <utility>
@@ -218,12 +218,7 @@ bool PanelHeader::event(QEvent *event) {
             tip = toolTip(*button);
         else if (l.pin && l.pin->contains(help->pos()))
             tip = QStringLiteral("Pinned (%1)").arg(KeyLabel::keyName(Qt::Key_P));
-        if (tip.isEmpty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), tip, this);
-        }
+        ToolTips::answer(help, tip, this);
         return true;
     }
     return QWidget::event(event);
