@@ -5,6 +5,7 @@
 #include "DesktopSessionSupport.h"
 #include "TempStore.h"
 #include "platform/defaults/FileUserDefaults.h"
+#include "platform/instance/SingleInstance.h"
 
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -122,12 +123,17 @@ protected:
 
 TEST_F(DesktopAccessibilityTest, AScreenReaderReadsTheDaysEventsInTheAgenda) {
     start(m_first);
-    // A second start shows the running one's panel.
+    // Once the first holds the program's name on the bus, a second start shows its panel.
     ASSERT_TRUE(waitUntil(
         [&] {
-            if (m_second.state() == QProcess::NotRunning) start(m_second);
-            return !m_desktop.windowsOf(m_first.processId(), QSize(200, 200)).isEmpty();
+            return m_desktop.bus().interface()->isServiceRegistered(
+                QString::fromLatin1(SingleInstance::kServiceName));
         },
+        kStartMs))
+        << "the program starts";
+    start(m_second);
+    ASSERT_TRUE(waitUntil(
+        [&] { return !m_desktop.windowsOf(m_first.processId(), QSize(200, 200)).isEmpty(); },
         kStartMs))
         << "the panel opens";
 
