@@ -2,6 +2,8 @@
 
 #include "TempStore.h"
 
+#include <QDir>
+
 #include <initializer_list>
 #include <utility>
 
@@ -67,6 +69,15 @@ QList<HostileFixture> hostileFixtures() {
         nested += "BEGIN:X\r\n";
     fixtures.append({"DeepNesting", TempStore::calendar(hostile({}) + nested)});
     return fixtures;
+}
+
+QStringList hostileFixtureFiles() {
+    QStringList names;
+    const QString folder = QStringLiteral("hostile");
+    for (const QString &name : QDir(TempStore::fixturePath(folder))
+                                   .entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name))
+        names.append(folder + u'/' + name);
+    return names;
 }
 
 } // namespace tarvel::test

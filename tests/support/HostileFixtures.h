@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 
 namespace tarvel::test {
 
@@ -16,5 +17,9 @@ struct HostileFixture {
 };
 
 [[nodiscard]] QList<HostileFixture> hostileFixtures();
+
+// The hostile files kept as they arrived, each beside ordinary events of its own: their
+// names under the calendar fixtures ("hostile/<name>.ics"), for TempStore::copyFixture.
+[[nodiscard]] QStringList hostileFixtureFiles();
 
 } // namespace tarvel::test
