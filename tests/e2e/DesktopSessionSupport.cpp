@@ -1,6 +1,8 @@
 #include "DesktopSessionSupport.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
@@ -401,6 +403,50 @@ void DesktopSession::click(QPoint at, int button) {
     fake(XCB_MOTION_NOTIFY, 0, int16_t(at.x()), int16_t(at.y()));
     fake(XCB_BUTTON_PRESS, uint8_t(button));
     fake(XCB_BUTTON_RELEASE, uint8_t(button));
+}
+
+QString statusItemOf(const QDBusConnection &bus, qint64 pid) {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierWatcher")
+        << QStringLiteral("RegisteredStatusNotifierItems");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    for (const QString &entry :
+         reply.arguments().front().value<QDBusVariant>().variant().toStringList()) {
+        const QString service = entry.left(entry.indexOf(u'/'));
+        if (bus.interface()->servicePid(service).value() == uint(pid)) return entry;
+    }
+    return {};
+}
+
+std::optional<QVariantMap> statusItemProperties(const QDBusConnection &bus, const QString &item,
+                                                int timeoutMs) {
+    const qsizetype slash = item.indexOf(u'/');
+    QDBusMessage getAll = QDBusMessage::createMethodCall(
+        item.left(slash), slash < 0 ? QStringLiteral("/StatusNotifierItem") : item.mid(slash),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+    getAll << QStringLiteral("org.kde.StatusNotifierItem");
+    const QDBusMessage reply = bus.call(getAll, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    QVariantMap properties;
+    reply.arguments().front().value<QDBusArgument>() >> properties;
+    return properties;
+}
+
+int pixelsOfHue(const QImage &image, const QColor &color) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y).toHsv();
+            const int hueDistance = qAbs(c.hue() - color.hsvHue());
+            if (c.hsvSaturation() > 120 && c.value() > 60 &&
+                qMin(hueDistance, 360 - hueDistance) < 20)
+                ++n;
+        }
+    return n;
 }
 
 } // namespace tarvel::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDBusConnection>
 #include <QImage>
 #include <QList>
@@ -8,10 +9,12 @@
 #include <QRect>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct xcb_connection_t;
 
@@ -79,5 +82,15 @@ private:
 
 // Runs the event loop until the condition holds or the time is up; answers the condition.
 bool waitUntil(const std::function<bool()> &condition, int milliseconds);
+
+// The StatusNotifierItem the session's watcher lists for a process, as "service/path";
+// empty while there is none.
+[[nodiscard]] QString statusItemOf(const QDBusConnection &bus, qint64 pid);
+// Every property of a StatusNotifierItem ("service/path"); none when it gives no answer
+// within the time.
+[[nodiscard]] std::optional<QVariantMap> statusItemProperties(const QDBusConnection &bus,
+                                                              const QString &item, int timeoutMs);
+// Pixels of the colour's hue, however the look lightened or darkened it for contrast.
+[[nodiscard]] int pixelsOfHue(const QImage &image, const QColor &color);
 
 } // namespace tarvel::test

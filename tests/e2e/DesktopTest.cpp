@@ -26,6 +26,7 @@ namespace tarvel {
 namespace {
 
 using test::DesktopSession;
+using test::pixelsOfHue;
 using test::waitUntil;
 
 constexpr int kStartMs = 60'000; // a sanitizer build on a busy machine starts slowly
@@ -55,20 +56,6 @@ QRect changedArea(const QImage &before, const QImage &after, int *count) {
                 box |= QRect(x, y, 1, 1);
             }
     return box;
-}
-
-// Pixels of the colour's hue, however the look lightened or darkened it for contrast.
-int pixelsOfHue(const QImage &image, const QColor &color) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y).toHsv();
-            const int hueDistance = qAbs(c.hue() - color.hsvHue());
-            if (c.hsvSaturation() > 120 && c.value() > 60 &&
-                qMin(hueDistance, 360 - hueDistance) < 20)
-                ++n;
-        }
-    return n;
 }
 
 // What one reader of iCalendar files makes of the single event of a file.
@@ -205,22 +192,7 @@ protected:
 
     // The item the watcher lists for the program, as "service/path".
     [[nodiscard]] QString registeredItem() const {
-        QDBusConnection bus = m_desktop.bus();
-        QDBusMessage get = QDBusMessage::createMethodCall(
-            QStringLiteral("org.kde.StatusNotifierWatcher"),
-            QStringLiteral("/StatusNotifierWatcher"),
-            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-        get << QStringLiteral("org.kde.StatusNotifierWatcher")
-            << QStringLiteral("RegisteredStatusNotifierItems");
-        const QDBusMessage reply = bus.call(get, QDBus::Block, 3000);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
-        for (const QString &entry :
-             reply.arguments().front().value<QDBusVariant>().variant().toStringList()) {
-            const QString service = entry.left(entry.indexOf(u'/'));
-            if (bus.interface()->servicePid(service).value() == uint(m_first.processId()))
-                return entry;
-        }
-        return {};
+        return test::statusItemOf(m_desktop.bus(), m_first.processId());
     }
 
     [[nodiscard]] SniToolTip toolTip(const QString &item) const {

@@ -80,4 +80,10 @@ QStringList hostileFixtureFiles() {
     return names;
 }
 
+std::string hostileFixtureFileTestName(const QString &file) {
+    QString name = file.section(u'/', -1);
+    name.chop(4);
+    return name.replace(u'-', u'_').toStdString();
+}
+
 } // namespace tarvel::test

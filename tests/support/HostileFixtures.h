@@ -4,6 +4,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <string>
+
 namespace tarvel::test {
 
 // Item files as a hostile invitation or sync peer may write them, generated small: rules
@@ -21,5 +23,7 @@ struct HostileFixture {
 // The hostile files kept as they arrived, each beside ordinary events of its own: their
 // names under the calendar fixtures ("hostile/<name>.ics"), for TempStore::copyFixture.
 [[nodiscard]] QStringList hostileFixtureFiles();
+// A test name for one of them: the file's name without its suffix.
+[[nodiscard]] std::string hostileFixtureFileTestName(const QString &file);
 
 } // namespace tarvel::test

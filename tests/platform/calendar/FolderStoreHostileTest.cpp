@@ -139,9 +139,7 @@ TEST_P(FolderStoreHostileFileTest, AnswersAndNeverDropsAFileUnsaid) {
 
 INSTANTIATE_TEST_SUITE_P(Files, FolderStoreHostileFileTest,
                          ::testing::ValuesIn(test::hostileFixtureFiles()), [](const auto &info) {
-                             QString name = info.param.section(u'/', -1);
-                             name.chop(4);
-                             return name.replace(u'-', u'_').toStdString();
+                             return test::hostileFixtureFileTestName(info.param);
                          });
 
 TEST(FolderStoreRefusedRuleTest, ARefusedRuleKeepsTheFirstOccurrence) {
