@@ -29,7 +29,7 @@ constexpr int kStepMs = 20'000;
 constexpr int kAnswerMs = 200;
 // How long the host keeps asking after the item registers.
 constexpr int kWatchMs = 5'000;
-constexpr uint32_t kEscape = 0xff1b, kControl = 0xffe3, kAlt = 0xffe9, kC = 0x63;
+constexpr uint32_t kControl = 0xffe3, kAlt = 0xffe9, kC = 0x63, kQ = 0x71;
 const QColor kCalendarColor(0x00, 0xC8, 0x53);
 
 QString icsTime(const QDateTime &t) {
@@ -132,8 +132,11 @@ TEST_P(HostileStoreDesktopTest, TheItemKeepsAnsweringAndThePanelListsTheOtherEve
         kStepMs))
         << "the panel draws the other events in their calendar's colour";
     EXPECT_TRUE(properties()) << "and answers with the panel open";
-    m_desktop.chord({kEscape});
-    EXPECT_TRUE(waitUntil([&] { return panels().isEmpty(); }, kStepMs));
+    // Whatever a worker is still stuck in, the program quits, and cleanly.
+    m_desktop.chord({kControl, kQ});
+    ASSERT_TRUE(m_program.waitForFinished(kStepMs)) << "Ctrl+Q quits";
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_program.exitCode(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileStoreDesktopTest,
