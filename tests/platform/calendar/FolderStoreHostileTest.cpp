@@ -93,9 +93,10 @@ private:
     QStringList m_lines;
 };
 
-// Files as they arrived, each with ordinary events beside the hostile one. Whatever libical
-// makes of it, loading and the search's range answer, the other files are all there, and
-// the file's own events are listed or the file is named as set aside, never lost unsaid.
+// Files as they arrived, or as a fuzzer made them. Whatever libical makes of one, loading and
+// the search's range answer, and the other files are all there. A file with a daily
+// "Standup" beside its hostile event has those listed, or is named as set aside: never
+// lost unsaid.
 class FolderStoreHostileFileTest : public ::testing::TestWithParam<QString> {};
 
 TEST_P(FolderStoreHostileFileTest, AnswersAndNeverDropsAFileUnsaid) {
@@ -121,8 +122,12 @@ TEST_P(FolderStoreHostileFileTest, AnswersAndNeverDropsAFileUnsaid) {
     EXPECT_EQ(titles.count(QStringLiteral("Neighbour")), 2);
     const bool setAside =
         warnings.count(QStringLiteral("setting aside")) == 1 && warnings.count(path) >= 1;
-    EXPECT_TRUE(titles.count(QStringLiteral("Standup")) == 31 || setAside)
-        << titles.join(u',').toStdString();
+    QFile fixture(TempStore::fixturePath(GetParam()));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    if (fixture.readAll().contains("SUMMARY:Standup\r\n")) {
+        EXPECT_TRUE(titles.count(QStringLiteral("Standup")) == 31 || setAside)
+            << titles.join(u',').toStdString();
+    }
     (void)s.events(utc(2026, 1, 1), utc(2029, 1, 1));
     if (!setAside) return;
 
