@@ -1,6 +1,7 @@
 #include "DesktopSessionSupport.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -450,6 +451,21 @@ QString DesktopSession::registeredItemOf(qint64 pid) const {
         if (bus.interface()->servicePid(service).value() == uint(pid)) return entry;
     }
     return {};
+}
+
+std::optional<QVariantMap> statusItemProperties(const QDBusConnection &bus, const QString &item,
+                                                int timeoutMs) {
+    const qsizetype slash = item.indexOf(u'/');
+    QDBusMessage getAll = QDBusMessage::createMethodCall(
+        item.left(slash), slash < 0 ? QStringLiteral("/StatusNotifierItem") : item.mid(slash),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+    getAll << QStringLiteral("org.kde.StatusNotifierItem");
+    const QDBusMessage reply = bus.call(getAll, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    QVariantMap properties;
+    reply.arguments().front().value<QDBusArgument>() >> properties;
+    return properties;
 }
 
 uint32_t DesktopSession::inputFocus() const {

@@ -9,10 +9,12 @@
 #include <QRect>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct xcb_connection_t;
 
@@ -108,5 +110,10 @@ inline constexpr int kProgramStepMs = 20'000;
 
 // Runs the event loop until the condition holds or the time is up; answers the condition.
 bool waitUntil(const std::function<bool()> &condition, int milliseconds);
+
+// Every property of a StatusNotifierItem ("service/path"); none when it gives no answer
+// within the time.
+[[nodiscard]] std::optional<QVariantMap> statusItemProperties(const QDBusConnection &bus,
+                                                              const QString &item, int timeoutMs);
 
 } // namespace tarvel::test

@@ -118,4 +118,19 @@ QList<HostileFixture> hostileFixtures() {
     return fixtures;
 }
 
+QStringList hostileFixtureFiles() {
+    QStringList names;
+    const QString folder = QStringLiteral("hostile");
+    for (const QString &name : QDir(TempStore::fixturePath(folder))
+                                   .entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name))
+        names.append(folder + u'/' + name);
+    return names;
+}
+
+std::string hostileFixtureFileTestName(const QString &file) {
+    QString name = file.section(u'/', -1);
+    name.chop(4);
+    return name.replace(u'-', u'_').toStdString();
+}
+
 } // namespace tarvel::test

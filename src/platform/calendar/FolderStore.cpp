@@ -1,5 +1,6 @@
 #include "platform/calendar/FolderStore.h"
 
+#include "platform/calendar/ContainedWork.h"
 #include "platform/calendar/RecordBlocks.h"
 #include "platform/calendar/StoreLayout.h"
 #include "platform/calendar/ZoneOffsets.h"
@@ -217,6 +218,75 @@ private:
     std::condition_variable m_freed;
     qsizetype m_free = 3 * kMaxItemFileLines;
 };
+
+// Far beyond what any file real producers write takes (a few milliseconds), and short
+// enough that the program starts and refreshes without a noticeable wait.
+constexpr ContainedWork::Limits kReadLimits{std::chrono::seconds(1), std::chrono::seconds(10)};
+
+// Threads for `count` pieces of work, once there are `threshold` of them.
+size_t threadsFor(size_t count, size_t threshold) {
+    return count < threshold
+               ? 1
+               : std::min<size_t>(size_t(qMax(1, QThread::idealThreadCount())), kMaxReadThreads);
+}
+
+// The search's reach around today, a year back and two ahead, and a little more: the
+// ranges queries ask for.
+constexpr qint64 kTriedBackSeconds = 400 * 86'400;
+constexpr qint64 kTriedAheadSeconds = 800 * 86'400;
+
+// Whether listing the item runs libical: a rule our own arithmetic does not expand, or a
+// time in a zone the file defines.
+bool listsThroughLibical(const IcalItem &item) {
+    const auto embedded = [](const IcalItem::TimeValue &t) {
+        return t.kind == IcalItem::TimeValue::Kind::zoned && t.zone.isValid() && !t.zone.isSystem();
+    };
+    for (const IcalItem::Series &series : item.allSeries()) {
+        for (const auto &simple : series.simpleRules)
+            if (!simple) return true;
+        if (series.master && embedded(series.master->start)) return true;
+        for (const IcalItem::Component &c : series.overrides)
+            if (embedded(c.start)) return true;
+        if (std::ranges::any_of(series.extraDates, embedded)) return true;
+    }
+    return false;
+}
+
+// A file as the store keeps it, null when it cannot be read. Where listing it runs libical,
+// it is listed once here over the ranges queries ask for: a rule libical cannot finish
+// then holds up this worker, which the caller gives up on, and never a query.
+std::shared_ptr<const IcalItem> readItem(const QString &path, const FileStamp &stamp,
+                                         const CalendarPtr &calendar, const QStringList &addresses,
+                                         const QTimeZone &zone, LinesInFlight &linesInFlight) {
+    if (stamp.size > kMaxItemFileBytes) {
+        qCWarning(lcStore) << "skipping oversized file" << path;
+        return nullptr;
+    }
+    auto bytes = readItemFile(path);
+    if (!bytes) {
+        qCWarning(lcStore) << "skipping" << path << ':' << bytes.error().description;
+        return nullptr;
+    }
+    const qsizetype lines = IcalText::physicalLines(*bytes);
+    std::expected<std::shared_ptr<const IcalItem>, QString> parsed;
+    {
+        const auto held = linesInFlight.take(lines);
+        parsed = IcalItem::parse(
+            *bytes, {calendar->calendarIdentifier, calendar, addresses, zone, path, stamp});
+    }
+    // A reader's heap keeps its largest file's pages unless they are given back.
+    if (lines > kLinesKeptAfterParse) returnFreedPages();
+    if (!parsed) {
+        qCWarning(lcStore) << "skipping" << path << ':' << parsed.error();
+        return nullptr;
+    }
+    if (listsThroughLibical(**parsed)) {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        QList<EventPtr> tried;
+        (*parsed)->appendOccurrences(now - kTriedBackSeconds, now + kTriedAheadSeconds, {}, tried);
+    }
+    return std::move(*parsed);
+}
 
 } // namespace
 
@@ -511,18 +581,9 @@ void FolderStore::setUserZone(const QTimeZone &zone) {
     m_changePending = pending;
 }
 
-void FolderStore::readFiles(size_t count, const std::function<void(size_t, size_t)> &read) const {
-    // Parsing dominates a first load; libical parses on any thread (its buffers are per
-    // thread and the zones it shares were loaded in the constructor).
-    inParallel(count, kParallelReadThreshold, read);
-}
-
 void FolderStore::inParallel(size_t count, size_t threshold,
                              const std::function<void(size_t, size_t)> &read) {
-    const size_t threads =
-        count < threshold
-            ? 1
-            : std::min<size_t>(size_t(qMax(1, QThread::idealThreadCount())), kMaxReadThreads);
+    const size_t threads = threadsFor(count, threshold);
     if (threads <= 1) {
         for (size_t i = 0; i < count; ++i)
             read(i, 0);
@@ -673,32 +734,39 @@ void FolderStore::reload(bool everyFolder, bool notify) {
             filesChanged = true;
         }
     }
-    LinesInFlight linesInFlight;
-    readFiles(jobs.size(), [&](size_t i, size_t reader) {
+    // Each file on a worker with a budget: whatever a file holds, the caller waits at most
+    // about a second for it, and a file that does not finish is set aside for the session.
+    // Parsing dominates a first load; libical parses on any thread (its buffers are per
+    // thread and the zones it shares were loaded in the constructor).
+    // Shared with workers that may outlive this call when one is given up on.
+    auto linesInFlight = std::make_shared<LinesInFlight>();
+    std::vector<std::function<CachedFile(size_t)>> reads;
+    reads.reserve(jobs.size());
+    for (const Job &job : jobs)
+        reads.emplace_back([path = job.path, stamp = job.stamp, calendar = job.folder->calendar,
+                            addresses = job.folder->addresses, zone = m_userZone,
+                            setAside = m_setAside.contains(job.path),
+                            linesInFlight](size_t reader) {
+            CachedFile file{stamp, calendar->calendarIdentifier, addresses, nullptr, reader};
+            if (!setAside)
+                file.item = readItem(path, stamp, calendar, addresses, zone, *linesInFlight);
+            return file;
+        });
+    std::vector<std::optional<CachedFile>> read = ContainedWork::run(
+        std::move(reads), threadsFor(jobs.size(), kParallelReadThreshold), kReadLimits);
+    for (size_t i = 0; i < jobs.size(); ++i) {
         Job &job = jobs[i];
-        const QString &calendarIdentifier = job.folder->calendar->calendarIdentifier;
-        job.result =
-            CachedFile{job.stamp, calendarIdentifier, job.folder->addresses, nullptr, reader};
-        if (job.stamp.size > kMaxItemFileBytes) {
-            qCWarning(lcStore) << "skipping oversized file" << job.path;
-        } else if (auto bytes = readItemFile(job.path)) {
-            const qsizetype lines = IcalText::physicalLines(*bytes);
-            std::expected<std::shared_ptr<const IcalItem>, QString> parsed;
-            {
-                const auto held = linesInFlight.take(lines);
-                parsed = IcalItem::parse(*bytes,
-                                         {calendarIdentifier, job.folder->calendar,
-                                          job.folder->addresses, m_userZone, job.path, job.stamp});
-            }
-            if (lines > kLinesKeptAfterParse) returnFreedPages();
-            if (parsed)
-                job.result.item = std::move(*parsed);
-            else
-                qCWarning(lcStore) << "skipping" << job.path << ':' << parsed.error();
-        } else {
-            qCWarning(lcStore) << "skipping" << job.path << ':' << bytes.error().description;
+        if (read[i]) {
+            job.result = std::move(*read[i]);
+            continue;
         }
-    });
+        // Never read again, so never listed nor rewritten: it costs nothing from now on.
+        qCWarning(lcStore) << "setting aside" << job.path
+                           << "for this session: reading it took too long";
+        m_setAside.insert(job.path);
+        job.result = CachedFile{job.stamp, job.folder->calendar->calendarIdentifier,
+                                job.folder->addresses, nullptr, 0};
+    }
     // Jobs come a folder at a time, by name: each goes in just before the place after the
     // one put in before it (std::map's hint), which spares a descent of the tree.
     auto place = m_cache.end();

@@ -78,8 +78,6 @@ private:
                                                        const QDateTime &start, const QDateTime &end,
                                                        const ItemFilter &accept);
     void reload(bool everyFolder, bool notify = true);
-    // `read` gets an index and the number of the thread it runs on (0: the calling one).
-    void readFiles(size_t count, const std::function<void(size_t, size_t)> &read) const;
     // Runs `read` for 0 ... count - 1 on several threads once there are `threshold` of them.
     static void inParallel(size_t count, size_t threshold,
                            const std::function<void(size_t, size_t)> &read);
@@ -107,6 +105,7 @@ private:
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_debounce = nullptr;
     QSet<QString> m_dirtyFolders;
+    QSet<QString> m_setAside;     // files whose reading did not finish in time
     bool m_changePending = false; // read but not yet announced
     bool m_changePosted = false;
     QThreadPool m_workers;

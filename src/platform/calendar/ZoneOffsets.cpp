@@ -11,12 +11,17 @@ namespace tarvel {
 
 namespace {
 
-// Calendars rarely hold anything outside these years; after them the zone answers itself.
-// The zone database records no change before the first year, so the table's first offset
-// holds for every earlier time: asking the zone costs microseconds a time, and a series
-// walked from the year 1013 asks it ten thousand times a query.
+// Calendars rarely hold anything outside these years. The zone database records no change before
+// the first year, so the table's first offset holds for every earlier time: asking the zone costs
+// microseconds a time, and a series walked from the year 1013 asks it ten thousand times a query.
 constexpr int kFirstTableYear = 1800;
 constexpr int kLastTableYear = 2100;
+// After the table, the zone's last rule holds, which follows months and weekdays: it
+// repeats with the calendar, every 400 years (146,097 days, whole weeks). So a second table
+// of one cycle, made when first asked, answers every later time, which a series of events
+// lasting a thousand years asks for tens of thousands of times a query.
+constexpr int kCycleYears = 400;
+constexpr qint64 kCycleSeconds = 146'097 * qint64(86'400);
 constexpr qint64 kSecondsPerDay = 86'400;
 // Wider than any UTC offset, so a wall-clock time's candidates lie on both sides of it.
 constexpr qint64 kOffsetProbe = 16 * 3600;
@@ -36,15 +41,25 @@ qint64 floorDiv(qint64 a, qint64 b) {
 } // namespace
 
 ZoneOffsets::ZoneOffsets(const QTimeZone &zone)
+    : ZoneOffsets(zone, kFirstTableYear, kLastTableYear) {}
+
+ZoneOffsets::ZoneOffsets(const QTimeZone &zone, int firstYear, int endYear)
     : m_zone(zone)
     , m_serial(++tableCount) {
-    const QDateTime start(QDate(kFirstTableYear, 1, 1), QTime(0, 0), Qt::UTC);
-    const QDateTime end(QDate(kLastTableYear, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime start(QDate(firstYear, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime end(QDate(endYear, 1, 1), QTime(0, 0), Qt::UTC);
     m_tableStart = start.toSecsSinceEpoch();
     m_tableEnd = end.toSecsSinceEpoch();
     m_offsetBefore = zone.offsetFromUtc(start);
     for (const QTimeZone::OffsetData &t : zone.transitions(start, end))
         m_transitions.push_back({t.atUtc.toSecsSinceEpoch(), t.offsetFromUtc});
+}
+
+const ZoneOffsets &ZoneOffsets::later() const {
+    std::call_once(m_laterMade, [this] {
+        m_later.reset(new ZoneOffsets(m_zone, kLastTableYear, kLastTableYear + kCycleYears));
+    });
+    return *m_later;
 }
 
 std::shared_ptr<const ZoneOffsets> ZoneOffsets::of(const QTimeZone &zone) {
@@ -65,7 +80,7 @@ std::shared_ptr<const ZoneOffsets> ZoneOffsets::of(const QTimeZone &zone) {
 int ZoneOffsets::offsetAtUtc(qint64 utcSeconds) const {
     if (utcSeconds < m_tableStart) return m_offsetBefore;
     if (utcSeconds >= m_tableEnd)
-        return m_zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::UTC));
+        return later().offsetAtUtc(m_tableEnd + (utcSeconds - m_tableEnd) % kCycleSeconds);
     // Queries ask for times close together, mostly between the same two transitions: the
     // last interval found on this thread answers them without a search. Tables are told
     // apart by serial number, as a freed table's address may be reused.
@@ -78,9 +93,9 @@ int ZoneOffsets::offsetAtUtc(qint64 utcSeconds) const {
     thread_local Interval last;
     if (last.table == m_serial && utcSeconds >= last.from && utcSeconds < last.to)
         return last.offset;
+    last.table = m_serial;
     const auto after = std::upper_bound(m_transitions.begin(), m_transitions.end(), utcSeconds,
                                         [](qint64 at, const Transition &t) { return at < t.at; });
-    last.table = m_serial;
     last.from = after == m_transitions.begin() ? m_tableStart : std::prev(after)->at;
     last.to = after == m_transitions.end() ? m_tableEnd : after->at;
     last.offset = after == m_transitions.begin() ? m_offsetBefore : std::prev(after)->offset;

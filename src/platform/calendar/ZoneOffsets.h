@@ -6,13 +6,14 @@
 #include <QTimeZone>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tarvel {
 
 // A time zone's UTC offsets as a table of its transitions, for converting many times
 // quickly: Qt's zone backend costs a few hundred nanoseconds a conversion, and a three-year
-// query converts tens of thousands. Outside the table the zone itself answers.
+// query converts tens of thousands.
 class ZoneOffsets {
 public:
     explicit ZoneOffsets(const QTimeZone &zone);
@@ -31,6 +32,10 @@ public:
     [[nodiscard]] QDate date(qint64 utcSeconds) const;
 
 private:
+    ZoneOffsets(const QTimeZone &zone, int firstYear, int endYear);
+    // The table of the 400 years after this one's.
+    [[nodiscard]] const ZoneOffsets &later() const;
+
     struct Transition {
         qint64 at;
         int offset; // from this moment on
@@ -41,6 +46,8 @@ private:
     qint64 m_tableEnd = 0;
     int m_offsetBefore = 0;
     quint64 m_serial = 0; // unique in the process
+    mutable std::once_flag m_laterMade;
+    mutable std::unique_ptr<const ZoneOffsets> m_later;
 };
 
 } // namespace tarvel

@@ -5,6 +5,7 @@
 #include "TempStore.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -41,14 +42,107 @@ protected:
 
 TEST_P(FolderStoreHostileTest, LoadsAndQueriesWithinBoundsAndKeepsTheRestOfTheStore) {
     const FolderStore s(store.root(), kBerlin);
-    EXPECT_EQ(titlesAndStarts(s.events(utc(2026, 12, 1), utc(2027, 1, 1))),
-              QStringList({QStringLiteral("Neighbour@2026-12-10T09:00:00Z"),
-                           QStringLiteral("Neighbour@2026-12-17T09:00:00Z")}));
+    QStringList listed = titlesAndStarts(s.events(utc(2026, 12, 1), utc(2027, 1, 1)));
+    // A file's own ordinary events are AnswersAndNeverDropsAFileUnsaid's to check.
+    listed.removeIf([](const QString &entry) {
+        return !entry.startsWith(u"Neighbour@") && !entry.startsWith(u"Hostile@");
+    });
+    EXPECT_EQ(listed, QStringList({QStringLiteral("Neighbour@2026-12-10T09:00:00Z"),
+                                   QStringLiteral("Neighbour@2026-12-17T09:00:00Z")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FolderStoreHostileTest,
                          ::testing::ValuesIn(test::hostileFixtures()),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The store's warnings while a test runs; they come from the read threads too.
+class StoreWarnings {
+public:
+    StoreWarnings() {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&StoreWarnings::handle);
+    }
+    ~StoreWarnings() {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    StoreWarnings(const StoreWarnings &) = delete;
+    StoreWarnings &operator=(const StoreWarnings &) = delete;
+
+    [[nodiscard]] qsizetype count(const QString &part) const {
+        const QMutexLocker lock(&m_mutex);
+        qsizetype n = 0;
+        for (const QString &line : m_lines)
+            n += line.contains(part) ? 1 : 0;
+        return n;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type != QtWarningMsg || s_current == nullptr) return;
+        const QMutexLocker lock(&s_current->m_mutex);
+        s_current->m_lines.append(text);
+    }
+
+    static inline StoreWarnings *s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+};
+
+// Files as they arrived, or as a fuzzer made them. Whatever libical makes of one, loading and
+// the search's range answer, and the other files are all there. A file with a daily
+// "Standup" beside its hostile event has those listed, or is named as set aside: never
+// lost unsaid.
+class FolderStoreHostileFileTest : public ::testing::TestWithParam<QString> {};
+
+TEST_P(FolderStoreHostileFileTest, AnswersAndNeverDropsAFileUnsaid) {
+    TempStore store;
+    store.addCalendar(QStringLiteral("work"), QStringLiteral("main"));
+    const QString path =
+        store.copyFixture(QStringLiteral("work/main"), GetParam(), QStringLiteral("hostile.ics"));
+    ASSERT_FALSE(path.isEmpty());
+    store.writeItem(
+        QStringLiteral("work/main"), QStringLiteral("neighbour.ics"),
+        TempStore::calendar(TempStore::event(
+            QStringLiteral("n"), QStringLiteral("Neighbour"), QStringLiteral("20261210T090000Z"),
+            QStringLiteral("20261210T100000Z"), "RRULE:FREQ=WEEKLY;COUNT=2\r\n")));
+    const StoreWarnings warnings;
+    FolderStore s(store.root(), kBerlin);
+    const auto december = [&] {
+        QStringList titles;
+        for (const EventPtr &e : s.events(utc(2026, 12, 1), utc(2027, 1, 1)))
+            titles.append(e->title());
+        return titles;
+    };
+    const QStringList titles = december();
+    EXPECT_EQ(titles.count(QStringLiteral("Neighbour")), 2);
+    const bool setAside =
+        warnings.count(QStringLiteral("setting aside")) == 1 && warnings.count(path) >= 1;
+    QFile fixture(TempStore::fixturePath(GetParam()));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    if (fixture.readAll().contains("SUMMARY:Standup\r\n")) {
+        EXPECT_TRUE(titles.count(QStringLiteral("Standup")) == 31 || setAside)
+            << titles.join(u',').toStdString();
+    }
+    (void)s.events(utc(2026, 1, 1), utc(2029, 1, 1));
+    if (!setAside) return;
+
+    // Written again by a sync peer: still left alone, and not read again.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("\r\n");
+    file.close();
+    s.reloadCalendar(QStringLiteral("work/main"));
+    EXPECT_EQ(warnings.count(QStringLiteral("setting aside")), 1);
+    EXPECT_EQ(december().count(QStringLiteral("Standup")), 0);
+    EXPECT_EQ(december().count(QStringLiteral("Neighbour")), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FolderStoreHostileFileTest,
+                         ::testing::ValuesIn(test::hostileFixtureFiles()), [](const auto &info) {
+                             return test::hostileFixtureFileTestName(info.param);
+                         });
 
 TEST(FolderStoreRefusedRuleTest, ARefusedRuleKeepsTheFirstOccurrence) {
     for (const HostileFixture &fixture : test::hostileFixtures()) {

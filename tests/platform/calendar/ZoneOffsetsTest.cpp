@@ -73,6 +73,27 @@ TEST(ZoneOffsetsGapTest, EveryHourOfAYearAgreesWithTheZone) {
             << t;
 }
 
+// Later times, answered by the zone's last rule repeating with the calendar: every hour of
+// a year, forwards and back, in a northern and a southern zone and one without changes, in
+// the first cycle after 2100 and in later ones.
+TEST(ZoneOffsetsGapTest, EveryHourAfterTheTableAgreesWithTheZone) {
+    for (const auto &[id, year] :
+         {std::pair("America/New_York", 2150), std::pair("America/Santiago", 2499),
+          std::pair("Europe/Berlin", 2500), std::pair("America/New_York", 3041),
+          std::pair("Asia/Kolkata", 2950)}) {
+        const QTimeZone zone(id);
+        const auto table = ZoneOffsets::of(zone);
+        const qint64 start = QDateTime(QDate(year, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+        const qint64 hours = 366 * 24;
+        for (qint64 step = 0; step < 2 * hours; ++step) {
+            const qint64 t = start + (step < hours ? step : 2 * hours - step) * 3600 - 1;
+            ASSERT_EQ(table->offsetAtUtc(t),
+                      zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(t, Qt::UTC)))
+                << id << ' ' << year << ' ' << t;
+        }
+    }
+}
+
 // Times asked of several tables in turn, on both sides of transitions, back and forth: what
 // one table answered last must never answer for another or for another interval.
 TEST(ZoneOffsetsGapTest, TablesAskedInTurnEachAgreeWithTheirZone) {
