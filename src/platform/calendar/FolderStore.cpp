@@ -102,6 +102,12 @@ StoreError error(StoreError::Code code, const QString &description) {
     return StoreError{code, description};
 }
 
+// What an edit of an item that went from its file since it was read answers.
+StoreError goneError() {
+    return error(StoreError::Code::notFound,
+                 QStringLiteral("This item is no longer in the calendar."));
+}
+
 StoreError readOnlyError() {
     return error(StoreError::Code::readOnly, QStringLiteral("This calendar is read-only."));
 }
@@ -913,8 +919,7 @@ std::expected<void, StoreError> FolderStore::conflict(const QString &path) {
 }
 
 std::expected<FolderStore::Target, StoreError> FolderStore::writableItem(const ItemRef &ref) const {
-    const auto notFound = error(StoreError::Code::notFound,
-                                QStringLiteral("This item is no longer in the calendar."));
+    const auto notFound = goneError();
     if (ref.file.isEmpty()) return std::unexpected(notFound);
     const auto cached = m_cache.constFind(ref.file);
     if (cached == m_cache.constEnd() || !cached->item) return std::unexpected(notFound);
@@ -957,6 +962,13 @@ bool FolderStore::holdsUid(const QString &folder, const QString &calendarIdentif
     return false;
 }
 
+void FolderStore::readBack(Event &event, const QString &path, const QString &uid,
+                           const QDateTime &occurrence, const CalendarPtr &calendar) const {
+    if (const auto item = itemAt(path)) {
+        if (EventPtr fresh = item->occurrence(uid, occurrence, calendar)) event = *fresh;
+    }
+}
+
 void FolderStore::refreshAfterWrite(const QStringList &paths) {
     // Read our own write back now, so records and the next query reflect it at once; the
     // change notice follows from the event loop, as for any other change.
@@ -994,9 +1006,7 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
         if (auto written = writeFile(path, document.serialize(), true); !written) return written;
         const CalendarPtr calendar = destination->calendar;
         refreshAfterWrite({path});
-        if (const auto item = itemAt(path)) {
-            if (EventPtr fresh = item->occurrence(uid, {}, calendar)) event = *fresh;
-        }
+        readBack(event, path, uid, {}, calendar);
         return {};
     }
 
@@ -1005,15 +1015,11 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
     const CalendarPtr sourceCalendar = target->folder->calendar;
     const QString uid = uidOf(event.calendarItemIdentifier(), sourceCalendar->calendarIdentifier);
     const IcalItem::Series *series = target->item->series(uid);
-    if (series == nullptr)
-        return std::unexpected(error(StoreError::Code::notFound,
-                                     QStringLiteral("This item is no longer in the calendar.")));
+    if (series == nullptr) return std::unexpected(goneError());
     const bool isOccurrence = series->isRecurring() || !series->master;
     const EventPtr original = target->item->occurrence(
         uid, isOccurrence ? event.occurrenceDate() : QDateTime(), sourceCalendar);
-    if (!original)
-        return std::unexpected(error(StoreError::Code::notFound,
-                                     QStringLiteral("This item is no longer in the calendar.")));
+    if (!original) return std::unexpected(goneError());
     const IcalDocument::EventChanges changes = changesBetween(event, *original);
     const bool moving = destination != nullptr && destination->path != target->folder->path;
     if (!moving && changes.isEmpty()) return {};
@@ -1028,17 +1034,11 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
     if (!moving) {
         if (!document->editEvent(uid, occurrence, storedTiming(*original), changes, m_userZone,
                                  now))
-            return std::unexpected(
-                error(StoreError::Code::notFound,
-                      QStringLiteral("This item is no longer in the calendar.")));
+            return std::unexpected(goneError());
         if (auto written = writeFile(target->path, document->serialize(), false); !written)
             return written;
         refreshAfterWrite({target->path});
-        if (const auto item = itemAt(target->path)) {
-            if (EventPtr fresh =
-                    item->occurrence(uid, occurrence.value_or(QDateTime()), sourceCalendar))
-                event = *fresh;
-        }
+        readBack(event, target->path, uid, occurrence.value_or(QDateTime()), sourceCalendar);
         return {};
     }
 
@@ -1054,9 +1054,7 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
                                            newUid, m_userZone, now);
         if (!moved ||
             !document->excludeOccurrence(uid, original->occurrenceDate(), m_userZone, now))
-            return std::unexpected(
-                error(StoreError::Code::notFound,
-                      QStringLiteral("This item is no longer in the calendar.")));
+            return std::unexpected(goneError());
         if (!changes.isEmpty()) {
             // The detached copy has the occurrence's stored times; apply the edit on top.
             const bool edited = moved->editEvent(newUid, std::nullopt, storedTiming(*original),
@@ -1066,14 +1064,9 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
     } else {
         if (!changes.isEmpty() && !document->editEvent(uid, std::nullopt, storedTiming(*original),
                                                        changes, m_userZone, now))
-            return std::unexpected(
-                error(StoreError::Code::notFound,
-                      QStringLiteral("This item is no longer in the calendar.")));
+            return std::unexpected(goneError());
         moved = splitOut ? document->takeSeries(uid) : std::move(*document);
-        if (!moved)
-            return std::unexpected(
-                error(StoreError::Code::notFound,
-                      QStringLiteral("This item is no longer in the calendar.")));
+        if (!moved) return std::unexpected(goneError());
         // UIDs are unique within a calendar; sync tools and servers refuse a second one.
         if (holdsUid(destination->path, destinationCalendar->calendarIdentifier, uid)) {
             newUid = freshUid();
@@ -1103,11 +1096,8 @@ std::expected<void, StoreError> FolderStore::saveEvent(Event &event, Span) {
             error(StoreError::Code::io, QStringLiteral("Could not remove %1.").arg(target->path)));
     }
     refreshAfterWrite({target->path, newPath});
-    if (const auto item = itemAt(newPath)) {
-        if (EventPtr fresh = item->occurrence(
-                newUid, isOccurrence ? QDateTime() : event.occurrenceDate(), destinationCalendar))
-            event = *fresh;
-    }
+    readBack(event, newPath, newUid, isOccurrence ? QDateTime() : event.occurrenceDate(),
+             destinationCalendar);
     return {};
 }
 
@@ -1120,9 +1110,7 @@ std::expected<void, StoreError> FolderStore::removeEvent(const Event &event, Spa
     const QString uid =
         uidOf(event.calendarItemIdentifier(), target->folder->calendar->calendarIdentifier);
     const IcalItem::Series *series = target->item->series(uid);
-    if (series == nullptr)
-        return std::unexpected(error(StoreError::Code::notFound,
-                                     QStringLiteral("This item is no longer in the calendar.")));
+    if (series == nullptr) return std::unexpected(goneError());
     const bool isOccurrence = series->isRecurring() || !series->master;
     auto document = readForEdit(target->path, event.ref().stamp);
     if (!document) return std::unexpected(document.error());
@@ -1130,9 +1118,7 @@ std::expected<void, StoreError> FolderStore::removeEvent(const Event &event, Spa
     const bool found =
         isOccurrence ? document->excludeOccurrence(uid, event.occurrenceDate(), m_userZone, now)
                      : document->removeSeries(uid);
-    if (!found)
-        return std::unexpected(error(StoreError::Code::notFound,
-                                     QStringLiteral("This item is no longer in the calendar.")));
+    if (!found) return std::unexpected(goneError());
     if (!document->hasContentBesidesZones()) {
         if (!QFile::remove(target->path))
             return std::unexpected(error(StoreError::Code::io,
@@ -1156,15 +1142,12 @@ std::expected<void, StoreError> FolderStore::saveReminder(Reminder &reminder) {
     for (const Reminder &r : target->item->reminders()) {
         if (r.calendarItemIdentifier == reminder.calendarItemIdentifier) original = &r;
     }
-    if (original == nullptr)
-        return std::unexpected(error(StoreError::Code::notFound,
-                                     QStringLiteral("This item is no longer in the calendar.")));
+    if (original == nullptr) return std::unexpected(goneError());
     if (original->isCompleted == reminder.isCompleted) return {};
     auto document = readForEdit(target->path, reminder.ref.stamp);
     if (!document) return std::unexpected(document.error());
     if (!document->setTodoCompleted(uid, reminder.isCompleted, QDateTime::currentDateTimeUtc()))
-        return std::unexpected(error(StoreError::Code::notFound,
-                                     QStringLiteral("This item is no longer in the calendar.")));
+        return std::unexpected(goneError());
     if (auto written = writeFile(target->path, document->serialize(), false); !written)
         return written;
     refreshAfterWrite({target->path});

@@ -91,6 +91,9 @@ private:
                                                                       const QByteArray &stamp);
     [[nodiscard]] std::expected<void, StoreError>
     writeFile(const QString &path, const QByteArray &bytes, bool mustBeNew);
+    // The record as the store read it back after writing it, where it is there.
+    void readBack(Event &event, const QString &path, const QString &uid,
+                  const QDateTime &occurrence, const CalendarPtr &calendar) const;
     void refreshAfterWrite(const QStringList &paths);
     // Whether an item of the calendar in the folder already has the UID.
     [[nodiscard]] bool holdsUid(const QString &folder, const QString &calendarIdentifier,
