@@ -20,41 +20,33 @@ using tarvel::test::waitUntil;
 
 namespace {
 
-constexpr int kStartMs = 60'000; // a sanitizer build on a busy machine starts slowly
-constexpr int kStepMs = 20'000;
-
-QString program() {
-    const QString installed = qEnvironmentVariable("TARVEL_E2E_PROGRAM");
-    return installed.isEmpty() ? QStringLiteral(TARVEL_BINARY_DIR "/src/tarvel") : installed;
-}
-
-QString icsTime(const QDateTime &t) {
-    return t.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-}
+constexpr int kStartMs = test::kProgramStartMs;
+constexpr int kStepMs = test::kProgramStepMs;
 
 // Every node of the program's tree as "role<TAB>name", read over AT-SPI by Debian's
 // python3 with pyatspi.
 QStringList readTree(const QProcessEnvironment &environment, qint64 pid) {
     QProcess python;
     python.setProcessEnvironment(environment);
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, pyatspi\n"
-                                 "def walk(node, depth):\n"
-                                 "    if node is None or depth > 30: return\n"
-                                 "    try:\n"
-                                 "        print(node.getRoleName() + '\\t' + (node.name or ''))\n"
-                                 "        children = list(node)\n"
-                                 "    except Exception:\n"
-                                 "        return\n"
-                                 "    for child in children: walk(child, depth + 1)\n"
-                                 "for app in pyatspi.Registry.getDesktop(0):\n"
-                                 "    try:\n"
-                                 "        if app is not None and app.get_process_id() == int(sys.argv[1]):\n"
-                                 "            walk(app, 0)\n"
-                                 "    except Exception:\n"
-                                 "        pass\n"),
-                  QString::number(pid)});
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, pyatspi\n"
+                        "def walk(node, depth):\n"
+                        "    if node is None or depth > 30: return\n"
+                        "    try:\n"
+                        "        print(node.getRoleName() + '\\t' + (node.name or ''))\n"
+                        "        children = list(node)\n"
+                        "    except Exception:\n"
+                        "        return\n"
+                        "    for child in children: walk(child, depth + 1)\n"
+                        "for app in pyatspi.Registry.getDesktop(0):\n"
+                        "    try:\n"
+                        "        if app is not None and app.get_process_id() == int(sys.argv[1]):\n"
+                        "            walk(app, 0)\n"
+                        "    except Exception:\n"
+                        "        pass\n"),
+         QString::number(pid)});
     if (!python.waitForFinished(30'000) || python.exitCode() != 0) {
         ADD_FAILURE() << "pyatspi: " << python.readAllStandardError().toStdString();
         return {};
@@ -103,7 +95,7 @@ protected:
               const QDateTime &end) {
         write(m_folder + u'/' + uid + QStringLiteral(".ics"),
               test::TempStore::calendar(
-                  test::TempStore::event(uid, title, icsTime(start), icsTime(end))));
+                  test::TempStore::event(uid, title, test::icsTime(start), test::icsTime(end))));
     }
 
     void start(QProcess &process) {
@@ -111,7 +103,7 @@ protected:
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(program(), {});
+        process.start(test::program(), {});
         ASSERT_TRUE(process.waitForStarted(kStartMs)) << process.errorString().toStdString();
     }
 

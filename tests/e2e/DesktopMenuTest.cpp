@@ -70,11 +70,9 @@ protected:
     }
 
     void start() {
-        const QString installed = qEnvironmentVariable("TARVEL_E2E_PROGRAM");
         m_program.setProcessEnvironment(m_desktop.environment());
         m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_program.start(
-            installed.isEmpty() ? QStringLiteral(TARVEL_BINARY_DIR "/src/tarvel") : installed, {});
+        m_program.start(test::program(), {});
         ASSERT_TRUE(m_program.waitForStarted(test::kProgramStartMs))
             << m_program.errorString().toStdString();
     }

@@ -75,10 +75,7 @@ protected:
 
         m_program.setProcessEnvironment(m_desktop.environment());
         m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const QString installed = qEnvironmentVariable("TARVEL_E2E_PROGRAM");
-        m_program.start(installed.isEmpty() ? QStringLiteral(TARVEL_BINARY_DIR "/src/tarvel")
-                                            : installed,
-                        {});
+        m_program.start(test::program(), {});
         ASSERT_TRUE(m_program.waitForStarted(kLaunchMs));
         ASSERT_TRUE(waitUntil([&] { return m_desktop.isGrabbedWithCtrlAlt(kLetterC); }, kLaunchMs))
             << "the program holds its global shortcut";
@@ -108,12 +105,9 @@ protected:
 
     // A half-hour event in the calendar, as its own file.
     void event(const QString &uid, const QString &title, const QDateTime &start) {
-        const auto stamp = [](const QDateTime &t) {
-            return t.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-        };
         put(m_folder + u'/' + uid + QStringLiteral(".ics"),
-            test::TempStore::calendar(test::TempStore::event(uid, title, stamp(start),
-                                                             stamp(start.addSecs(1800)))));
+            test::TempStore::calendar(test::TempStore::event(uid, title, test::icsTime(start),
+                                                             test::icsTime(start.addSecs(1800)))));
     }
 
     [[nodiscard]] QByteArray file(const QString &uid) const {
@@ -157,7 +151,9 @@ protected:
     void stage(const char *name) { m_stage = QLatin1String(name); }
 
     // A person's pause between two keys: time for a window to take the keyboard.
-    static void pause() { waitUntil([] { return false; }, 400); }
+    static void pause() {
+        waitUntil([] { return false; }, 400);
+    }
 
     DesktopSession m_desktop{DesktopSession::Tray::tint2};
     QString m_folder;
@@ -173,8 +169,7 @@ TEST_F(DesktopPopoverTest, TheFormDrawsSavesAndEscapeLeavesTheKeysWithThePanel) 
 
     stage("edit");
     m_desktop.chord({kCtrl, kLetterE});
-    EXPECT_TRUE(waitUntil([&] { return window(true).value_or(QRect()).height() > 250; },
-                          kActionMs))
+    EXPECT_TRUE(waitUntil([&] { return window(true).value_or(QRect()).height() > 250; }, kActionMs))
         << "the pop-up grows to hold the form: " << window(true).value_or(QRect()).height()
         << " high, " << detailsHeight << " with the details";
 
@@ -182,9 +177,9 @@ TEST_F(DesktopPopoverTest, TheFormDrawsSavesAndEscapeLeavesTheKeysWithThePanel) 
     // The title has the keyboard, its caret after the text.
     m_desktop.type(QStringLiteral(" moved"));
     m_desktop.chord({kCtrl, kLetterS});
-    EXPECT_TRUE(waitUntil([&] { return file(QStringLiteral("dinner")).contains(
-                                           "SUMMARY:Dinner with Ana moved"); },
-                          kActionMs))
+    EXPECT_TRUE(waitUntil(
+        [&] { return file(QStringLiteral("dinner")).contains("SUMMARY:Dinner with Ana moved"); },
+        kActionMs))
         << file(QStringLiteral("dinner")).toStdString();
     EXPECT_TRUE(file(QStringLiteral("review")).contains("SUMMARY:Design review\r\n"));
     ASSERT_TRUE(waitUntil([&] { return !window(true); }, kActionMs)) << "a save closes it";

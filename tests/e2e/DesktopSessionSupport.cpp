@@ -151,6 +151,15 @@ bool waitUntil(const std::function<bool()> &condition, int milliseconds) {
     return true;
 }
 
+QString program() {
+    const QString installed = qEnvironmentVariable("TARVEL_E2E_PROGRAM");
+    return installed.isEmpty() ? QStringLiteral(TARVEL_BINARY_DIR "/src/tarvel") : installed;
+}
+
+QString icsTime(const QDateTime &moment) {
+    return moment.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+}
+
 DesktopSession::DesktopSession(Tray tray)
     : m_tray(tray) {}
 

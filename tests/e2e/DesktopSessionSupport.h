@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDBusConnection>
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QProcess>
@@ -110,6 +111,12 @@ inline constexpr int kProgramStepMs = 20'000;
 
 // Runs the event loop until the condition holds or the time is up; answers the condition.
 bool waitUntil(const std::function<bool()> &condition, int milliseconds);
+
+// The program the desktop tests start: the build's, or the installed one that
+// TARVEL_E2E_PROGRAM names.
+[[nodiscard]] QString program();
+// A moment as an iCalendar UTC time ("20261221T094100Z").
+[[nodiscard]] QString icsTime(const QDateTime &moment);
 
 // Every property of a StatusNotifierItem ("service/path"); none when it gives no answer
 // within the time.

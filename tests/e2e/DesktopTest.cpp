@@ -27,20 +27,11 @@ namespace {
 using test::DesktopSession;
 using test::waitUntil;
 
-constexpr int kStartMs = 60'000; // a sanitizer build on a busy machine starts slowly
-constexpr int kStepMs = 20'000;
+constexpr int kStartMs = test::kProgramStartMs;
+constexpr int kStepMs = test::kProgramStepMs;
 constexpr uint32_t kEscape = 0xff1b, kControl = 0xffe3, kAlt = 0xffe9, kC = 0x63, kF = 0x66,
                    kReturn = 0xff0d, kBackSpace = 0xff08;
 const QColor kCalendarColor(0x00, 0xC8, 0x53);
-
-QString program() {
-    const QString installed = qEnvironmentVariable("TARVEL_E2E_PROGRAM");
-    return installed.isEmpty() ? QStringLiteral(TARVEL_BINARY_DIR "/src/tarvel") : installed;
-}
-
-QString icsTime(const QDateTime &t) {
-    return t.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-}
 
 int pixelsOfHue(const QImage &image, const QColor &color) {
     return int(test::pointsOfHue(image, color).size());
@@ -163,14 +154,14 @@ protected:
     void seed(const QString &uid, const QString &title, const QDateTime &start,
               const QDateTime &end) {
         writeFile(m_calendarFolder + u'/' + uid + QStringLiteral(".ics"),
-                  test::TempStore::calendar(
-                      test::TempStore::event(uid, title, icsTime(start), icsTime(end))));
+                  test::TempStore::calendar(test::TempStore::event(uid, title, test::icsTime(start),
+                                                                   test::icsTime(end))));
     }
 
     void start(QProcess &process) {
         process.setProcessEnvironment(m_desktop.environment());
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(program(), {});
+        process.start(test::program(), {});
         ASSERT_TRUE(process.waitForStarted(kStartMs)) << process.errorString().toStdString();
     }
 

@@ -17,8 +17,8 @@ namespace {
 using test::DesktopSession;
 using test::waitUntil;
 
-constexpr int kStartMs = 60'000; // a sanitizer build on a busy machine starts slowly
-constexpr int kStepMs = 20'000;
+constexpr int kStartMs = test::kProgramStartMs;
+constexpr int kStepMs = test::kProgramStepMs;
 constexpr uint32_t kDown = 0xff54, kReturn = 0xff0d, kRight = 0xff53;
 
 class DesktopTrayMenuTest : public ::testing::Test {

@@ -23,18 +23,14 @@ namespace {
 using test::DesktopSession;
 using test::waitUntil;
 
-constexpr int kStartMs = 60'000; // a sanitizer build on a busy machine starts slowly
-constexpr int kStepMs = 20'000;
+constexpr int kStartMs = test::kProgramStartMs;
+constexpr int kStepMs = test::kProgramStepMs;
 // What a panel host waits for before it draws the item as not responding.
 constexpr int kAnswerMs = 200;
 // How long the host keeps asking after the item registers.
 constexpr int kWatchMs = 5'000;
 constexpr uint32_t kControl = 0xffe3, kAlt = 0xffe9, kC = 0x63, kQ = 0x71;
 const QColor kCalendarColor(0x00, 0xC8, 0x53);
-
-QString icsTime(const QDateTime &t) {
-    return t.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-}
 
 class HostileStoreDesktopTest : public ::testing::TestWithParam<QString> {
 protected:
@@ -59,9 +55,9 @@ protected:
                         {"dinner", "Dinner with Ana", m_next.addSecs(3 * 3600)}};
         for (const auto &e : ordinary)
             write(folder + u'/' + QLatin1String(e.uid) + QStringLiteral(".ics"),
-                  test::TempStore::calendar(
-                      test::TempStore::event(QLatin1String(e.uid), QLatin1String(e.title),
-                                             icsTime(e.start), icsTime(e.start.addSecs(1800)))));
+                  test::TempStore::calendar(test::TempStore::event(
+                      QLatin1String(e.uid), QLatin1String(e.title), test::icsTime(e.start),
+                      test::icsTime(e.start.addSecs(1800)))));
         FileUserDefaults(m_desktop.home() + QStringLiteral("/config/tarvel/defaults.json"))
             .setBool(QStringLiteral("hasLaunchedBefore"), true);
     }
@@ -97,14 +93,10 @@ protected:
 TEST_P(HostileStoreDesktopTest, TheItemKeepsAnsweringAndThePanelListsTheOtherEvents) {
     m_program.setProcessEnvironment(m_desktop.environment());
     m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QString installed = qEnvironmentVariable("TARVEL_E2E_PROGRAM");
-    m_program.start(
-        installed.isEmpty() ? QStringLiteral(TARVEL_BINARY_DIR "/src/tarvel") : installed, {});
+    m_program.start(test::program(), {});
     ASSERT_TRUE(m_program.waitForStarted(kStartMs));
     ASSERT_TRUE(waitUntil(
-        [&] {
-            return !(m_item = m_desktop.registeredItemOf(m_program.processId())).isEmpty();
-        },
+        [&] { return !(m_item = m_desktop.registeredItemOf(m_program.processId())).isEmpty(); },
         kStartMs))
         << "the item registers with the panel";
 
@@ -126,8 +118,8 @@ TEST_P(HostileStoreDesktopTest, TheItemKeepsAnsweringAndThePanelListsTheOtherEve
     ASSERT_TRUE(waitUntil([&] { return !panels().isEmpty(); }, kStepMs)) << "the panel opens";
     EXPECT_TRUE(waitUntil(
         [&] {
-            return int(test::pointsOfHue(m_desktop.grab(panels().value(0).geometry), kCalendarColor).size()) >
-                   20;
+            return int(test::pointsOfHue(m_desktop.grab(panels().value(0).geometry), kCalendarColor)
+                           .size()) > 20;
         },
         kStepMs))
         << "the panel draws the other events in their calendar's colour";
