@@ -72,6 +72,10 @@ EntryBar::EntryBar(PanelModel &model, QWidget *parent)
 
 EntryBar::~EntryBar() = default;
 
+bool EntryBar::isEditing() const {
+    return m_model.entryMode() && m_model.entryMode()->isEdit();
+}
+
 bool EntryBar::isEntering() const {
     return m_entering;
 }
@@ -122,7 +126,7 @@ void EntryBar::scheduleFocus() {
 
 qreal EntryBar::hintHeight(qreal width) const {
     // The hint wraps where the bar is too narrow for it.
-    const bool editing = m_model.entryMode() && m_model.entryMode()->isEdit();
+    const bool editing = isEditing();
     const qreal textWidth = std::max<qreal>(1, width - 2 * (kSidePadding + kHintPadding));
     return QFontMetricsF(hintFont())
         .boundingRect(QRectF(0, 0, textWidth, 1000), Qt::AlignLeft | Qt::TextWordWrap,
@@ -220,7 +224,7 @@ void EntryBar::paintIdle(QPainter &painter, const ViewLook &look) {
 void EntryBar::paintEntering(QPainter &painter, const ViewLook &look) {
     FieldRow::paint(painter, look, rowRect(), iconName());
 
-    const bool editing = m_model.entryMode() && m_model.entryMode()->isEdit();
+    const bool editing = isEditing();
     painter.setFont(hintFont());
     painter.setPen(look.color(Theme::pickText3));
     const QRectF hint = hintRect();
@@ -236,7 +240,7 @@ void EntryBar::mousePressEvent(QMouseEvent *event) {
 
 QList<AccessibleItem> EntryBar::accessibleItems() const {
     if (m_entering)
-        return {{QAccessible::StaticText, hint(m_model.entryMode() && m_model.entryMode()->isEdit()),
+        return {{QAccessible::StaticText, hint(isEditing()),
                  {}, hintRect().toAlignedRect(), {}, {}}};
     const QPointer<EntryBar> self(const_cast<EntryBar *>(this));
     return {{QAccessible::Button, QStringLiteral("New event"), newKey(), rowRect().toAlignedRect(), {},

@@ -73,6 +73,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // Rewriting an event rather than making a new one.
+    [[nodiscard]] bool isEditing() const;
     void onEntryModeChanged();
     void onEntryTextChanged();
     void relayout();
