@@ -209,10 +209,11 @@ TEST_F(MenuBarControllerTest, MenuProviderBuildsTheAppMenuAfreshWithTheCurrentSt
     ASSERT_TRUE(fake->menuProvider);
     h.settings.setMenuBarStyle(MenuBarStyle::iconDate);
     const StatusMenu menu = fake->menuProvider();
-    EXPECT_EQ(titles(menu),
-              (QStringList{QStringLiteral("Settings…"), QStringLiteral("Open Calendar"),
-                           QStringLiteral("Check for Updates…"), QStringLiteral("Status Item Shows"),
-                           QStringLiteral("Theme"), QString(), QStringLiteral("Quit Tarvel")}));
+    EXPECT_EQ(
+        titles(menu),
+        (QStringList{QStringLiteral("Settings…"), QStringLiteral("Open Calendar"),
+                     QStringLiteral("Check for Updates…"), QStringLiteral("Status Item Shows"),
+                     QStringLiteral("Theme"), QString(), QStringLiteral("Quit Tarvel")}));
     const StatusMenu &styles = menu.at(3).children;
     ASSERT_EQ(styles.size(), 4);
     EXPECT_TRUE(styles.at(2).checked);

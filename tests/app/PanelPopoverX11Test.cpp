@@ -93,8 +93,9 @@ TEST_F(PanelPopoverX11Test, TheEditFormDrawsTakesTheTitleAndSaves) {
     // And the screen shows it: the title field's frame is drawn where it lies.
     const QLineEdit *title = form->titleField();
     const QRect field(title->mapToGlobal(QPoint(0, 0)), title->size());
-    const QImage shown = popover->screen()->grabWindow(0, field.x(), field.y(), field.width(),
-                                                       field.height()).toImage();
+    const QImage shown = popover->screen()
+                             ->grabWindow(0, field.x(), field.y(), field.width(), field.height())
+                             .toImage();
     const QColor background = shown.pixelColor(shown.width() / 2, 1);
     int inked = 0;
     for (int x = 0; x < shown.width(); ++x)

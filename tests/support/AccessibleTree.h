@@ -37,31 +37,34 @@ inline void walkAccessible(QAccessibleInterface *node,
     if (!node || seen->contains(node)) return;
     seen->insert(node);
     visit(node);
-    for (int i = 0; i < node->childCount(); ++i) walkAccessible(node->child(i), visit, seen);
+    for (int i = 0; i < node->childCount(); ++i)
+        walkAccessible(node->child(i), visit, seen);
 }
 
 // The controls a person can use that say nothing of what they are: shown, interactive,
 // without a name. Each as "role at class".
 inline QStringList unnamedControls(QWidget *root) {
     static const QSet<QAccessible::Role> controls{
-        QAccessible::Button,     QAccessible::CheckBox, QAccessible::RadioButton,
-        QAccessible::ComboBox,   QAccessible::Slider,   QAccessible::SpinBox,
+        QAccessible::Button,       QAccessible::CheckBox,   QAccessible::RadioButton,
+        QAccessible::ComboBox,     QAccessible::Slider,     QAccessible::SpinBox,
         QAccessible::EditableText, QAccessible::ButtonMenu, QAccessible::PageTab,
-        QAccessible::ListItem,   QAccessible::Cell};
+        QAccessible::ListItem,     QAccessible::Cell};
     QStringList found;
     walkAccessible(QAccessible::queryAccessibleInterface(root), [&](QAccessibleInterface *node) {
         const QAccessible::State state = node->state();
         if (state.invisible || !controls.contains(node->role())) return;
         if (!node->text(QAccessible::Name).trimmed().isEmpty()) return;
         QObject *object = node->object();
-        found.append(QStringLiteral("%1 at %2")
-                         .arg(int(node->role()), 0, 16)
-                         .arg(object ? QString::fromLatin1(object->metaObject()->className()) +
-                                           u' ' + object->objectName()
-                                     : QStringLiteral("an item of ") +
-                                           (node->parent() && node->parent()->object()
-                                                ? QString::fromLatin1(node->parent()->object()->metaObject()->className())
-                                                : QStringLiteral("?"))));
+        found.append(
+            QStringLiteral("%1 at %2")
+                .arg(int(node->role()), 0, 16)
+                .arg(object ? QString::fromLatin1(object->metaObject()->className()) + u' ' +
+                                  object->objectName()
+                            : QStringLiteral("an item of ") +
+                                  (node->parent() && node->parent()->object()
+                                       ? QString::fromLatin1(
+                                             node->parent()->object()->metaObject()->className())
+                                       : QStringLiteral("?"))));
     });
     return found;
 }

@@ -592,14 +592,14 @@ CalendarStore::write(const std::function<std::expected<void, StoreError>()> &wri
         return result;
     }
     // Queued after the store's notice, which was posted during the write.
-    QMetaObject::invokeMethod(this, [this] { m_writeShown = false; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { m_writeShown = false; }, Qt::QueuedConnection);
     return result;
 }
 
 std::expected<void, CalendarStore::Failure> CalendarStore::commit(const EventPtr &event,
                                                                   Event &&edited) {
-    if (auto saved = write([&] { return m_eventStore.saveEvent(edited, Span::thisEvent); });
-        !saved)
+    if (auto saved = write([&] { return m_eventStore.saveEvent(edited, Span::thisEvent); }); !saved)
         return std::unexpected(Failure{saved.error()});
     *event = std::move(edited);
     bump();

@@ -31,8 +31,7 @@ QString timestampText(const QDateTime &moment) {
     return timestampText(secondsSince1970(moment));
 }
 
-QString isoWithOffset(const QDateTime &moment, const QTimeZone &zone)
-{
+QString isoWithOffset(const QDateTime &moment, const QTimeZone &zone) {
     const QDateTime local = moment.toTimeZone(zone);
     const int offset = local.offsetFromUtc();
     const int minutes = std::abs(offset) / 60;

@@ -850,5 +850,4 @@ bool FolderStore::isInsideRoot(const QString &path) const {
            QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(m_root + u'/' + relative);
 }
 
-
 } // namespace tarvel

@@ -119,9 +119,8 @@ constexpr int kLockWaitMs = 2000;
 // A name next to the file that nothing uses yet, so a moved-aside file is never replaced.
 // Stamped in local time: the user matches it against the clock when the reset happened.
 QString freeAsideName(const QString &filePath) {
-    const QString base =
-        filePath + QStringLiteral(".broken-") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = filePath + QStringLiteral(".broken-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString candidate = base;
     for (int n = 2; QFileInfo::exists(candidate); ++n)
         candidate = base + u'-' + QString::number(n);

@@ -26,7 +26,8 @@ QHash<const QWidget *, SourceAccessible *> &alive() {
 class PaintWatch final : public QObject {
 public:
     PaintWatch(QWidget *view, std::function<void()> changed)
-        : QObject(view), m_changed(std::move(changed)) {
+        : QObject(view)
+        , m_changed(std::move(changed)) {
         view->installEventFilter(this);
         if (auto *area = qobject_cast<QAbstractScrollArea *>(view))
             area->viewport()->installEventFilter(this);
@@ -49,7 +50,9 @@ public:
     enum class Kind { item, columnHeader };
 
     ItemAccessible(SourceAccessible *owner, Kind kind, int index)
-        : m_owner(owner), m_kind(kind), m_index(index) {}
+        : m_owner(owner)
+        , m_kind(kind)
+        , m_index(index) {}
 
     void detach() { m_owner = nullptr; }
 
@@ -95,7 +98,8 @@ private:
 class SourceAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     SourceAccessible(QWidget *view, AccessibleItemSource *source)
-        : QAccessibleWidget(view), m_source(source) {
+        : QAccessibleWidget(view)
+        , m_source(source) {
         alive().insert(view, this);
         m_watch = new PaintWatch(view, [this] { m_items.reset(); });
     }
@@ -105,7 +109,8 @@ public:
         delete m_watch.data();
         for (auto *ids : {&m_children, &m_headers}) {
             for (QAccessible::Id id : std::as_const(*ids)) {
-                if (auto *item = static_cast<ItemAccessible *>(QAccessible::accessibleInterface(id)))
+                if (auto *item =
+                        static_cast<ItemAccessible *>(QAccessible::accessibleInterface(id)))
                     item->detach();
                 QAccessible::deleteAccessibleInterface(id);
             }
@@ -116,7 +121,9 @@ public:
         if (!m_items) m_items = m_source->accessibleItems();
         return *m_items;
     }
-    [[nodiscard]] QList<AccessibleItem> headers() const { return m_source->accessibleColumnHeaders(); }
+    [[nodiscard]] QList<AccessibleItem> headers() const {
+        return m_source->accessibleColumnHeaders();
+    }
     [[nodiscard]] int columns() const { return m_source->accessibleColumns(); }
     [[nodiscard]] QWidget *view() const { return m_view; }
     void invalidate() { m_items.reset(); }
@@ -183,7 +190,8 @@ public:
         QList<QAccessibleInterface *> cells;
         const int count = std::min<int>(rowCount() * columnCount(), int(items().size()));
         for (int i = 0; i < count; ++i)
-            if (items()[i].state.selected) cells.append(itemInterface(ItemAccessible::Kind::item, i));
+            if (items()[i].state.selected)
+                cells.append(itemInterface(ItemAccessible::Kind::item, i));
         return cells;
     }
     QString columnDescription(int column) const override {
@@ -214,13 +222,17 @@ private:
     mutable QHash<int, QAccessible::Id> m_headers;
 };
 
-bool ItemAccessible::isValid() const { return item().has_value(); }
+bool ItemAccessible::isValid() const {
+    return item().has_value();
+}
 
 QWindow *ItemAccessible::window() const {
     return m_owner ? m_owner->window() : nullptr;
 }
 
-QAccessibleInterface *ItemAccessible::parent() const { return m_owner; }
+QAccessibleInterface *ItemAccessible::parent() const {
+    return m_owner;
+}
 
 std::optional<AccessibleItem> ItemAccessible::item() const {
     if (!m_owner) return std::nullopt;
@@ -300,9 +312,15 @@ QList<QAccessibleInterface *> ItemAccessible::columnHeaderCells() const {
     return {m_owner->itemInterface(Kind::columnHeader, columnIndex())};
 }
 
-int ItemAccessible::columnIndex() const { return isCell() ? m_index % m_owner->columnCount() : -1; }
-int ItemAccessible::rowIndex() const { return isCell() ? m_index / m_owner->columnCount() : -1; }
-QAccessibleInterface *ItemAccessible::table() const { return isCell() ? m_owner : nullptr; }
+int ItemAccessible::columnIndex() const {
+    return isCell() ? m_index % m_owner->columnCount() : -1;
+}
+int ItemAccessible::rowIndex() const {
+    return isCell() ? m_index / m_owner->columnCount() : -1;
+}
+QAccessibleInterface *ItemAccessible::table() const {
+    return isCell() ? m_owner : nullptr;
+}
 
 QAccessibleInterface *makeInterface(const QString &, QObject *object) {
     auto *view = qobject_cast<QWidget *>(object);

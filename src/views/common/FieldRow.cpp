@@ -20,9 +20,9 @@ void paint(QPainter &painter, const ViewLook &look, const QRectF &row, QStringVi
     painter.setPen(QPen(withAlpha(look.color(Theme::pickAccent), kBorderOpacity), kBorderWidth));
     painter.drawRoundedRect(row.adjusted(inset, inset, -inset, -inset), kRadius - inset,
                             kRadius - inset);
-    Symbols::draw(painter,
-                  QRectF(row.left() + kPadding, row.top(), Symbols::extent(kIconSize), row.height()),
-                  symbol, kIconSize, look.color(Theme::pickAccent));
+    Symbols::draw(
+        painter, QRectF(row.left() + kPadding, row.top(), Symbols::extent(kIconSize), row.height()),
+        symbol, kIconSize, look.color(Theme::pickAccent));
 }
 
 } // namespace tarvel::FieldRow

@@ -50,8 +50,8 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    QVariantAnimation *m_ease = nullptr;   // child
-    QTimer *m_indicatorTimer = nullptr;    // child
+    QVariantAnimation *m_ease = nullptr; // child
+    QTimer *m_indicatorTimer = nullptr;  // child
     bool m_indicatorShown = false;
 };
 

@@ -240,10 +240,14 @@ void EntryBar::mousePressEvent(QMouseEvent *event) {
 
 QList<AccessibleItem> EntryBar::accessibleItems() const {
     if (m_entering)
-        return {{QAccessible::StaticText, hint(isEditing()),
-                 {}, hintRect().toAlignedRect(), {}, {}}};
+        return {
+            {QAccessible::StaticText, hint(isEditing()), {}, hintRect().toAlignedRect(), {}, {}}};
     const QPointer<EntryBar> self(const_cast<EntryBar *>(this));
-    return {{QAccessible::Button, QStringLiteral("New event"), newKey(), rowRect().toAlignedRect(), {},
+    return {{QAccessible::Button,
+             QStringLiteral("New event"),
+             newKey(),
+             rowRect().toAlignedRect(),
+             {},
              [self] {
                  if (self) self->m_model.beginNewEntry();
              }}};

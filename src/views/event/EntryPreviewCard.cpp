@@ -119,9 +119,13 @@ QList<AccessibleItem> EntryPreviewCard::accessibleItems() const {
     qreal y = kVerticalPadding;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const qreal height = heights.value(i);
-        items.append({QAccessible::StaticText, m_rows[i].text, {},
-                      QRectF(kHorizontalPadding, y, width() - 2 * kHorizontalPadding, height).toAlignedRect(),
-                      {}, {}});
+        items.append({QAccessible::StaticText,
+                      m_rows[i].text,
+                      {},
+                      QRectF(kHorizontalPadding, y, width() - 2 * kHorizontalPadding, height)
+                          .toAlignedRect(),
+                      {},
+                      {}});
         y += height + kRowSpacing;
     }
     return items;

@@ -228,8 +228,8 @@ EventEditForm::EventEditForm(EventPtr event, PanelModel &model, QWidget *parent)
         button->setFont(Fonts::system(11));
         button->setAutoDefault(false);
         // Small buttons: as wide as their text needs, not the style's usual minimum.
-        button->setFixedWidth(
-            QFontMetrics(button->font()).horizontalAdvance(button->text()) + kButtonPadding);
+        button->setFixedWidth(QFontMetrics(button->font()).horizontalAdvance(button->text()) +
+                              kButtonPadding);
         buttons->addWidget(button);
     }
     column->addLayout(buttons);

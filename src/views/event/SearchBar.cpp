@@ -15,8 +15,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
@@ -147,8 +147,7 @@ QString SearchBar::shownScopeName() const {
     const QFontMetricsF metrics(scopeFont());
     // Up to the key hint at the row's other end, a spacing apart.
     const qreal right = hintRect().left() - kScopeSpacing;
-    const qreal room =
-        std::max<qreal>(0, right - scopeNameLeft() - kChevronGap - kChevronWidth);
+    const qreal room = std::max<qreal>(0, right - scopeNameLeft() - kChevronGap - kChevronWidth);
     return metrics.elidedText(currentScopeName(), Qt::ElideRight, room);
 }
 
@@ -283,12 +282,20 @@ QList<AccessibleItem> SearchBar::accessibleItems() const {
     const QRectF clear = clearButtonRect();
     QAccessible::State clearState;
     clearState.invisible = clear.isEmpty();
-    items.append({QAccessible::Button, QStringLiteral("Clear"), {}, clear.toAlignedRect(), clearState,
+    items.append({QAccessible::Button,
+                  QStringLiteral("Clear"),
+                  {},
+                  clear.toAlignedRect(),
+                  clearState,
                   [self] {
                       if (self) self->m_model.setSearchText(QString());
                   }});
-    items.append({QAccessible::ButtonMenu, QStringLiteral("Search in: ") + currentScopeName(), {},
-                  scopeButtonRect().toAlignedRect(), {}, [self] {
+    items.append({QAccessible::ButtonMenu,
+                  QStringLiteral("Search in: ") + currentScopeName(),
+                  {},
+                  scopeButtonRect().toAlignedRect(),
+                  {},
+                  [self] {
                       if (!self) return;
                       const QRectF scope = self->scopeButtonRect();
                       self->scopeMenu()->popup(

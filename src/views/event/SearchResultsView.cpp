@@ -135,7 +135,6 @@ SearchResultsView::SearchResultsView(PanelModel &model, QWidget *parent)
     viewport()->setAutoFillBackground(false);
     viewport()->setFocusPolicy(Qt::NoFocus);
 
-
     connect(&m_model, &PanelModel::isSearchingChanged, this,
             &SearchResultsView::onSearchingChanged);
     connect(&m_model, &PanelModel::searchTextChanged, this, &SearchResultsView::refresh);
@@ -377,8 +376,12 @@ QList<AccessibleItem> SearchResultsView::accessibleItems() const {
     const QRect visible = viewport()->rect().translated(0, scrollOffset());
     QList<AccessibleItem> items;
     if (m_ids.isEmpty()) {
-        items.append({QAccessible::StaticText, emptyText(m_model.searchText(), m_model.searchScope()),
-                      {}, viewport()->geometry(), {}, {}});
+        items.append({QAccessible::StaticText,
+                      emptyText(m_model.searchText(), m_model.searchScope()),
+                      {},
+                      viewport()->geometry(),
+                      {},
+                      {}});
         return items;
     }
     const UserCalendar &calendar = m_model.calendar();
@@ -392,18 +395,25 @@ QList<AccessibleItem> SearchResultsView::accessibleItems() const {
             const QRect divider(rect.topLeft(), QSize(rect.width(), int(dividerHeight())));
             QAccessible::State state;
             state.offscreen = !visible.intersects(divider);
-            items.append({QAccessible::Separator, QStringLiteral("Now"), {},
-                          divider.translated(origin), state, {}});
+            items.append({QAccessible::Separator,
+                          QStringLiteral("Now"),
+                          {},
+                          divider.translated(origin),
+                          state,
+                          {}});
             rect.setTop(divider.bottom() + int(kSpacing));
         }
         const EventPtr &event = m_results[qsizetype(i)];
-        QStringList parts{dateLabel(event->startDate(), moment, calendar), timeText(*event, calendar),
-                          titleText(*event)};
+        QStringList parts{dateLabel(event->startDate(), moment, calendar),
+                          timeText(*event, calendar), titleText(*event)};
         if (const QString detail = detailText(*event); !detail.isEmpty()) parts.append(detail);
         parts.removeAll(QString());
-        AccessibleItem item{QAccessible::ListItem, parts.join(QStringLiteral(", ")),
+        AccessibleItem item{QAccessible::ListItem,
+                            parts.join(QStringLiteral(", ")),
                             event->endDate() <= moment ? QStringLiteral("past") : QString(),
-                            rect.translated(origin), {}, {}};
+                            rect.translated(origin),
+                            {},
+                            {}};
         item.state.selectable = true;
         item.state.selected = item.state.focused = selected == m_ids[qsizetype(i)];
         item.state.offscreen = !visible.intersects(rect);

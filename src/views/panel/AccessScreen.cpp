@@ -73,8 +73,8 @@ QString AccessScreen::buttonText() const {
 QRectF AccessScreen::messageRect(qreal width) const {
     const qreal inner = std::max<qreal>(0, width - 2 * kPadding);
     // Wrapped over as many lines as it needs, never cut.
-    const QRectF bounds =
-        QFontMetricsF(screenFont()).boundingRect(QRectF(0, 0, inner, 1e6), kWrapFlags, drawnMessage());
+    const QRectF bounds = QFontMetricsF(screenFont())
+                              .boundingRect(QRectF(0, 0, inner, 1e6), kWrapFlags, drawnMessage());
     return {kPadding, kPadding, inner, bounds.height()};
 }
 

@@ -592,9 +592,9 @@ void AgendaView::mouseDoubleClickEvent(QMouseEvent *event) {
         click && event->timestamp() - click->timestamp <=
                      quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     const Hit hit = hitAt(event->position());
-    const int index = second                            ? findRow(click->rowID)
+    const int index = second                           ? findRow(click->rowID)
                       : hit.target == Hit::Target::row ? hit.item
-                                                        : -1;
+                                                       : -1;
     const PanelModel::AgendaRow *row =
         index >= 0 ? &m_model.agenda()[m_items[index].day].rows[m_items[index].row] : nullptr;
     if (row && row->event()) {
@@ -697,7 +697,8 @@ QList<AccessibleItem> AgendaView::accessibleItems() const {
         case Item::Kind::banner:
             a.role = QAccessible::Button;
             a.name = inviteText(m_model.pendingInvites().size());
-            a.description = QStringLiteral("Shows the next invitation (%1)").arg(KeyLabel::keyName(Qt::Key_I));
+            a.description =
+                QStringLiteral("Shows the next invitation (%1)").arg(KeyLabel::keyName(Qt::Key_I));
             a.activate = [self] {
                 if (self) self->m_model.showNextInvite();
             };

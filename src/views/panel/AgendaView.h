@@ -170,8 +170,8 @@ private:
     std::optional<QString> m_popoverShownFor;
     QPointer<QWidget> m_watchedWindow;
 
-    QTimer *m_minuteTimer = nullptr;                // child
-    QTimer *m_spinTimer = nullptr;                  // child
+    QTimer *m_minuteTimer = nullptr; // child
+    QTimer *m_spinTimer = nullptr;   // child
 };
 
 } // namespace tarvel

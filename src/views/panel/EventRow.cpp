@@ -127,7 +127,7 @@ struct DetailLine {
 };
 
 QList<DetailLine> detailLines(const Event &event, const QDateTime &day, qreal width,
-                             const UserCalendar *calendar) {
+                              const UserCalendar *calendar) {
     const RowFonts &f = fonts();
     const qreal labelWidth = width - Symbols::extent(kDetailsFontSize) - kLabelSpacing;
     auto label = [&](const char *symbol, const QString &text, int maxLines = kUnlimitedLines) {
@@ -296,12 +296,14 @@ QString EventRow::accessibleName(const UserCalendar &calendar) const {
     if (event.isAllDay())
         parts.append(QStringLiteral("All day"));
     else if (isContinued())
-        parts.append(QStringLiteral("Continued, until ") + DateText::shortTime(event.endDate(), calendar));
+        parts.append(QStringLiteral("Continued, until ") +
+                     DateText::shortTime(event.endDate(), calendar));
     else
         parts.append(DateText::shortTime(event.startDate(), calendar) + QStringLiteral(" to ") +
                      DateText::shortTime(event.endDate(), calendar));
     parts.append(oneLine(titleOf(event)));
-    if (event.calendar() && !event.calendar()->title.isEmpty()) parts.append(event.calendar()->title);
+    if (event.calendar() && !event.calendar()->title.isEmpty())
+        parts.append(event.calendar()->title);
     if (!event.isAllDay() && !event.location().isEmpty()) parts.append(oneLine(event.location()));
     if (joinLink()) parts.append(QStringLiteral("video call"));
     if (isInvitePending(event)) parts.append(QStringLiteral("invitation waiting for a reply"));

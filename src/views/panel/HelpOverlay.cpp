@@ -259,7 +259,8 @@ void HelpOverlay::mousePressEvent(QMouseEvent *event) {
 
 int HelpOverlay::accessibleRows() const {
     int rows = 0;
-    for (const Section &section : m_sections) rows += int(section.rows.size());
+    for (const Section &section : m_sections)
+        rows += int(section.rows.size());
     return rows;
 }
 
@@ -270,7 +271,8 @@ QList<AccessibleItem> HelpOverlay::accessibleColumnHeaders() const {
 
 QList<AccessibleItem> HelpOverlay::accessibleItems() const {
     const QList<RowGeometry> geometry = rowGeometry();
-    const QPoint origin = viewport()->geometry().topLeft() - QPoint(0, verticalScrollBar()->value());
+    const QPoint origin =
+        viewport()->geometry().topLeft() - QPoint(0, verticalScrollBar()->value());
     const QRect visible = viewport()->rect().translated(0, verticalScrollBar()->value());
     QList<AccessibleItem> items;
     qsizetype index = 0;
@@ -283,15 +285,16 @@ QList<AccessibleItem> HelpOverlay::accessibleItems() const {
                              rowToolTip(row.keys)}}) {
                 QAccessible::State state;
                 state.offscreen = !visible.intersects(rect);
-                items.append({QAccessible::Cell, text, description, rect.translated(origin), state, {}});
+                items.append(
+                    {QAccessible::Cell, text, description, rect.translated(origin), state, {}});
             }
         }
     }
     const QPointer<HelpOverlay> self(const_cast<HelpOverlay *>(this));
-    items.append({QAccessible::Button, QStringLiteral("Done"), {},
-                  doneRect().toAlignedRect(), {}, [self] {
-                      if (self && self->m_dismiss) self->m_dismiss();
-                  }});
+    items.append(
+        {QAccessible::Button, QStringLiteral("Done"), {}, doneRect().toAlignedRect(), {}, [self] {
+             if (self && self->m_dismiss) self->m_dismiss();
+         }});
     return items;
 }
 

@@ -263,12 +263,13 @@ QList<AccessibleItem> MonthGridView::accessibleItems() const {
         if (!sameMonth(calendar, day, anchorDay)) notes.append(QStringLiteral("not in this month"));
         const int count = m_model.dayEventCounts().value(day);
         if (count > 0)
-            notes.append(count == 1 ? QStringLiteral("1 event") : QStringLiteral("%1 events").arg(count));
-        items.append({QAccessible::Cell, DateText::fromTemplate(day, QStringLiteral("EEEEyMMMMd"), calendar),
-                      notes.join(QStringLiteral(", ")), dayCellRect(i).toAlignedRect(), state,
-                      [self, day] {
-                          if (self) self->m_model.selectDate(day);
-                      }});
+            notes.append(count == 1 ? QStringLiteral("1 event")
+                                    : QStringLiteral("%1 events").arg(count));
+        items.append(
+            {QAccessible::Cell, DateText::fromTemplate(day, QStringLiteral("EEEEyMMMMd"), calendar),
+             notes.join(QStringLiteral(", ")), dayCellRect(i).toAlignedRect(), state, [self, day] {
+                 if (self) self->m_model.selectDate(day);
+             }});
     }
     return items;
 }
@@ -277,9 +278,13 @@ QList<AccessibleItem> MonthGridView::accessibleColumnHeaders() const {
     const QList<QDateTime> &days = m_model.monthDays();
     QList<AccessibleItem> headers;
     for (int column = 0; column < kColumns && column < days.size(); ++column)
-        headers.append({QAccessible::ColumnHeader,
-                        DateText::fromTemplate(days[column], QStringLiteral("EEEE"), m_model.calendar()),
-                        {}, headerCellRect(column).toAlignedRect(), {}, {}});
+        headers.append(
+            {QAccessible::ColumnHeader,
+             DateText::fromTemplate(days[column], QStringLiteral("EEEE"), m_model.calendar()),
+             {},
+             headerCellRect(column).toAlignedRect(),
+             {},
+             {}});
     return headers;
 }
 

@@ -109,11 +109,16 @@ QList<AccessibleItem> PanelFooter::accessibleItems() const {
     QList<AccessibleItem> items;
     QAccessible::State toastState;
     toastState.invisible = !m_toast;
-    items.append({QAccessible::StatusBar, m_toast.value_or(QString()), {},
-                  m_toast ? l.leading.toAlignedRect() : QRect(), toastState, {}});
+    items.append({QAccessible::StatusBar,
+                  m_toast.value_or(QString()),
+                  {},
+                  m_toast ? l.leading.toAlignedRect() : QRect(),
+                  toastState,
+                  {}});
     QAccessible::State shortcutsState;
     shortcutsState.invisible = m_toast.has_value();
-    items.append({QAccessible::Button, shortcutsText(), QStringLiteral("Keyboard shortcuts (%1)").arg(helpKey()),
+    items.append({QAccessible::Button, shortcutsText(),
+                  QStringLiteral("Keyboard shortcuts (%1)").arg(helpKey()),
                   m_toast ? QRect() : l.leading.toAlignedRect(), shortcutsState, [self] {
                       if (self) emit self->shortcutsClicked();
                   }});
@@ -161,12 +166,13 @@ PanelFooter::Layout PanelFooter::layout() const {
 
     // A toast that does not fit beside the buttons takes the whole width while it shows,
     // on a second line where one is not enough.
-    const qreal shortcutsWidth = cap.width() + kCapSpacing + metrics.horizontalAdvance(shortcutsText());
+    const qreal shortcutsWidth =
+        cap.width() + kCapSpacing + metrics.horizontalAdvance(shortcutsText());
     const qreal gear = Symbols::extent(kGearSize);
     const qreal chevron = Symbols::extent(kSetChevronSize);
     // The set's name takes what the "Shortcuts" button and the gear leave it.
-    const qreal nameRoom = std::max<qreal>(
-        0, l.line.width() - gear - kSetSpacing - chevron - 2 * kSpacing - shortcutsWidth);
+    const qreal nameRoom = std::max<qreal>(0, l.line.width() - gear - kSetSpacing - chevron -
+                                                  2 * kSpacing - shortcutsWidth);
     l.setName = metrics.elidedText(setName(), Qt::ElideRight, nameRoom);
     const qreal nameWidth = metrics.horizontalAdvance(l.setName);
     const qreal setWidth = nameWidth + kSetSpacing + chevron;
@@ -190,9 +196,9 @@ PanelFooter::Layout PanelFooter::layout() const {
     } else {
         l.keyCap = QRectF(QPointF(l.line.left(), l.line.top() + (line - cap.height()) / 2), cap);
         l.leading = QRectF(l.line.left(), l.line.top(), std::min(room, shortcutsWidth), line);
-        l.shortcutsText = QRectF(l.line.left() + cap.width() + kCapSpacing, l.line.top(),
-                                 std::max<qreal>(0, l.leading.width() - cap.width() - kCapSpacing),
-                                 line);
+        l.shortcutsText =
+            QRectF(l.line.left() + cap.width() + kCapSpacing, l.line.top(),
+                   std::max<qreal>(0, l.leading.width() - cap.width() - kCapSpacing), line);
     }
     return l;
 }
@@ -227,7 +233,8 @@ std::optional<QRectF> PanelFooter::buttonRect(Button button) const {
 }
 
 QSize PanelFooter::sizeHint() const {
-    const qreal content = m_toast ? std::max(lineHeight(), layout().leading.height()) : lineHeight();
+    const qreal content =
+        m_toast ? std::max(lineHeight(), layout().leading.height()) : lineHeight();
     return {0, qCeil(content + 2 * kVerticalPadding)};
 }
 

@@ -134,10 +134,19 @@ QList<AccessibleItem> PanelHeader::accessibleItems() const {
     const Layout l = layout();
     QList<AccessibleItem> items;
     // Qt has no heading role: the month is its text, described as what it is.
-    items.append({QAccessible::StaticText, monthText() + u' ' + yearText(),
-                  QStringLiteral("heading"), l.title.toAlignedRect(), {}, {}});
-    if (l.pin) items.append({QAccessible::StaticText, QStringLiteral("Pinned"), {},
-                             l.pin->toAlignedRect(), {}, {}});
+    items.append({QAccessible::StaticText,
+                  monthText() + u' ' + yearText(),
+                  QStringLiteral("heading"),
+                  l.title.toAlignedRect(),
+                  {},
+                  {}});
+    if (l.pin)
+        items.append({QAccessible::StaticText,
+                      QStringLiteral("Pinned"),
+                      {},
+                      l.pin->toAlignedRect(),
+                      {},
+                      {}});
     auto *self = const_cast<PanelHeader *>(this);
     for (size_t i = 0; i < kButtons.size(); ++i) {
         const Button button = kButtons[i];

@@ -67,7 +67,7 @@ TimeZoneBar::TimeZoneBar(PanelModel &model, QWidget *parent)
 }
 
 QList<TimeZoneBar::Clock> TimeZoneBar::clocks(const QStringList &zoneIDs, const QDateTime &at,
-                                               const UserCalendar &calendar) {
+                                              const UserCalendar &calendar) {
     QList<Clock> all;
     for (const QString &stored : zoneIDs) {
         const std::optional<ZoneEntry> entry = ZoneEntry::initStoredID(stored);
@@ -83,7 +83,8 @@ QList<TimeZoneBar::Clock> TimeZoneBar::clocks(const QStringList &zoneIDs, const 
 QString TimeZoneBar::clocksText(const QStringList &zoneIDs, const QDateTime &at,
                                 const UserCalendar &calendar) {
     QStringList texts;
-    for (const Clock &clock : clocks(zoneIDs, at, calendar)) texts.append(clock.label + u' ' + clock.time);
+    for (const Clock &clock : clocks(zoneIDs, at, calendar))
+        texts.append(clock.label + u' ' + clock.time);
     return texts.join(QString::fromUtf16(kSeparator));
 }
 
@@ -103,11 +104,14 @@ QList<AccessibleItem> TimeZoneBar::accessibleItems() const {
         QAccessible::State state;
         // Past the room the bar has, the clock is cut off or not drawn at all.
         state.offscreen = x + width > right + 0.5;
-        items.append({QAccessible::StaticText, clock.label + QStringLiteral(", ") + clock.time, {},
+        items.append({QAccessible::StaticText,
+                      clock.label + QStringLiteral(", ") + clock.time,
+                      {},
                       QRectF(x, kVerticalPadding, std::max<qreal>(0, std::min(width, right - x)),
                              height() - 2 * kVerticalPadding)
                           .toAlignedRect(),
-                      state, {}});
+                      state,
+                      {}});
         x += width + MonospacedDigits::width(font, separator);
     }
     return items;

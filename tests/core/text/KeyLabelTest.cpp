@@ -30,7 +30,8 @@ TEST(KeyLabelTest, NamesKeysTheLinuxWay) {
         {QKeyCombination(Qt::Key_Space), u"Space"},
     };
     for (const KeyCase &c : cases)
-        EXPECT_EQ(KeyLabel::text(c.keys), QString::fromUtf16(c.expected)) << KeyLabel::text(c.keys).toStdString();
+        EXPECT_EQ(KeyLabel::text(c.keys), QString::fromUtf16(c.expected))
+            << KeyLabel::text(c.keys).toStdString();
 }
 
 TEST(KeyLabelTest, UnknownKeyHasNoName) {

@@ -1,6 +1,6 @@
+#include "platform/shortcuts/X11ShortcutBackend.h"
 #include "platform/shortcuts/GlobalShortcuts.h"
 #include "platform/shortcuts/HotKeyName.h"
-#include "platform/shortcuts/X11ShortcutBackend.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

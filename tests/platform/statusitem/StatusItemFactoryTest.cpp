@@ -1,6 +1,6 @@
+#include "platform/statusitem/StatusItemFactory.h"
 #include "platform/statusitem/FollowingStatusItem.h"
 #include "platform/statusitem/QtTrayStatusItem.h"
-#include "platform/statusitem/StatusItemFactory.h"
 
 #include "PrivateBus.h"
 

@@ -1,7 +1,7 @@
+#include "platform/statusitem/StatusNotifierItem.h"
 #include "platform/statusitem/DBusMenuExporter.h"
 #include "platform/statusitem/FollowingStatusItem.h"
 #include "platform/statusitem/QtTrayStatusItem.h"
-#include "platform/statusitem/StatusNotifierItem.h"
 #include "platform/statusitem/StatusNotifierTypes.h"
 
 #include "DBusTestSupport.h"

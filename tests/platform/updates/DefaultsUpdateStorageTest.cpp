@@ -1,5 +1,5 @@
-#include "platform/defaults/FileUserDefaults.h"
 #include "platform/updates/DefaultsUpdateStorage.h"
+#include "platform/defaults/FileUserDefaults.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>

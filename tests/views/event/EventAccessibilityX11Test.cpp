@@ -37,7 +37,8 @@ protected:
         const auto row = model().selectedRow();
         EXPECT_TRUE(row && row->event());
         model().setPopoverRowID(row->id());
-        auto view = std::make_unique<EventDetailPopover>(row->event(), model(), [](const QUrl &) {});
+        auto view =
+            std::make_unique<EventDetailPopover>(row->event(), model(), [](const QUrl &) {});
         view->show();
         settle(20);
         return view;
@@ -45,16 +46,19 @@ protected:
 
     static QStringList texts(QWidget *root, QAccessible::Role role) {
         QStringList all;
-        test::walkAccessible(QAccessible::queryAccessibleInterface(root), [&](QAccessibleInterface *n) {
-            if (n->role() == role && !n->state().invisible) all.append(n->text(QAccessible::Name));
-        });
+        test::walkAccessible(QAccessible::queryAccessibleInterface(root),
+                             [&](QAccessibleInterface *n) {
+                                 if (n->role() == role && !n->state().invisible)
+                                     all.append(n->text(QAccessible::Name));
+                             });
         return all;
     }
 };
 
 TEST_F(EventAccessibilityTest, DetailsReadAsLabelsAndButtons) {
     addTimed(QStringLiteral("call"), QStringLiteral("Design review"), ny(2026, 3, 4, 11), 60,
-             {QStringLiteral("LOCATION:Room 4.12"), QStringLiteral("URL:https://example.com/agenda"),
+             {QStringLiteral("LOCATION:Room 4.12"),
+              QStringLiteral("URL:https://example.com/agenda"),
               QStringLiteral("DESCRIPTION:Join https://meet.google.com/abc-defg-hij"),
               QStringLiteral("ORGANIZER;CN=Boss:mailto:boss@example.com"),
               QStringLiteral("ATTENDEE;CN=Ann;PARTSTAT=ACCEPTED:mailto:ann@example.com"),
@@ -69,8 +73,9 @@ TEST_F(EventAccessibilityTest, DetailsReadAsLabelsAndButtons) {
     EXPECT_TRUE(buttons.contains("Join call")) << buttons.join(" | ").toStdString();
     // Whether each guest comes is drawn as a symbol; it is said in words.
     QStringList named;
-    test::walkAccessible(QAccessible::queryAccessibleInterface(view.get()),
-                         [&](QAccessibleInterface *n) { named.append(n->text(QAccessible::Name)); });
+    test::walkAccessible(
+        QAccessible::queryAccessibleInterface(view.get()),
+        [&](QAccessibleInterface *n) { named.append(n->text(QAccessible::Name)); });
     for (const char *status : {"Accepted", "Declined"})
         EXPECT_TRUE(named.contains(status)) << status << " in " << named.join(" | ").toStdString();
 }
@@ -99,9 +104,11 @@ TEST_F(EventAccessibilityTest, PreviewCardReadsTheEventAsTyped) {
     settle(20);
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(card);
     QStringList read;
-    for (int i = 0; i < iface->childCount(); ++i) read.append(iface->child(i)->text(QAccessible::Name));
+    for (int i = 0; i < iface->childCount(); ++i)
+        read.append(iface->child(i)->text(QAccessible::Name));
     QStringList shown;
-    for (const EntryPreviewCard::Row &row : card->shownRows()) shown.append(row.text);
+    for (const EntryPreviewCard::Row &row : card->shownRows())
+        shown.append(row.text);
     EXPECT_EQ(read, shown);
     EXPECT_EQ(read.value(0), "Lunch w Jorv");
     EXPECT_TRUE(read.contains("Grits")) << read.join(" | ").toStdString();
@@ -115,9 +122,11 @@ TEST_F(EventAccessibilityTest, EntryAndSearchBarsKeepTheirFieldsAndNameTheirButt
     host.show();
     settle(20);
     QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(entry);
-    const auto childNamed = [](QAccessibleInterface *parent, const QString &name) -> QAccessibleInterface * {
+    const auto childNamed = [](QAccessibleInterface *parent,
+                               const QString &name) -> QAccessibleInterface * {
         for (int i = 0; i < parent->childCount(); ++i)
-            if (parent->child(i) && parent->child(i)->text(QAccessible::Name) == name) return parent->child(i);
+            if (parent->child(i) && parent->child(i)->text(QAccessible::Name) == name)
+                return parent->child(i);
         return nullptr;
     };
     // The text field stays in the tree beside the painted button.

@@ -12,8 +12,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -359,9 +359,9 @@ TEST_F(EventEditFormTest, TheOccurrenceNoteReadsWholeBesideTheButtons) {
     ASSERT_NE(note, nullptr);
     ASSERT_TRUE(note->isVisible());
     const QRect room = note->contentsRect();
-    const QRect needed = QFontMetrics(note->font())
-                             .boundingRect(room, note->wordWrap() ? Qt::TextWordWrap : 0,
-                                           note->text());
+    const QRect needed =
+        QFontMetrics(note->font())
+            .boundingRect(room, note->wordWrap() ? Qt::TextWordWrap : 0, note->text());
     EXPECT_TRUE(room.contains(needed)) << "needs " << needed.width() << "x" << needed.height()
                                        << ", has " << room.width() << "x" << room.height();
     EXPECT_LE(note->geometry().right(), form->cancelButton()->geometry().left());

@@ -123,7 +123,8 @@ TEST_F(SearchResultsViewTest, WhenEverythingHasEndedNoDividerStandsButTheListOpe
     // Nothing is still to come, so nothing is marked "NOW"; the last row still opens at the top.
     EXPECT_EQ(view().upcomingID(), idOf(QStringLiteral("p2")));
     EXPECT_FALSE(view().dividerRect());
-    EXPECT_EQ(view().rowRect(idOf(QStringLiteral("p2"))), view().blockRect(idOf(QStringLiteral("p2"))));
+    EXPECT_EQ(view().rowRect(idOf(QStringLiteral("p2"))),
+              view().blockRect(idOf(QStringLiteral("p2"))));
     EXPECT_TRUE(view().hasTail());
     EXPECT_EQ(view().scrollOffset(), blockTop(QStringLiteral("p2")));
 
@@ -250,8 +251,8 @@ TEST_F(SearchResultsViewTest, ADateFromAnotherYearStaysInsideItsColumn) {
     for (int y = int(row.top()) + 2; y < int(row.bottom()) - 2; ++y) {
         for (int x = int(row.left()) + 4; x < columnLeft - 1; ++x) {
             const QColor seen = test::pixel(image, QPoint(x, y - view().scrollOffset()));
-            ASSERT_TRUE(test::near(seen, tint, 3)) << x << "," << y << " "
-                                                   << seen.name().toStdString();
+            ASSERT_TRUE(test::near(seen, tint, 3))
+                << x << "," << y << " " << seen.name().toStdString();
         }
     }
 }

@@ -10,8 +10,8 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QStyleHints>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 
 #include <functional>
@@ -239,9 +239,8 @@ TEST_F(AgendaViewTest, TheSecondClickOfADoubleClickOpensTheRowTheFirstChose) {
 
     // The second click of the pair, as the window system delivers it: a press, the double
     // click, a release, within the double-click time of the first.
-    const auto stamp =
-        ulong(QTest::lastMouseTimestamp - QGuiApplication::styleHints()->mouseDoubleClickInterval() +
-              120);
+    const auto stamp = ulong(QTest::lastMouseTimestamp -
+                             QGuiApplication::styleHints()->mouseDoubleClickInterval() + 120);
     for (const QEvent::Type type :
          {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
         QMouseEvent mouse(type, at, view.viewport()->mapToGlobal(at), Qt::LeftButton,

@@ -47,7 +47,7 @@ TEST(MonthGridRules, DayNumbersAreWrittenInTheLocalesDigits) {
         {"en_US", QStringLiteral("24")},
         {"ar_EG", QStringLiteral("\u0662\u0664")},
         {"fa_IR", QStringLiteral("\u06F2\u06F4")}, // the grid's day, not the Persian one
-        {"ja_JP", QStringLiteral("24")}, // the number alone, no day sign
+        {"ja_JP", QStringLiteral("24")},           // the number alone, no day sign
     };
     for (const Case &c : cases) {
         const UserCalendar calendar(newYork(), Qt::Sunday, QString::fromLatin1(c.locale));

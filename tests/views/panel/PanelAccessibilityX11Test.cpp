@@ -162,7 +162,8 @@ TEST_F(PanelAccessibilityTest, MonthGridIsATableOfNamedDays) {
         ASSERT_NE(cell->tableCellInterface(), nullptr);
         EXPECT_EQ(cell->tableCellInterface()->rowIndex(), c.row);
         EXPECT_EQ(cell->tableCellInterface()->columnIndex(), c.column);
-        const QList<QAccessibleInterface *> headers = cell->tableCellInterface()->columnHeaderCells();
+        const QList<QAccessibleInterface *> headers =
+            cell->tableCellInterface()->columnHeaderCells();
         ASSERT_EQ(headers.size(), 1);
         EXPECT_EQ(headers.first()->text(QAccessible::Name),
                   QStringList({"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
@@ -206,7 +207,8 @@ TEST_F(PanelAccessibilityTest, AgendaRowsReadAsAPersonWouldSayThem) {
                   QAccessible::ListItem, ""},
              Case{"8:00 AM to 8:30 AM, Breakfast, Work", QAccessible::ListItem, "past"},
              Case{"All day, Offsite, Work", QAccessible::ListItem, ""},
-             Case{"1 invite waiting for a reply", QAccessible::Button, "Shows the next invitation (I)"},
+             Case{"1 invite waiting for a reply", QAccessible::Button,
+                  "Shows the next invitation (I)"},
          }) {
         SCOPED_TRACE(c.name);
         QAccessibleInterface *item = named(agenda, c.name);
@@ -320,10 +322,10 @@ TEST_F(PanelAccessibilityTest, SearchResultsAreAListWithTheNowDivider) {
 
 TEST_F(PanelAccessibilityTest, HelpSheetIsATableOfKeysAndMeanings) {
     int dismissed = 0;
-    auto *help = new HelpOverlay([&] { ++dismissed; },
-                                 PanelView::helpSections(QStringLiteral("Ctrl+Alt+C"),
-                                                         QStringLiteral("Ctrl+Alt+J")),
-                                 &window({320, 480}));
+    auto *help = new HelpOverlay(
+        [&] { ++dismissed; },
+        PanelView::helpSections(QStringLiteral("Ctrl+Alt+C"), QStringLiteral("Ctrl+Alt+J")),
+        &window({320, 480}));
     help->setGeometry(0, 0, 320, 480);
     m_window->show();
     settle(20);
@@ -334,8 +336,8 @@ TEST_F(PanelAccessibilityTest, HelpSheetIsATableOfKeysAndMeanings) {
     EXPECT_EQ(table->columnCount(), 2);
     EXPECT_EQ(table->columnDescription(0), "Key");
     const HelpOverlay::Section &first = help->sections().first();
-    EXPECT_EQ(table->rowCount(), std::accumulate(help->sections().cbegin(), help->sections().cend(), 0,
-                                                 [](int n, const HelpOverlay::Section &s) {
+    EXPECT_EQ(table->rowCount(), std::accumulate(help->sections().cbegin(), help->sections().cend(),
+                                                 0, [](int n, const HelpOverlay::Section &s) {
                                                      return n + int(s.rows.size());
                                                  }));
     EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Name), first.rows.first().keys);
@@ -355,7 +357,8 @@ TEST_F(PanelAccessibilityTest, HelpSheetIsATableOfKeysAndMeanings) {
 }
 
 TEST_F(PanelAccessibilityTest, EachOtherZoneIsALabelOfItsOwn) {
-    settings().setTimeZoneIDs({QStringLiteral("Asia/Tokyo"), QStringLiteral("Europe/London|Office")});
+    settings().setTimeZoneIDs(
+        {QStringLiteral("Asia/Tokyo"), QStringLiteral("Europe/London|Office")});
     auto *bar = new TimeZoneBar(model(), &window({320, 40}));
     bar->setGeometry(0, 0, 320, 30);
     m_window->show();

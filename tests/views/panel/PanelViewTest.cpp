@@ -471,9 +471,8 @@ TEST_F(PanelViewTest, EveryToastReadsWholeAtThePanelsWidth) {
 TEST_F(PanelViewTest, ATooLongToastIsCutInTheMiddleWithinTwoLines) {
     const QString start = QStringLiteral("Press Ctrl+Backspace again to delete");
     const QString end = QStringLiteral("offsite\u201D");
-    const QString text =
-        start + QStringLiteral(" \u201C") + QString(QStringLiteral("very long title ")).repeated(12) +
-        end;
+    const QString text = start + QStringLiteral(" \u201C") +
+                         QString(QStringLiteral("very long title ")).repeated(12) + end;
     model().showToast(text, 3);
     const std::optional<QString> shown = view().footer()->shownToast();
     ASSERT_TRUE(shown.has_value());
@@ -490,8 +489,8 @@ TEST_F(PanelViewTest, ATooLongToastIsCutInTheMiddleWithinTwoLines) {
 }
 
 TEST_F(PanelViewTest, ALongSetNameIsCutBeforeItReachesShortcuts) {
-    const CalendarSet set{QUuid::createUuid(),
-                          QStringLiteral("Family, school, football club and the allotment"), {}};
+    const CalendarSet set{
+        QUuid::createUuid(), QStringLiteral("Family, school, football club and the allotment"), {}};
     settings().setSets({set});
     PanelFooter *footer = view().footer();
     EXPECT_TRUE(footer->shownSetName().endsWith(u'\u2026')) << footer->shownSetName().toStdString();

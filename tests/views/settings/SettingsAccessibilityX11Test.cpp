@@ -36,8 +36,7 @@ TEST_F(SettingsAccessibilityTest, EveryControlOfEveryTabHasAName) {
     for (SettingsTab tab : {SettingsTab::general, SettingsTab::appearance, SettingsTab::sets}) {
         settings.view()->setTab(tab);
         settle();
-        EXPECT_EQ(test::unnamedControls(settings.window()), QStringList())
-            << "tab " << int(tab);
+        EXPECT_EQ(test::unnamedControls(settings.window()), QStringList()) << "tab " << int(tab);
     }
 }
 
@@ -51,7 +50,8 @@ TEST_F(SettingsAccessibilityTest, TheChosenThemeAndAccentAreChecked) {
     QStringList checked;
     test::walkAccessible(QAccessible::queryAccessibleInterface(settings.window()),
                          [&](QAccessibleInterface *node) {
-                             if (node->state().checked) checked.append(node->text(QAccessible::Name));
+                             if (node->state().checked)
+                                 checked.append(node->text(QAccessible::Name));
                          });
     EXPECT_TRUE(checked.contains(AppearanceTab::themeAccessibilityLabel(ThemeID::midnight)))
         << checked.join(" | ").toStdString();

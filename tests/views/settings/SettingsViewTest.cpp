@@ -70,13 +70,12 @@ protected:
 
     static QPalette desktop(bool dark) {
         QPalette palette;
-        for (const auto &[role, light, night] :
-             {std::tuple{QPalette::Window, "#efefef", "#2a2e32"},
-              {QPalette::Base, "#ffffff", "#1b1e20"},
-              {QPalette::Button, "#e6e6e6", "#31363b"},
-              {QPalette::WindowText, "#000000", "#fcfcfc"},
-              {QPalette::Text, "#000000", "#fcfcfc"},
-              {QPalette::ButtonText, "#000000", "#fcfcfc"}})
+        for (const auto &[role, light, night] : {std::tuple{QPalette::Window, "#efefef", "#2a2e32"},
+                                                 {QPalette::Base, "#ffffff", "#1b1e20"},
+                                                 {QPalette::Button, "#e6e6e6", "#31363b"},
+                                                 {QPalette::WindowText, "#000000", "#fcfcfc"},
+                                                 {QPalette::Text, "#000000", "#fcfcfc"},
+                                                 {QPalette::ButtonText, "#000000", "#fcfcfc"}})
             palette.setColor(role, QColor(QString::fromLatin1(dark ? night : light)));
         return palette;
     }
