@@ -263,9 +263,12 @@ bool recurrenceMatches(icalcomponent *vcalendar, icalcomponent *c, const QDateTi
     icalproperty *p = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
     if (p == nullptr) return false;
     const icaltimetype t = icalvalue_get_datetime(icalproperty_get_value(p));
+    // A value that names no day or time (a thirteenth month, a 25th hour) matches nothing.
     const QDate date(t.year, t.month, t.day);
+    if (!date.isValid()) return false;
     if (t.is_date) return date == originalStart.toTimeZone(userZone).date();
     const QTime time(t.hour, t.minute, qMin(t.second, 59));
+    if (!time.isValid()) return false;
     qint64 seconds = 0;
     if (icaltime_is_utc(t)) {
         seconds = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
