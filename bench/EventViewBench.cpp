@@ -73,11 +73,11 @@ void searchKeystroke(benchmark::State &state) {
     const QString word = QStringLiteral("event 4");
     const QString shorter = word.chopped(1);
     QImage image(w.results->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    w.model->setSearchText(shorter);
+    w.model->search().setSearchText(shorter);
     bool longer = false;
     for (auto _ : state) {
         longer = !longer;
-        w.model->setSearchText(longer ? word : shorter);
+        w.model->search().setSearchText(longer ? word : shorter);
         paint(*w.results->viewport(), image);
     }
     state.counters["results"] = static_cast<double>(w.results->results().size());

@@ -60,8 +60,8 @@ void beginSearchAndType(benchmark::State &state) {
     for (auto _ : state) {
         w.model->beginSearch();
         for (qsizetype i = 1; i <= word.size(); ++i) {
-            w.model->setSearchText(word.left(i));
-            benchmark::DoNotOptimize(w.model->searchResults());
+            w.model->search().setSearchText(word.left(i));
+            benchmark::DoNotOptimize(w.model->search().searchResults());
         }
         state.PauseTiming();
         w.model->endSearch();

@@ -259,7 +259,7 @@ PanelKeyState PanelController::keyState() const {
     const auto row = m_model.selectedRow();
     const QWidget *focus = QApplication::focusWidget();
     return PanelKeyState{
-        .isSearching = m_model.isSearching(),
+        .isSearching = m_model.search().isSearching(),
         .isEntering = m_model.entryMode().has_value(),
         .isEditingInPopover = m_model.editingInPopover() && focus && focus->window() != m_panel,
         .hasPopover = m_model.popoverRowID().has_value(),
@@ -287,7 +287,7 @@ void PanelController::perform(const PanelAction &action) {
                    [&](const BeginSearch &) { m.beginSearch(); },
                    [&](const EndSearch &) { m.endSearch(); },
                    [&](const OpenSearchResult &) { m.openSearchResult(); },
-                   [&](const MoveSearchSelection &a) { m.moveSearchSelection(a.delta); },
+                   [&](const MoveSearchSelection &a) { m.search().moveSearchSelection(a.delta); },
                    [&](const CommitEntry &) { m.commitEntry(); },
                    [&](const CancelEntry &) {
                        m.setEntryMode(std::nullopt);
@@ -308,27 +308,7 @@ void PanelController::perform(const PanelAction &action) {
                    [&](const ClosePopover &) { m.setPopoverRowID(std::nullopt); },
                    [&](const HideHelp &) { m.setShowHelp(false); },
                    [&](const ClosePanel &) { close(); },
-                   [&](const StepDate &a) {
-                       const UserCalendar &calendar = m.calendar();
-                       const QDateTime &from = m.selectedDate();
-                       QDateTime to;
-                       switch (a.unit) {
-                       case StepDate::Unit::day:
-                           to = calendar.addDays(from, a.amount);
-                           break;
-                       case StepDate::Unit::week:
-                           to = calendar.addDays(from, 7 * a.amount);
-                           break;
-                       case StepDate::Unit::month:
-                           // The header's chevrons do the same, from the month shown.
-                           m.shiftMonth(a.amount);
-                           return;
-                       case StepDate::Unit::year:
-                           to = calendar.addYears(from, a.amount);
-                           break;
-                       }
-                       if (to.isValid()) m.selectDate(to);
-                   },
+                   [&](const StepDate &a) { m.stepDate(a); },
                    [&](const ToggleHelp &) { m.setShowHelp(!m.showHelp()); },
                    [&](const ToggleSelectedReminder &) { m.toggleSelectedReminder(); },
                    [&](const ShowNextInvite &) { m.showNextInvite(); },

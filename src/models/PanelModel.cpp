@@ -15,86 +15,13 @@ namespace tarvel {
 
 namespace {
 
-// The platform's neutral grey for events without a calendar colour.
-const RGB kSystemGray{142.0 / 255.0, 142.0 / 255.0, 147.0 / 255.0};
-
-// Code-point order: plain QString comparison orders UTF-16 units, which misplaces characters
-// above the surrogate range against those written with surrogate pairs.
-bool codePointLess(const QString &a, const QString &b) {
-    const QList<uint> ua = a.toUcs4();
-    const QList<uint> ub = b.toUcs4();
-    return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
-}
-
-int priorityRank(int priority) {
-    return priority == 0 ? 10 : priority;
-}
-
 bool sameMonth(const UserCalendar &calendar, const QDateTime &a, const QDateTime &b) {
     const QDate da = calendar.date(a);
     const QDate db = calendar.date(b);
     return da.year() == db.year() && da.month() == db.month();
 }
 
-// An event takes place in [day, next); an instant belongs to the day that holds it. On
-// milliseconds since 1970, because the builders ask this of every event for every day.
-bool occursBetween(qint64 start, qint64 end, qint64 day, qint64 next) {
-    if (start < next && end > day) return true;
-    return start == end && start >= day && start < next;
-}
-
-bool occursBetween(const Event &event, const QDateTime &day, const QDateTime &next) {
-    return occursBetween(event.startDate().toMSecsSinceEpoch(), event.endDate().toMSecsSinceEpoch(),
-                         day.toMSecsSinceEpoch(), next.toMSecsSinceEpoch());
-}
-
-QList<qint64> msecsOf(const QList<QDateTime> &moments) {
-    QList<qint64> result;
-    result.reserve(moments.size());
-    for (const QDateTime &moment : moments)
-        result.append(moment.toMSecsSinceEpoch());
-    return result;
-}
-
-bool countsForDots(const Event &event) {
-    if (!event.isAllDay()) return true;
-    if (PanelModel::isBirthday(event)) return false;
-    if (event.calendar()) {
-        if (event.calendar()->type == CalendarType::subscription) return false;
-        if (event.calendar()->title.contains(QLatin1String("holiday"), Qt::CaseInsensitive))
-            return false;
-    }
-    return true;
-}
-
-RGB dotColor(const Event &event) {
-    if (event.calendar()) {
-        if (const auto color = RGB::initHex(event.calendar()->color)) return *color;
-    }
-    return kSystemGray;
-}
-
 } // namespace
-
-// --- rows
-
-QString PanelModel::AgendaRow::id() const {
-    if (const auto *reminder = std::get_if<ReminderPtr>(&item))
-        return QStringLiteral("r|") + (*reminder)->calendarItemIdentifier;
-    const EventPtr &event = std::get<EventPtr>(item);
-    return timestampText(day) + u'|' + event->calendarItemIdentifier() + u'|' +
-           timestampText(event->startDate());
-}
-
-EventPtr PanelModel::AgendaRow::event() const {
-    const auto *event = std::get_if<EventPtr>(&item);
-    return event ? *event : nullptr;
-}
-
-ReminderPtr PanelModel::AgendaRow::reminder() const {
-    const auto *reminder = std::get_if<ReminderPtr>(&item);
-    return reminder ? *reminder : nullptr;
-}
 
 // --- construction
 
@@ -104,7 +31,8 @@ PanelModel::PanelModel(CalendarStore &store, const Clock &clock, UserCalendar ca
     , m_store(store)
     , m_clock(clock)
     , m_calendar(std::move(calendar))
-    , m_toastTimer(new ToastTimer(clock, this)) {
+    , m_toastTimer(new ToastTimer(clock, this))
+    , m_search(store, clock, m_calendar) {
     m_selectedDate = m_calendar.startOfDay(now());
     m_today = m_selectedDate;
     m_store.addListener([model = QPointer<PanelModel>(this)] {
@@ -198,18 +126,12 @@ void PanelModel::setToast(const std::optional<QString> &toast) {
     emit toastChanged();
 }
 
-void PanelModel::setMonthDays(const QList<QDateTime> &days) {
-    if (days == m_monthDays) return;
-    m_monthDays = days;
-    emit monthDaysChanged();
-}
-
-void PanelModel::setDayDots(const QMap<QDateTime, QList<RGB>> &dots,
-                            const QMap<QDateTime, int> &counts) {
-    if (dots == m_dayDots && counts == m_dayEventCounts) return;
-    m_dayDots = dots;
-    m_dayEventCounts = counts;
-    emit dayDotsChanged();
+void PanelModel::setMonthGrid(MonthGrid grid) {
+    const bool daysChanged = grid.days != m_grid.days;
+    const bool dotsChanged = grid.dots != m_grid.dots || grid.counts != m_grid.counts;
+    m_grid = std::move(grid);
+    if (daysChanged) emit monthDaysChanged();
+    if (dotsChanged) emit dayDotsChanged();
 }
 
 void PanelModel::setToday(const QDateTime &today) {
@@ -242,33 +164,6 @@ void PanelModel::setAgendaLength(int length) {
     emit agendaLengthChanged();
 }
 
-void PanelModel::setSearching(bool searching) {
-    if (searching == m_isSearching) return;
-    m_isSearching = searching;
-    emit isSearchingChanged();
-}
-
-void PanelModel::setSearchText(const QString &text) {
-    if (text == m_searchText) return;
-    m_searchText = text;
-    emit searchTextChanged();
-    setSelectedResultID(std::nullopt);
-}
-
-void PanelModel::setSearchCalendarID(const std::optional<QString> &id) {
-    if (id != m_searchCalendarID) {
-        m_searchCalendarID = id;
-        emit searchCalendarIDChanged();
-    }
-    setSelectedResultID(std::nullopt);
-}
-
-void PanelModel::setSelectedResultID(const std::optional<QString> &id) {
-    if (id == m_selectedResultID) return;
-    m_selectedResultID = id;
-    emit selectedResultIDChanged();
-}
-
 void PanelModel::setScrolledDate(const std::optional<QDateTime> &date) {
     if (date == m_scrolledDate) return;
     m_scrolledDate = date;
@@ -293,9 +188,9 @@ void PanelModel::reload() {
     const QDateTime moment = now();
     QDateTime from = m_selectedDate;
     QDateTime to = m_calendar.startOfDayAfter(m_selectedDate, m_agendaLength);
-    if (const std::optional<QDateTime> gridStart = monthGridStart()) {
+    if (const std::optional<QDateTime> gridStart = monthGridStart(m_calendar, shownDate())) {
         from = std::min(from, *gridStart);
-        to = std::max(to, m_calendar.startOfDayAfter(*gridStart, kMonthGridDays));
+        to = std::max(to, m_calendar.startOfDayAfter(*gridStart, MonthGrid::kDays));
     }
     const QDateTime invitesEnd = CalendarStore::inviteWindowEnd(moment);
     const bool invitesMeet = moment < to && invitesEnd > from;
@@ -312,159 +207,23 @@ void PanelModel::reload() {
 }
 
 void PanelModel::rebuildAgenda(const QList<EventPtr> *fetched) {
-    // Day boundaries of the window, one past its end, so each day's interval is [i, i + 1).
-    QList<QDateTime> bounds;
-    bounds.reserve(m_agendaLength + 1);
-    for (int i = 0; i <= m_agendaLength; ++i)
-        bounds.append(m_calendar.startOfDayAfter(m_selectedDate, i));
-    const QDateTime &windowEnd = bounds.constLast();
-    const QDate firstDate = m_calendar.date(m_selectedDate);
-
+    const QDateTime windowEnd = m_calendar.startOfDayAfter(m_selectedDate, m_agendaLength);
     QList<EventPtr> events = fetched ? CalendarStore::within(*fetched, m_selectedDate, windowEnd)
                                      : m_store.events(m_selectedDate, windowEnd, false);
     m_store.loadReminders(m_selectedDate, windowEnd, m_today);
     const QList<ReminderPtr> reminders =
         m_store.settings().showReminders() ? m_store.reminders() : QList<ReminderPtr>();
-
-    const QList<qint64> boundsMs = msecsOf(bounds);
-    QList<QList<EventPtr>> eventsByDay(m_agendaLength);
-    // Records are moved, not copied, into their last day: most have only one.
-    for (EventPtr &event : events) {
-        const qint64 start = event->startMSecs();
-        const qint64 end = event->endMSecs();
-        if (!(end > boundsMs[0] || start >= boundsMs[0])) continue;
-        // The first day at or after the start's day: the day bounds are sorted.
-        qsizetype first =
-            std::upper_bound(boundsMs.begin(), boundsMs.end(), start) - boundsMs.begin() - 1;
-        first = std::max<qsizetype>(0, first);
-        qsizetype last = first;
-        while (last < m_agendaLength &&
-               occursBetween(start, end, boundsMs[last], boundsMs[last + 1]))
-            ++last;
-        for (qsizetype index = first; index + 1 < last; ++index)
-            eventsByDay[index].append(event);
-        if (last > first) eventsByDay[last - 1].append(std::move(event));
-    }
-
-    QList<QList<ReminderPtr>> remindersByDay(m_agendaLength);
-    for (const ReminderPtr &reminder : reminders) {
-        const auto day = displayDay(*reminder);
-        if (!day) continue;
-        const qint64 index = firstDate.daysTo(m_calendar.date(*day));
-        if (index >= 0 && index < m_agendaLength && bounds[index] == *day)
-            remindersByDay[index].append(reminder);
-    }
-
-    QList<AgendaDay> agenda;
-    for (int i = 0; i < m_agendaLength; ++i) {
-        QList<EventPtr> &dayEvents = eventsByDay[i];
-        QList<ReminderPtr> &dayReminders = remindersByDay[i];
-        if (i > 0 && dayEvents.isEmpty() && dayReminders.isEmpty()) continue;
-        std::stable_sort(
-            dayReminders.begin(), dayReminders.end(),
-            [](const ReminderPtr &a, const ReminderPtr &b) { return reminderOrder(*a, *b); });
-        AgendaDay day{bounds[i], {}};
-        day.rows.reserve(dayEvents.size() + dayReminders.size());
-        for (EventPtr &event : dayEvents) {
-            if (event->isAllDay()) day.rows.append(AgendaRow{bounds[i], std::move(event)});
-        }
-        for (ReminderPtr &reminder : dayReminders)
-            day.rows.append(AgendaRow{bounds[i], std::move(reminder)});
-        for (EventPtr &event : dayEvents) {
-            if (event && !event->isAllDay())
-                day.rows.append(AgendaRow{bounds[i], std::move(event)});
-        }
-        agenda.append(std::move(day));
-    }
-    setAgenda(agenda);
-}
-
-std::optional<QDateTime> PanelModel::monthGridStart() const {
-    const QDate anchorDate = m_calendar.date(shownDate());
-    if (!anchorDate.isValid()) return std::nullopt;
-    const QDateTime monthStart =
-        m_calendar.startOfDay(QDate(anchorDate.year(), anchorDate.month(), 1));
-    if (!monthStart.isValid()) return std::nullopt;
-    // Qt numbers Monday 1 ... Sunday 7; the weekday arithmetic uses Sunday 1 ... Saturday 7.
-    const int firstWeekday = static_cast<int>(m_calendar.firstWeekday()) % 7 + 1;
-    const int lead = (m_calendar.weekday(monthStart) - firstWeekday + 7) % 7;
-    return m_calendar.startOfDayAfter(monthStart, -lead);
+    setAgenda(buildAgenda(m_calendar, m_selectedDate, m_agendaLength, m_today, std::move(events),
+                          reminders));
 }
 
 void PanelModel::rebuildMonth(const QList<EventPtr> *fetched) {
-    const std::optional<QDateTime> start = monthGridStart();
+    const std::optional<QDateTime> start = monthGridStart(m_calendar, shownDate());
     if (!start) return;
-    const QDateTime &gridStart = *start;
-
-    QList<QDateTime> bounds;
-    bounds.reserve(kMonthGridDays + 1);
-    for (int i = 0; i <= kMonthGridDays; ++i)
-        bounds.append(m_calendar.startOfDayAfter(gridStart, i));
-
-    QList<EventPtr> counting = fetched
-                                   ? CalendarStore::within(*fetched, gridStart, bounds.constLast())
-                                   : m_store.events(gridStart, bounds.constLast(), false);
-    counting.removeIf([](const EventPtr &event) { return !countsForDots(*event); });
-
-    struct Span {
-        qint64 start;
-        qint64 end;
-        RGB color;
-    };
-    QList<Span> spans;
-    spans.reserve(counting.size());
-    for (const EventPtr &event : std::as_const(counting))
-        spans.append({event->startMSecs(), event->endMSecs(), dotColor(*event)});
-    const QList<qint64> boundsMs = msecsOf(bounds);
-
-    QMap<QDateTime, QList<RGB>> dots;
-    QMap<QDateTime, int> counts;
-    for (int i = 0; i < kMonthGridDays; ++i) {
-        QList<RGB> colors;
-        int count = 0;
-        for (const Span &span : std::as_const(spans)) {
-            if (!occursBetween(span.start, span.end, boundsMs[i], boundsMs[i + 1])) continue;
-            ++count;
-            if (colors.size() < kMaxDots && !colors.contains(span.color)) colors.append(span.color);
-        }
-        dots.insert(bounds[i], colors);
-        counts.insert(bounds[i], count);
-    }
-    bounds.removeLast();
-    setMonthDays(bounds);
-    setDayDots(dots, counts);
-}
-
-bool PanelModel::occurs(const Event &event, const QDateTime &day) const {
-    return occursBetween(event, day, m_calendar.startOfDayAfter(day, 1));
-}
-
-std::optional<QDateTime> PanelModel::displayDay(const Reminder &reminder) const {
-    if (reminder.isCompleted) {
-        if (!reminder.completionDate) return std::nullopt;
-        return m_calendar.startOfDay(*reminder.completionDate);
-    }
-    if (!reminder.dueDateComponents || !reminder.dueDateComponents->date.isValid())
-        return std::nullopt;
-    const QDateTime due = m_calendar.startOfDay(reminder.dueDateComponents->date);
-    if (!due.isValid()) return std::nullopt;
-    return std::max(due, m_today);
-}
-
-bool PanelModel::reminderOrder(const Reminder &a, const Reminder &b) {
-    if (a.isCompleted != b.isCompleted) return !a.isCompleted;
-    const int rankA = priorityRank(a.priority);
-    const int rankB = priorityRank(b.priority);
-    if (rankA != rankB) return rankA < rankB;
-    return codePointLess(a.title, b.title);
-}
-
-bool PanelModel::isBirthday(const Event &event) {
-    if (!event.isAllDay()) return false;
-    const auto birthday = QLatin1String("birthday");
-    if (event.calendar() && event.calendar()->type == CalendarType::birthday) return true;
-    if (event.title().contains(birthday, Qt::CaseInsensitive)) return true;
-    return event.calendar() && event.calendar()->title.contains(birthday, Qt::CaseInsensitive);
+    const QDateTime end = m_calendar.startOfDayAfter(*start, MonthGrid::kDays);
+    const QList<EventPtr> events =
+        fetched ? CalendarStore::within(*fetched, *start, end) : m_store.events(*start, end, false);
+    setMonthGrid(buildMonthGrid(m_calendar, *start, events));
 }
 
 void PanelModel::selectDate(const QDateTime &date) {
@@ -526,6 +285,26 @@ void PanelModel::returnToSelectedDay() {
     agendaScrolled(m_selectedDate);
     // Else the agenda, still scrolled, would report its top day again at its next layout.
     emit firstDayRequested();
+}
+
+void PanelModel::stepDate(const PanelActions::StepDate &step) {
+    using Unit = PanelActions::StepDate::Unit;
+    QDateTime to;
+    switch (step.unit) {
+    case Unit::day:
+        to = m_calendar.addDays(m_selectedDate, step.amount);
+        break;
+    case Unit::week:
+        to = m_calendar.addDays(m_selectedDate, 7 * step.amount);
+        break;
+    case Unit::month:
+        shiftMonth(step.amount);
+        return;
+    case Unit::year:
+        to = m_calendar.addYears(m_selectedDate, step.amount);
+        break;
+    }
+    if (to.isValid()) selectDate(to);
 }
 
 QList<PanelModel::AgendaRow> PanelModel::allRows() const {

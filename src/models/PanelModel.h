@@ -1,12 +1,15 @@
 #pragma once
 
+#include "core/calendar/Agenda.h"
+#include "core/calendar/MonthGrid.h"
 #include "core/calendar/UserCalendar.h"
 #include "core/entry/ParsedEvent.h"
 #include "core/look/RGB.h"
+#include "models/PanelAction.h"
+#include "models/SearchModel.h"
 #include "platform/calendar/EventStore.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -14,8 +17,6 @@
 
 #include <chrono>
 #include <optional>
-#include <variant>
-#include <vector>
 
 namespace tarvel {
 
@@ -25,30 +26,13 @@ class ToastTimer;
 struct EventDraft;
 
 // The floating panel's state and commands: the selected day, the month grid and its dots,
-// the agenda, the quick-entry bar, toasts, invitations and search. Qt Core only; the views
-// read the fields and redraw on the matching `...Changed` signal. Main thread only.
+// the agenda, the quick-entry bar, toasts and invitations; it owns the search. Qt Core only; the
+// views read the fields and redraw on the matching `...Changed` signal. Main thread only.
 class PanelModel final : public QObject {
     Q_OBJECT
 public:
-    struct AgendaRow {
-        using Item = std::variant<EventPtr, ReminderPtr>;
-        QDateTime day; // the agenda day the row is listed under
-        Item item;
-
-        // "r|<id>" for a reminder; "<day>|<id>|<start>" for an event (timestamp texts).
-        [[nodiscard]] QString id() const;
-        [[nodiscard]] EventPtr event() const;       // null for a reminder row
-        [[nodiscard]] ReminderPtr reminder() const; // null for an event row
-
-        friend bool operator==(const AgendaRow &, const AgendaRow &) = default;
-    };
-
-    struct AgendaDay {
-        QDateTime date; // a start of day
-        QList<AgendaRow> rows;
-
-        friend bool operator==(const AgendaDay &, const AgendaDay &) = default;
-    };
+    using AgendaRow = tarvel::AgendaRow;
+    using AgendaDay = tarvel::AgendaDay;
 
     struct EntryMode {
         enum class Kind { newEvent, edit };
@@ -67,10 +51,6 @@ public:
     static constexpr int kInitialAgendaLength = 14;
     static constexpr int kAgendaGrowth = 30;
     static constexpr int kMaxAgendaLength = 366;
-    static constexpr int kMonthGridDays = 42;
-    static constexpr int kMaxDots = 3;
-    static constexpr int kMaxPastResults = 40;
-    static constexpr int kMaxComingResults = 80;
     static constexpr double resultToastSeconds = 3;
 
     // Registers a store listener (holding the model weakly) and builds the grid and agenda.
@@ -106,27 +86,17 @@ public:
     [[nodiscard]] bool editingInPopover() const { return m_editingInPopover; }
     void setEditingInPopover(bool editing);
     [[nodiscard]] const std::optional<QString> &toast() const { return m_toast; }
-    [[nodiscard]] const QList<QDateTime> &monthDays() const { return m_monthDays; }
-    [[nodiscard]] const QMap<QDateTime, QList<RGB>> &dayDots() const { return m_dayDots; }
+    [[nodiscard]] const QList<QDateTime> &monthDays() const { return m_grid.days; }
+    [[nodiscard]] const QMap<QDateTime, QList<RGB>> &dayDots() const { return m_grid.dots; }
     // How many events each grid day holds (the dots show at most three calendars of them).
-    [[nodiscard]] const QMap<QDateTime, int> &dayEventCounts() const { return m_dayEventCounts; }
+    [[nodiscard]] const QMap<QDateTime, int> &dayEventCounts() const { return m_grid.counts; }
     [[nodiscard]] const QDateTime &today() const { return m_today; }
     [[nodiscard]] const QList<AgendaDay> &agenda() const { return m_agenda; }
     [[nodiscard]] const QList<EventPtr> &pendingInvites() const { return m_pendingInvites; }
     [[nodiscard]] int agendaLength() const { return m_agendaLength; }
-    [[nodiscard]] bool isSearching() const { return m_isSearching; }
-    [[nodiscard]] const QString &searchText() const { return m_searchText; }
-    // A different text clears the chosen result.
-    void setSearchText(const QString &text);
-    [[nodiscard]] const std::optional<QString> &searchCalendarID() const {
-        return m_searchCalendarID;
-    }
-    // Every write clears the chosen result, also of the same identifier.
-    void setSearchCalendarID(const std::optional<QString> &id);
-    [[nodiscard]] const std::optional<QString> &selectedResultID() const {
-        return m_selectedResultID;
-    }
-    void setSelectedResultID(const std::optional<QString> &id);
+    // The search's text, scope and results; `beginSearch` and `endSearch` start and end it.
+    [[nodiscard]] SearchModel &search() { return m_search; }
+    [[nodiscard]] const SearchModel &search() const { return m_search; }
     [[nodiscard]] const std::optional<QDateTime> &scrolledDate() const { return m_scrolledDate; }
 
     // Not observed: the row armed by a first delete press.
@@ -144,13 +114,10 @@ public:
     // Selects the same day of the month `months` months before or after the shown month
     // (the calendar's answer where that month is shorter).
     void shiftMonth(int months);
+    // Selects the day `amount` days, weeks or years away; months step from the month shown,
+    // as the header's chevrons do.
+    void stepDate(const PanelActions::StepDate &step);
     [[nodiscard]] QList<AgendaRow> allRows() const;
-    // Rebuilt from `fetched` when given: what the store gave for a range holding the grid's.
-    void rebuildMonth(const QList<EventPtr> *fetched = nullptr);
-    [[nodiscard]] bool occurs(const Event &event, const QDateTime &day) const;
-    [[nodiscard]] std::optional<QDateTime> displayDay(const Reminder &reminder) const;
-    [[nodiscard]] static bool reminderOrder(const Reminder &a, const Reminder &b);
-    [[nodiscard]] static bool isBirthday(const Event &event);
     // The model-side half of closing the panel: help, details, pop-up, entry and search
     // are cleared and a pending delete is disarmed. Leaves pinning to the controller.
     void panelClosed();
@@ -185,23 +152,12 @@ public:
     void setToastCheckInterval(std::chrono::milliseconds interval);
 
     // --- search
+    // Closes the entry, the details and the help sheet, and begins over the store as it is.
     void beginSearch();
     void endSearch();
-    [[nodiscard]] QList<CalendarPtr> searchCalendars() const;
-    // The search calendar while the store still has it; a calendar that went away (deleted,
-    // its account removed) limits nothing, as the scope menu then reads "All calendars".
-    [[nodiscard]] std::optional<QString> searchScope() const;
-    [[nodiscard]] QList<EventPtr> searchResults() const;
-    [[nodiscard]] EventPtr defaultSearchResult(const QList<EventPtr> &results) const;
-    [[nodiscard]] EventPtr selectedSearchResult() const;
-    [[nodiscard]] static QString searchResultID(const Event &event);
-    [[nodiscard]] static std::optional<qsizetype>
-    selectedResultIndex(const Event &event, const QList<EventPtr> &results);
-    void moveSearchSelection(int delta);
-    // Null opens the selected result.
+    // Null opens the selected result: ends the search and shows the event's day, switching
+    // to a set that shows it when the active one does not.
     void openSearchResult(const EventPtr &event = nullptr);
-    [[nodiscard]] bool matchesSearch(const Event &event, const QStringList &words) const;
-    [[nodiscard]] static bool searchResultOrder(const Event &a, const Event &b);
 
 signals:
     void calendarChanged();
@@ -221,10 +177,6 @@ signals:
     void agendaChanged();
     void pendingInvitesChanged();
     void agendaLengthChanged();
-    void isSearchingChanged();
-    void searchTextChanged();
-    void searchCalendarIDChanged();
-    void selectedResultIDChanged();
     void scrolledDateChanged();
     // The agenda is to show its first day, the selected one, at its top again.
     void firstDayRequested();
@@ -232,13 +184,11 @@ signals:
 private:
     void setSelectedDate(const QDateTime &date);
     void setToast(const std::optional<QString> &toast);
-    void setMonthDays(const QList<QDateTime> &days);
-    void setDayDots(const QMap<QDateTime, QList<RGB>> &dots, const QMap<QDateTime, int> &counts);
+    void setMonthGrid(MonthGrid grid);
     void setToday(const QDateTime &today);
     void setAgenda(const QList<AgendaDay> &agenda);
     void setPendingInvites(const QList<EventPtr> &invites);
     void setAgendaLength(int length);
-    void setSearching(bool searching);
     void setScrolledDate(const std::optional<QDateTime> &date);
     void expireToast();
     // The store moved to another zone: the days shown stay the same calendar days.
@@ -249,11 +199,11 @@ private:
     // Without calendar access: says so and returns true.
     bool refusedWithoutAccess();
     [[nodiscard]] QDateTime now() const;
-    // Title, location, notes and calendar title, those present, in lower case.
-    [[nodiscard]] static QString searchableText(const Event &event);
-    [[nodiscard]] static bool matchesSearch(const Event &event, const QString &text,
-                                            const QStringList &words,
-                                            const std::optional<QString> &scope);
+    // The agenda's days from the selected one on, as the store holds them now, or as
+    // `fetched` holds them: what the store gave for a range holding the agenda's.
+    void rebuildAgenda(const QList<EventPtr> *fetched = nullptr);
+    // Rebuilt from `fetched` when given: what the store gave for a range holding the grid's.
+    void rebuildMonth(const QList<EventPtr> *fetched = nullptr);
 
     CalendarStore &m_store;
     const Clock &m_clock;
@@ -271,57 +221,14 @@ private:
     std::optional<QString> m_toast;
     ToastTimer *m_toastTimer = nullptr; // child
     std::optional<QString> m_pendingDeleteID;
-    QList<QDateTime> m_monthDays;
-    QMap<QDateTime, QList<RGB>> m_dayDots;
-    QMap<QDateTime, int> m_dayEventCounts;
+    MonthGrid m_grid;
     QDateTime m_today;
     QList<AgendaDay> m_agenda;
     QList<EventPtr> m_pendingInvites;
     qint64 m_inviteCursor = 0;
     int m_agendaLength = kInitialAgendaLength;
-    bool m_isSearching = false;
-    QString m_searchText;
-    std::optional<QString> m_searchCalendarID;
-    std::optional<QString> m_selectedResultID;
-    // The search's snapshot: every item's text up front, occurrences only of the items the
-    // words have matched, kept while further words only narrow the match.
-    struct SearchPool {
-        EventSnapshotPtr snapshot;
-        QDateTime start;
-        QDateTime end;
-        std::vector<const EventItem *> items;
-        // Every item's searchable text, lower case, one after another: item i's ends at
-        // textEnds[i] and starts where the one before it ends.
-        QString text;
-        std::vector<qsizetype> textEnds;
-        std::vector<qsizetype> titleGroup; // the first item with the same title
-        QHash<const EventItem *, qsizetype> indexOf;
-        // The last listing's words and the items they matched: words that only add letters
-        // match among those alone.
-        QStringList words;
-        std::optional<QString> scope;
-        std::vector<char> matched;
-        bool hasMatched = false;
-        std::vector<char> expanded; // the items whose occurrences `events` holds
-        qint64 windowStart = 0;     // and the range it holds them for, ms since 1970
-        qint64 windowEnd = 0;
-        QList<EventPtr> events;            // in start order
-        std::vector<qsizetype> eventItems; // each event's item
-        std::vector<qint64> starts;        // each event's start, ms since 1970
-        std::vector<qint64> ends;          // and its end
-    };
-    // The items matching the words and the calendar filter, by index.
-    [[nodiscard]] const std::vector<char> &matchingItems(const QStringList &words,
-                                                         const std::optional<QString> &scope) const;
-    // Fills the pool with the occurrences of the wanted items in [windowStart, windowEnd).
-    void expandSearch(std::vector<char> wanted, qint64 windowStart, qint64 windowEnd) const;
-    mutable SearchPool m_search;
-    // The agenda's days from the selected one on, as the store holds them now, or as
-    // `fetched` holds them: what the store gave for a range holding the agenda's.
-    void rebuildAgenda(const QList<EventPtr> *fetched = nullptr);
-    // The first day the month grid shows; none when the shown day has no date.
-    [[nodiscard]] std::optional<QDateTime> monthGridStart() const;
     std::optional<QDateTime> m_scrolledDate;
+    SearchModel m_search;
 
     // What beginEditingSelected wrote, so an unchanged commit leaves the event alone.
     QString m_writtenSentence;

@@ -365,4 +365,53 @@ void PanelModel::reveal(const EventPtr &eventIn) {
     setSelectedRowID(std::nullopt);
 }
 
+// --- search
+
+bool PanelModel::refusedWithoutAccess() {
+    if (m_store.access() == CalendarStore::Access::granted) return false;
+    showToast(QStringLiteral("Allow calendar access first"), resultToastSeconds);
+    return true;
+}
+
+void PanelModel::beginSearch() {
+    if (refusedWithoutAccess()) return;
+    closeEntry();
+    setShowDetails(false);
+    setShowHelp(false);
+    m_search.begin(m_today);
+}
+
+void PanelModel::endSearch() {
+    m_search.end();
+}
+
+void PanelModel::openSearchResult(const EventPtr &given) {
+    // Held before the search ends, which frees the pool the result came from.
+    const EventPtr event = given ? given : m_search.selectedSearchResult();
+    if (!event) return;
+    endSearch();
+
+    AppSettings &settings = m_store.settings();
+    const std::optional<CalendarSet> active = settings.activeSet();
+    const QStringList shown = active ? active->calendarIDs : QStringList();
+    const QString calendarID =
+        event->calendar() ? event->calendar()->calendarIdentifier : QString();
+    if (!shown.isEmpty() && !shown.contains(calendarID)) {
+        const QList<CalendarSet> sets = settings.sets();
+        const auto everything = std::find_if(sets.begin(), sets.end(), [](const CalendarSet &set) {
+            return set.calendarIDs.isEmpty();
+        });
+        if (everything != sets.end()) {
+            const CalendarSet set = *everything;
+            settings.setActiveSetID(set.id);
+            showToast(QStringLiteral("Switched to ") + set.name + QStringLiteral(" to show it"),
+                      resultToastSeconds);
+        } else {
+            // The day is shown, but not the event: say why rather than nothing.
+            showToast(QStringLiteral("Not shown in ") + active->name, resultToastSeconds);
+        }
+    }
+    reveal(event);
+}
+
 } // namespace tarvel

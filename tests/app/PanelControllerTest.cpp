@@ -92,9 +92,9 @@ TEST_F(PanelControllerTest, CloseOfAHiddenPanelDoesNothing) {
 TEST_F(PanelControllerTest, ClosingEndsTheSearch) {
     controller.show(item);
     model.beginSearch();
-    ASSERT_TRUE(model.isSearching());
+    ASSERT_TRUE(model.search().isSearching());
     controller.close();
-    EXPECT_FALSE(model.isSearching());
+    EXPECT_FALSE(model.search().isSearching());
 }
 
 TEST_F(PanelControllerTest, ToggleWaitsAQuarterSecondAfterAClose) {

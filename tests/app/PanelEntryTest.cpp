@@ -129,7 +129,7 @@ TEST_F(PanelEntryTest, SearchRunsFromTheKeysAndReturnOpensTheResultInTheAgenda) 
     addTimed(QStringLiteral("b"), QStringLiteral("Plan review"), ny(2026, 3, 6, 9), 30);
     controller();
     QTest::keyClick(controller().panel(), Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(model().isSearching());
+    ASSERT_TRUE(model().search().isSearching());
     EXPECT_TRUE(searchBar().isVisible());
     EXPECT_FALSE(entryBar().isVisible());
     ASSERT_TRUE(test::waitUntil([&] { return searchBar().field()->hasFocus(); }));
@@ -139,9 +139,9 @@ TEST_F(PanelEntryTest, SearchRunsFromTheKeysAndReturnOpensTheResultInTheAgenda) 
     EXPECT_TRUE(results->isVisible());
     EXPECT_EQ(results->results().size(), 2);
     press(Qt::Key_Down);
-    EXPECT_EQ(results->selectedID(), PanelModel::searchResultID(*results->results()[1]));
+    EXPECT_EQ(results->selectedID(), SearchModel::searchResultID(*results->results()[1]));
     press(Qt::Key_Return);
-    EXPECT_FALSE(model().isSearching());
+    EXPECT_FALSE(model().search().isSearching());
     const auto row = model().selectedRow();
     ASSERT_TRUE(row && row->event());
     EXPECT_EQ(row->event()->title(), u"Plan review");
@@ -171,8 +171,8 @@ TEST_F(PanelEntryTest, KeysTypedRightBehindTheOpeningKeyReachTheField) {
     queue(Qt::Key_F, QString(), Qt::ControlModifier);
     queue(Qt::Key_J, QStringLiteral("J"), Qt::ShiftModifier);
     queue(Qt::Key_O, QStringLiteral("o"));
-    EXPECT_TRUE(test::waitUntil([&] { return model().searchText() == u"Jo"; }))
-        << model().searchText().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return model().search().searchText() == u"Jo"; }))
+        << model().search().searchText().toStdString();
     EXPECT_FALSE(model().entryMode());
 }
 

@@ -98,25 +98,6 @@ TEST_F(PanelModelTest, BirthdaysAndHolidaysGiveNoDotButAreListed) {
               (QStringList{"Ana's Birthday", "Big game", "Some Holiday", "Timed in holidays"}));
 }
 
-TEST_F(PanelModelTest, BirthdayTest) {
-    Event event;
-    event.setAllDay(true);
-    event.setTitle(QStringLiteral("Jo's BIRTHDAY"));
-    EXPECT_TRUE(PanelModel::isBirthday(event));
-    event.setAllDay(false);
-    EXPECT_FALSE(PanelModel::isBirthday(event));
-    event.setAllDay(true);
-    event.setTitle(QStringLiteral("Party"));
-    EXPECT_FALSE(PanelModel::isBirthday(event));
-    auto calendar = std::make_shared<Calendar>();
-    calendar->type = CalendarType::birthday;
-    event.setCalendar(calendar);
-    EXPECT_TRUE(PanelModel::isBirthday(event));
-    calendar->type = CalendarType::local;
-    calendar->title = QStringLiteral("Birthdays");
-    EXPECT_TRUE(PanelModel::isBirthday(event));
-}
-
 // --- agenda
 
 TEST_F(PanelModelTest, EmptyDaysAreLeftOutExceptTheFirst) {
@@ -163,7 +144,7 @@ TEST_F(PanelModelTest, RowIdentities) {
     const QDateTime day = QDateTime::fromSecsSinceEpoch(1699999200, Qt::UTC);
     EXPECT_EQ((PanelModel::AgendaRow{day, reminder}.id()), "r|R1");
     EXPECT_EQ((PanelModel::AgendaRow{day, event}.id()), "1699999200.0|E1|1700000000.25");
-    EXPECT_EQ(PanelModel::searchResultID(*event), "E1|1700000000.25");
+    EXPECT_EQ(SearchModel::searchResultID(*event), "E1|1700000000.25");
 }
 
 TEST_F(PanelModelTest, DayListsAllDayThenRemindersThenTimed) {
@@ -247,25 +228,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MidnightGapCase{"Santiago", "America/Santiago", QDate(2026, 9, 6)},
                       MidnightGapCase{"Cairo", "Africa/Cairo", QDate(2026, 4, 24)}),
     [](const auto &info) { return std::string(info.param.name); });
-
-TEST_F(PanelModelTest, ReminderOrder) {
-    const auto make = [](QString title, int priority, bool completed) {
-        Reminder r;
-        r.title = std::move(title);
-        r.priority = priority;
-        r.isCompleted = completed;
-        return r;
-    };
-    EXPECT_TRUE(PanelModel::reminderOrder(make("z", 0, false), make("a", 1, true)));
-    EXPECT_TRUE(PanelModel::reminderOrder(make("z", 1, false), make("a", 5, false)));
-    EXPECT_TRUE(PanelModel::reminderOrder(make("z", 9, false), make("a", 0, false)));
-    EXPECT_FALSE(PanelModel::reminderOrder(make("a", 0, false), make("z", 9, false)));
-    EXPECT_TRUE(PanelModel::reminderOrder(make("Zebra", 0, false), make("apple", 0, false)));
-    EXPECT_FALSE(PanelModel::reminderOrder(make("same", 0, false), make("same", 0, false)));
-    // Code points, not UTF-16 units: U+FF21 sorts before U+1F600.
-    EXPECT_TRUE(PanelModel::reminderOrder(make(QString::fromUcs4(U"\uFF21"), 0, false),
-                                          make(QString::fromUcs4(U"\U0001F600"), 0, false)));
-}
 
 TEST_F(PanelModelTest, AgendaGrowsByThirtyDaysUpToAYear) {
     model();
@@ -411,15 +373,15 @@ TEST_F(PanelModelTest, EqualWritesNotifyNobody) {
 }
 
 TEST_F(PanelModelTest, AfterWriteRules) {
-    model().setSelectedResultID("x");
-    model().setSearchCalendarID(std::nullopt); // same value, still clears
-    EXPECT_FALSE(model().selectedResultID());
+    model().search().setSelectedResultID("x");
+    model().search().setSearchCalendarID(std::nullopt); // same value, still clears
+    EXPECT_FALSE(model().search().selectedResultID());
 
-    model().setSelectedResultID("x");
-    model().setSearchText(QString());
-    EXPECT_EQ(model().selectedResultID(), "x");
-    model().setSearchText("team");
-    EXPECT_FALSE(model().selectedResultID());
+    model().search().setSelectedResultID("x");
+    model().search().setSearchText(QString());
+    EXPECT_EQ(model().search().selectedResultID(), "x");
+    model().search().setSearchText("team");
+    EXPECT_FALSE(model().search().selectedResultID());
 
     model().setPopoverRowID("row");
     model().setEditingInPopover(true);

@@ -288,7 +288,7 @@ const QList<Shot> &shots() {
         {"search", std::nullopt,
          [](Scene &scene) -> QWidget & {
              scene.model.beginSearch();
-             scene.model.setSearchText(scene.searchText);
+             scene.model.search().setSearchText(scene.searchText);
              return scene.view;
          }},
         {"access-request", AuthorizationStatus::notDetermined, panel},

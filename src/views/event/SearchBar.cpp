@@ -85,9 +85,10 @@ SearchBar::SearchBar(PanelModel &model, QWidget *parent)
     m_field->setAccessibleName(QStringLiteral("Find an event"));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     connect(m_field, &QLineEdit::textEdited, this,
-            [this](const QString &text) { m_model.setSearchText(text); });
-    connect(&m_model, &PanelModel::searchTextChanged, this, &SearchBar::onSearchTextChanged);
-    connect(&m_model, &PanelModel::searchCalendarIDChanged, this, [this] { update(); });
+            [this](const QString &text) { m_model.search().setSearchText(text); });
+    connect(&m_model.search(), &SearchModel::searchTextChanged, this,
+            &SearchBar::onSearchTextChanged);
+    connect(&m_model.search(), &SearchModel::searchCalendarIDChanged, this, [this] { update(); });
     onSearchTextChanged();
     setFixedHeight(sizeHint().height());
 }
@@ -95,26 +96,28 @@ SearchBar::SearchBar(PanelModel &model, QWidget *parent)
 SearchBar::~SearchBar() = default;
 
 void SearchBar::onSearchTextChanged() {
-    if (m_field->text() != m_model.searchText()) m_field->setText(m_model.searchText());
+    if (m_field->text() != m_model.search().searchText())
+        m_field->setText(m_model.search().searchText());
     relayout();
 }
 
 QString SearchBar::currentScopeName() const {
-    return scopeName(m_model.searchCalendarID(), m_model.searchCalendars());
+    return scopeName(m_model.search().searchCalendarID(), m_model.search().searchCalendars());
 }
 
 QMenu *SearchBar::scopeMenu() {
     m_menu->clear();
     m_menu->setToolTipsVisible(false);
     connect(m_menu->addAction(QStringLiteral("All calendars")), &QAction::triggered, this,
-            [this] { m_model.setSearchCalendarID(std::nullopt); });
+            [this] { m_model.search().setSearchCalendarID(std::nullopt); });
     m_menu->addSeparator();
-    for (const CalendarPtr &calendar : m_model.searchCalendars()) {
+    for (const CalendarPtr &calendar : m_model.search().searchCalendars()) {
         QAction *action =
             m_menu->addAction(calendarSwatch(calendar->color), menuText(calendar->title));
         action->setData(calendar->calendarIdentifier);
-        connect(action, &QAction::triggered, this,
-                [this, id = calendar->calendarIdentifier] { m_model.setSearchCalendarID(id); });
+        connect(action, &QAction::triggered, this, [this, id = calendar->calendarIdentifier] {
+            m_model.search().setSearchCalendarID(id);
+        });
     }
     return m_menu;
 }
@@ -124,7 +127,7 @@ QRectF SearchBar::fieldRowRect() const {
 }
 
 QRectF SearchBar::clearButtonRect() const {
-    if (m_model.searchText().isEmpty()) return {};
+    if (m_model.search().searchText().isEmpty()) return {};
     const QRectF row = fieldRowRect();
     const qreal side = Symbols::extent(kFieldFontSize);
     return {row.right() - kRowPadding - side, row.top() + (row.height() - side) / 2, side, side};
@@ -288,7 +291,7 @@ QList<AccessibleItem> SearchBar::accessibleItems() const {
                   clear.toAlignedRect(),
                   clearState,
                   [self] {
-                      if (self) self->m_model.setSearchText(QString());
+                      if (self) self->m_model.search().setSearchText(QString());
                   }});
     items.append({QAccessible::ButtonMenu,
                   QStringLiteral("Search in: ") + currentScopeName(),
@@ -309,7 +312,7 @@ void SearchBar::mouseReleaseEvent(QMouseEvent *event) {
     const Target pressed = std::exchange(m_pressed, Target::none);
     event->accept();
     if (pressed == Target::clear && targetAt(event->position()) == Target::clear)
-        m_model.setSearchText(QString());
+        m_model.search().setSearchText(QString());
 }
 
 } // namespace tarvel

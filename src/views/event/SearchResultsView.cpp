@@ -135,11 +135,12 @@ SearchResultsView::SearchResultsView(PanelModel &model, QWidget *parent)
     viewport()->setAutoFillBackground(false);
     viewport()->setFocusPolicy(Qt::NoFocus);
 
-    connect(&m_model, &PanelModel::isSearchingChanged, this,
+    connect(&m_model.search(), &SearchModel::isSearchingChanged, this,
             &SearchResultsView::onSearchingChanged);
-    connect(&m_model, &PanelModel::searchTextChanged, this, &SearchResultsView::refresh);
-    connect(&m_model, &PanelModel::searchCalendarIDChanged, this, &SearchResultsView::refresh);
-    connect(&m_model, &PanelModel::selectedResultIDChanged, this,
+    connect(&m_model.search(), &SearchModel::searchTextChanged, this, &SearchResultsView::refresh);
+    connect(&m_model.search(), &SearchModel::searchCalendarIDChanged, this,
+            &SearchResultsView::refresh);
+    connect(&m_model.search(), &SearchModel::selectedResultIDChanged, this,
             &SearchResultsView::onSelectedResultChanged);
     onSearchingChanged();
 }
@@ -174,17 +175,17 @@ void SearchResultsView::onSearchingChanged() {
 }
 
 void SearchResultsView::refresh() {
-    if (!m_model.isSearching()) {
+    if (!m_model.search().isSearching()) {
         m_results.clear();
         m_ids.clear();
         relayout();
         return;
     }
-    m_results = m_model.searchResults();
+    m_results = m_model.search().searchResults();
     m_ids.clear();
     m_ids.reserve(m_results.size());
     for (const EventPtr &event : std::as_const(m_results))
-        m_ids.append(PanelModel::searchResultID(*event));
+        m_ids.append(SearchModel::searchResultID(*event));
     const size_t key = qHash(m_ids.join(u','));
     relayout();
     // Only a new set or order of results moves the list; the same results stay put.
@@ -197,13 +198,13 @@ void SearchResultsView::refresh() {
 
 std::optional<QString> SearchResultsView::upcomingID() const {
     if (m_results.isEmpty()) return std::nullopt;
-    const EventPtr upcoming = m_model.defaultSearchResult(m_results);
-    return upcoming ? std::optional(PanelModel::searchResultID(*upcoming)) : std::nullopt;
+    const EventPtr upcoming = m_model.search().defaultSearchResult(m_results);
+    return upcoming ? std::optional(SearchModel::searchResultID(*upcoming)) : std::nullopt;
 }
 
 std::optional<QString> SearchResultsView::selectedID() const {
     if (m_results.isEmpty()) return std::nullopt;
-    if (const auto &chosen = m_model.selectedResultID(); chosen && m_ids.contains(*chosen))
+    if (const auto &chosen = m_model.search().selectedResultID(); chosen && m_ids.contains(*chosen))
         return chosen;
     return upcomingID();
 }
@@ -216,9 +217,9 @@ bool SearchResultsView::hasTail() const {
 std::optional<QString> SearchResultsView::dividerID() const {
     if (m_results.isEmpty()) return std::nullopt;
     // When every result has ended, the last one is the default but nothing is still to come.
-    const EventPtr upcoming = m_model.defaultSearchResult(m_results);
+    const EventPtr upcoming = m_model.search().defaultSearchResult(m_results);
     if (!upcoming || upcoming->endDate() < now()) return std::nullopt;
-    return PanelModel::searchResultID(*upcoming);
+    return SearchModel::searchResultID(*upcoming);
 }
 
 void SearchResultsView::relayout() {
@@ -315,7 +316,7 @@ void SearchResultsView::scrollToTopID(bool animated) {
 
 void SearchResultsView::onSelectedResultChanged() {
     viewport()->update();
-    const std::optional<QString> &selected = m_model.selectedResultID();
+    const std::optional<QString> &selected = m_model.search().selectedResultID();
     if (!selected || blockIndex(*selected) < 0) return;
     const int block = blockIndex(*selected);
     // The divider is an item of its own before the first coming result.
@@ -377,7 +378,7 @@ QList<AccessibleItem> SearchResultsView::accessibleItems() const {
     QList<AccessibleItem> items;
     if (m_ids.isEmpty()) {
         items.append({QAccessible::StaticText,
-                      emptyText(m_model.searchText(), m_model.searchScope()),
+                      emptyText(m_model.search().searchText(), m_model.search().searchScope()),
                       {},
                       viewport()->geometry(),
                       {},
@@ -442,7 +443,7 @@ void SearchResultsView::paintEvent(QPaintEvent *event) {
         const QRectF rect(kSidePadding + kEmptyPadding, kVerticalPadding + kEmptyTopPadding,
                           contentWidth() - 2 * kEmptyPadding, lineHeight(font) * 3);
         painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                         emptyText(m_model.searchText(), m_model.searchScope()));
+                         emptyText(m_model.search().searchText(), m_model.search().searchScope()));
         return;
     }
 

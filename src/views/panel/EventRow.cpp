@@ -381,7 +381,7 @@ void EventRow::paintAllDay(QPainter &painter, const QRectF &pill, const ViewLook
         look.calendarColor(m_event->calendar() ? m_event->calendar()->color : QString());
     fillRounded(painter, pill, kPillRadius,
                 withAlpha(calendarColor, look.look().strong ? kStrongPillOpacity : kPillOpacity));
-    const bool birthday = PanelModel::isBirthday(*m_event);
+    const bool birthday = isBirthday(*m_event);
     if (!birthday)
         fillRounded(painter,
                     QRectF(pill.left(), pill.top() + kStripeInset, kBarWidth,

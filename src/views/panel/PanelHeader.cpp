@@ -152,7 +152,7 @@ QList<AccessibleItem> PanelHeader::accessibleItems() const {
         const Button button = kButtons[i];
         QAccessible::State state;
         state.focusable = false;
-        if (button == Button::search && m_model.isSearching()) state.pressed = true;
+        if (button == Button::search && m_model.search().isSearching()) state.pressed = true;
         items.append({QAccessible::Button, accessibleName(button), toolTip(button),
                       l.buttons[i].toAlignedRect(), state, [view = QPointer(self), button] {
                           if (view) view->run(button);
@@ -296,7 +296,7 @@ void PanelHeader::mouseReleaseEvent(QMouseEvent *event) {
 void PanelHeader::run(Button button) {
     switch (button) {
     case Button::search:
-        if (m_model.isSearching())
+        if (m_model.search().isSearching())
             m_model.endSearch();
         else
             m_model.beginSearch();

@@ -188,7 +188,7 @@ PanelView::PanelView(PanelModel &model, Actions actions, QWidget *parent)
 
     CalendarStore &store = model.store();
     connect(&store, &CalendarStore::accessChanged, this, &PanelView::showParts);
-    connect(&model, &PanelModel::isSearchingChanged, this, &PanelView::showParts);
+    connect(&model.search(), &SearchModel::isSearchingChanged, this, &PanelView::showParts);
     connect(&model, &PanelModel::showHelpChanged, this, &PanelView::showParts);
     connect(&store.settings(), &AppSettings::timeZoneIDsChanged, this, &PanelView::showParts);
     showParts();
@@ -198,7 +198,7 @@ PanelView::~PanelView() = default;
 
 void PanelView::showParts() {
     const bool granted = m_model.store().access() == CalendarStore::Access::granted;
-    const bool searching = m_model.isSearching();
+    const bool searching = m_model.search().isSearching();
 
     QWidget *bar = searching ? m_searchBar : m_entryBar;
     for (QWidget *candidate : {m_entryBar, m_searchBar})

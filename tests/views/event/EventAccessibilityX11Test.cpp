@@ -154,7 +154,7 @@ TEST_F(EventAccessibilityTest, EntryAndSearchBarsKeepTheirFieldsAndNameTheirButt
     QAccessibleInterface *clear = childNamed(searchBar, "Clear");
     ASSERT_NE(clear, nullptr);
     EXPECT_TRUE(clear->state().invisible);
-    model().setSearchText(QStringLiteral("lunch"));
+    model().search().setSearchText(QStringLiteral("lunch"));
     settle(20);
     EXPECT_FALSE(childNamed(searchBar, "Clear")->state().invisible);
     EXPECT_NE(childNamed(searchBar, "Search in: All calendars"), nullptr);

@@ -64,21 +64,21 @@ TEST_F(SearchBarTest, TheFieldTakesTheFocusOnceTheBarIsShown) {
 TEST_F(SearchBarTest, TheClearButtonComesWithAnyTextAndEmptiesIt) {
     EXPECT_TRUE(bar().clearButtonRect().isEmpty());
     QTest::keyClicks(bar().field(), QStringLiteral(" "));
-    EXPECT_EQ(model().searchText(), u" ");
+    EXPECT_EQ(model().search().searchText(), u" ");
     ASSERT_FALSE(bar().clearButtonRect().isEmpty());
     // The field gives the button its room.
     EXPECT_LE(bar().field()->geometry().right(), bar().clearButtonRect().left());
 
-    model().setSearchText(QStringLiteral("sync"));
-    model().setSearchCalendarID(calendarID(QStringLiteral("Work")));
-    model().moveSearchSelection(1);
-    ASSERT_TRUE(model().selectedResultID());
+    model().search().setSearchText(QStringLiteral("sync"));
+    model().search().setSearchCalendarID(calendarID(QStringLiteral("Work")));
+    model().search().moveSearchSelection(1);
+    ASSERT_TRUE(model().search().selectedResultID());
     QTest::mouseClick(bar().field()->parentWidget(), Qt::LeftButton, Qt::NoModifier,
                       bar().clearButtonRect().center().toPoint());
-    EXPECT_EQ(model().searchText(), QString());
+    EXPECT_EQ(model().search().searchText(), QString());
     EXPECT_EQ(bar().field()->text(), QString());
-    EXPECT_FALSE(model().selectedResultID());
-    EXPECT_EQ(model().searchCalendarID(), calendarID(QStringLiteral("Work")));
+    EXPECT_FALSE(model().search().selectedResultID());
+    EXPECT_EQ(model().search().searchCalendarID(), calendarID(QStringLiteral("Work")));
     EXPECT_TRUE(bar().clearButtonRect().isEmpty());
 }
 
@@ -97,30 +97,35 @@ TEST_F(SearchBarTest, TheMenuOffersAllCalendarsThenEachCalendarByTitle) {
 
 TEST_F(SearchBarTest, ChoosingAScopeStoresItAndTheLabelFollows) {
     bar();
-    EXPECT_EQ(SearchBar::scopeName(model().searchCalendarID(), model().searchCalendars()),
+    EXPECT_EQ(SearchBar::scopeName(model().search().searchCalendarID(),
+                                   model().search().searchCalendars()),
               u"All calendars");
-    model().setSearchText(QStringLiteral("sync"));
+    model().search().setSearchText(QStringLiteral("sync"));
     menuItem(QStringLiteral("R&&D"))->trigger();
-    EXPECT_EQ(model().searchCalendarID(), calendarID(QStringLiteral("R&D")));
-    EXPECT_EQ(SearchBar::scopeName(model().searchCalendarID(), model().searchCalendars()), u"R&D");
-    ASSERT_EQ(model().searchResults().size(), 1);
-    EXPECT_EQ(model().searchResults().front()->title(), u"Beta sync");
+    EXPECT_EQ(model().search().searchCalendarID(), calendarID(QStringLiteral("R&D")));
+    EXPECT_EQ(SearchBar::scopeName(model().search().searchCalendarID(),
+                                   model().search().searchCalendars()),
+              u"R&D");
+    ASSERT_EQ(model().search().searchResults().size(), 1);
+    EXPECT_EQ(model().search().searchResults().front()->title(), u"Beta sync");
 
     // The same scope again still clears the chosen result.
-    model().moveSearchSelection(1);
-    ASSERT_TRUE(model().selectedResultID());
+    model().search().moveSearchSelection(1);
+    ASSERT_TRUE(model().search().selectedResultID());
     menuItem(QStringLiteral("R&&D"))->trigger();
-    EXPECT_FALSE(model().selectedResultID());
+    EXPECT_FALSE(model().search().selectedResultID());
 
     menuItem(QStringLiteral("All calendars"))->trigger();
-    EXPECT_EQ(model().searchCalendarID(), std::nullopt);
-    EXPECT_EQ(model().searchResults().size(), 2);
+    EXPECT_EQ(model().search().searchCalendarID(), std::nullopt);
+    EXPECT_EQ(model().search().searchResults().size(), 2);
 
     // The scope outlives the search.
     menuItem(QStringLiteral("Work"))->trigger();
     model().endSearch();
     model().beginSearch();
-    EXPECT_EQ(SearchBar::scopeName(model().searchCalendarID(), model().searchCalendars()), u"Work");
+    EXPECT_EQ(SearchBar::scopeName(model().search().searchCalendarID(),
+                                   model().search().searchCalendars()),
+              u"Work");
 }
 
 TEST_F(SearchBarTest, ALongScopeNameIsCutBeforeTheKeyHint) {
@@ -128,31 +133,32 @@ TEST_F(SearchBarTest, ALongScopeNameIsCutBeforeTheKeyHint) {
         QStringLiteral("Parish council, allotment society and the school run rota");
     addCalendar(QStringLiteral("long"), longName);
     bar();
-    model().setSearchCalendarID(calendarID(longName));
+    model().search().setSearchCalendarID(calendarID(longName));
     EXPECT_TRUE(bar().shownScopeName().endsWith(u'\u2026')) << bar().shownScopeName().toStdString();
     EXPECT_TRUE(longName.startsWith(bar().shownScopeName().chopped(1)));
     EXPECT_LT(bar().scopeButtonRect().right(), bar().hintRect().left());
     EXPECT_LE(bar().hintRect().right(), bar().width() - SearchBar::kSidePadding);
-    model().setSearchCalendarID(calendarID(QStringLiteral("R&D")));
+    model().search().setSearchCalendarID(calendarID(QStringLiteral("R&D")));
     EXPECT_EQ(bar().shownScopeName(), u"R&D");
 }
 
 TEST_F(SearchBarTest, AScopeWhoseCalendarWentAwaySearchesAllCalendarsAsItsLabelSays) {
     bar();
-    model().setSearchCalendarID(calendarID(QStringLiteral("R&D")));
+    model().search().setSearchCalendarID(calendarID(QStringLiteral("R&D")));
     model().endSearch();
     QDir(accountPath() + QStringLiteral("/rd")).removeRecursively();
     filesChanged();
     settle();
     model().beginSearch();
-    model().setSearchText(QStringLiteral("sync"));
-    EXPECT_EQ(SearchBar::scopeName(model().searchCalendarID(), model().searchCalendars()),
+    model().search().setSearchText(QStringLiteral("sync"));
+    EXPECT_EQ(SearchBar::scopeName(model().search().searchCalendarID(),
+                                   model().search().searchCalendars()),
               u"All calendars");
-    EXPECT_EQ(model().searchScope(), std::nullopt);
-    ASSERT_EQ(model().searchResults().size(), 1);
-    EXPECT_EQ(model().searchResults().front()->title(), u"Alpha sync");
+    EXPECT_EQ(model().search().searchScope(), std::nullopt);
+    ASSERT_EQ(model().search().searchResults().size(), 1);
+    EXPECT_EQ(model().search().searchResults().front()->title(), u"Alpha sync");
     // Still remembered, should the calendar come back.
-    EXPECT_TRUE(model().searchCalendarID());
+    EXPECT_TRUE(model().search().searchCalendarID());
 }
 
 } // namespace

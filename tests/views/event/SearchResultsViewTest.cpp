@@ -28,9 +28,9 @@ protected:
     }
 
     void search(const QString &text) {
-        if (!model().isSearching()) model().beginSearch();
+        if (!model().search().isSearching()) model().beginSearch();
         view();
-        model().setSearchText(text);
+        model().search().setSearchText(text);
     }
 
     // "<uid>" of each shown result, in order.
@@ -44,7 +44,7 @@ protected:
     [[nodiscard]] QString idOf(const QString &uid) {
         for (const EventPtr &event : view().results())
             if (event->calendarItemIdentifier().endsWith(u'/' + uid))
-                return PanelModel::searchResultID(*event);
+                return SearchModel::searchResultID(*event);
         ADD_FAILURE() << uid.toStdString();
         return {};
     }
@@ -144,7 +144,7 @@ TEST_F(SearchResultsViewTest, ArrowMovesScrollEachNewlySelectedRowToTheTop) {
     search(QStringLiteral("plan"));
     const QString divider = *view().upcomingID();
 
-    model().moveSearchSelection(+1);
+    model().search().moveSearchSelection(+1);
     EXPECT_EQ(view().selectedID(), idOf(QStringLiteral("f1")));
     EXPECT_TRUE(view().isFollowing()); // eased, not a jump
     waitForFollow();
@@ -154,12 +154,12 @@ TEST_F(SearchResultsViewTest, ArrowMovesScrollEachNewlySelectedRowToTheTop) {
     EXPECT_EQ(view().upcomingID(), divider);
 
     for (int i = 0; i < 10; ++i)
-        model().moveSearchSelection(-1);
+        model().search().moveSearchSelection(-1);
     waitForFollow();
     EXPECT_EQ(view().selectedID(), idOf(QStringLiteral("p1")));
     EXPECT_EQ(view().scrollOffset(), 0);
     for (int i = 0; i < 10; ++i)
-        model().moveSearchSelection(+1);
+        model().search().moveSearchSelection(+1);
     waitForFollow();
     EXPECT_EQ(view().selectedID(), idOf(QStringLiteral("f2")));
     EXPECT_EQ(view().scrollOffset(),
@@ -169,15 +169,15 @@ TEST_F(SearchResultsViewTest, ArrowMovesScrollEachNewlySelectedRowToTheTop) {
 TEST_F(SearchResultsViewTest, TypingThatKeepsTheSameResultsDoesNotScroll) {
     addMeetings();
     search(QStringLiteral("plan"));
-    model().moveSearchSelection(+1);
+    model().search().moveSearchSelection(+1);
     waitForFollow();
     view().verticalScrollBar()->setValue(3); // by hand
-    model().setSearchText(QStringLiteral("pla"));
+    model().search().setSearchText(QStringLiteral("pla"));
     EXPECT_EQ(view().scrollOffset(), 3);
-    EXPECT_FALSE(model().selectedResultID());
+    EXPECT_FALSE(model().search().selectedResultID());
     EXPECT_EQ(view().selectedID(), view().upcomingID());
     // Other results: the list opens at the default result again.
-    model().setSearchText(QStringLiteral("sync"));
+    model().search().setSearchText(QStringLiteral("sync"));
     EXPECT_EQ(view().scrollOffset(), blockTop(QStringLiteral("f1")));
 }
 
@@ -187,13 +187,13 @@ TEST_F(SearchResultsViewTest, AClickOnARowOpensItInTheAgendaButOnTheDividerDoesN
     const QRectF divider = *view().dividerRect();
     QTest::mouseClick(view().viewport(), Qt::LeftButton, Qt::NoModifier,
                       (divider.center() - QPointF(0, view().scrollOffset())).toPoint());
-    EXPECT_TRUE(model().isSearching());
+    EXPECT_TRUE(model().search().isSearching());
 
     const QRectF row = *view().rowRect(idOf(QStringLiteral("f1")));
     // The row's empty right end counts.
     const QPointF at(row.right() - 3, row.center().y() - view().scrollOffset());
     QTest::mouseClick(view().viewport(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
-    EXPECT_FALSE(model().isSearching());
+    EXPECT_FALSE(model().search().isSearching());
     const auto selected = model().selectedRow();
     ASSERT_TRUE(selected && selected->event());
     EXPECT_TRUE(selected->event()->calendarItemIdentifier().endsWith(u"/f1"));
@@ -226,9 +226,9 @@ TEST_F(SearchResultsViewTest, AReleaseOpensOnlyTheResultPressedOnWhenItIsStillUn
         const QPoint at =
             QPointF(row.center().x(), row.center().y() - view().scrollOffset()).toPoint();
         QTest::mousePress(view().viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        model().setSearchText(c.typedBetween);
+        model().search().setSearchText(c.typedBetween);
         QTest::mouseRelease(view().viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        EXPECT_EQ(!model().isSearching(), c.opens);
+        EXPECT_EQ(!model().search().isSearching(), c.opens);
         if (c.opens) {
             const auto selected = model().selectedRow();
             ASSERT_TRUE(selected && selected->event());
@@ -281,8 +281,8 @@ TEST_F(SearchResultsViewTest, RowTextsFollowTheirRules) {
     addTimed(QStringLiteral("n1"), QString(), ny(2026, 3, 6, 14), 30,
              {QStringLiteral("DESCRIPTION:untitled thing")});
     search(QStringLiteral("e"));
-    model().setSearchText(QString());
-    model().setSearchCalendarID(calendarID(QStringLiteral("Work")));
+    model().search().setSearchText(QString());
+    model().search().setSearchCalendarID(calendarID(QStringLiteral("Work")));
     ASSERT_EQ(shownUids(), (QStringList{"n1", "d1", "y1"}));
     const Event &untitled = *view().results()[0];
     const Event &holiday = *view().results()[1];

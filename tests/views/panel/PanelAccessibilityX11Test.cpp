@@ -291,7 +291,7 @@ TEST_F(PanelAccessibilityTest, SearchResultsAreAListWithTheNowDivider) {
     results->setGeometry(0, 0, 320, int(SearchResultsView::kHeight));
     host.show();
     model().beginSearch();
-    model().setSearchText(QStringLiteral("zebra"));
+    model().search().setSearchText(QStringLiteral("zebra"));
     settle(30);
     QAccessibleInterface *list = of(results);
     EXPECT_EQ(list->role(), QAccessible::List);
@@ -299,7 +299,7 @@ TEST_F(PanelAccessibilityTest, SearchResultsAreAListWithTheNowDivider) {
     EXPECT_EQ(list->child(0)->text(QAccessible::Name),
               SearchResultsView::emptyText(QStringLiteral("zebra"), std::nullopt));
 
-    model().setSearchText(QStringLiteral("plan"));
+    model().search().setSearchText(QStringLiteral("plan"));
     settle(30);
     const QStringList all = names(list);
     ASSERT_EQ(all.size(), 3) << all.join(" | ").toStdString();
@@ -312,7 +312,7 @@ TEST_F(PanelAccessibilityTest, SearchResultsAreAListWithTheNowDivider) {
     EXPECT_TRUE(list->child(2)->state().selected);
 
     sent().clear();
-    model().setSelectedResultID(results->resultIDs().first());
+    model().search().setSelectedResultID(results->resultIDs().first());
     settle(30);
     EXPECT_TRUE(list->child(0)->state().selected);
     EXPECT_TRUE(std::any_of(sent().cbegin(), sent().cend(), [&](const SentEvent &e) {

@@ -377,11 +377,11 @@ TEST_F(PanelViewTest, TheChevronsStepToTheMonthBesideTheOneShown) {
 TEST_F(PanelViewTest, TheSearchButtonTogglesSearch) {
     PanelHeader *header = view().header();
     click(header, header->buttonRect(PanelHeader::Button::search).center());
-    EXPECT_TRUE(model().isSearching());
+    EXPECT_TRUE(model().search().isSearching());
     EXPECT_TRUE(view().searchResults()->isVisibleTo(&view()));
     EXPECT_FALSE(view().agenda()->isVisibleTo(&view()));
     click(header, header->buttonRect(PanelHeader::Button::search).center());
-    EXPECT_FALSE(model().isSearching());
+    EXPECT_FALSE(model().search().isSearching());
     EXPECT_TRUE(view().agenda()->isVisibleTo(&view()));
 }
 

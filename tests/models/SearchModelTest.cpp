@@ -11,13 +11,13 @@ class PanelModelTest : public PanelModelFixture {
 protected:
     [[nodiscard]] QStringList resultTitles() {
         QStringList titles;
-        for (const EventPtr &event : model().searchResults())
+        for (const EventPtr &event : model().search().searchResults())
             titles += event->title();
         return titles;
     }
     void search(const QString &text) {
-        if (!model().isSearching()) model().beginSearch();
-        model().setSearchText(text);
+        if (!model().search().isSearching()) model().beginSearch();
+        model().search().setSearchText(text);
     }
 };
 
@@ -28,11 +28,11 @@ TEST_F(PanelModelTest, NothingToLookForListsNothing) {
     addTimed("a", "Work thing", ny(2026, 3, 5, 9), 60);
     addTimed("b", "Home thing", ny(2026, 3, 6, 9), 60, {}, "home");
     search("");
-    EXPECT_TRUE(model().searchResults().isEmpty());
-    model().setSearchCalendarID(calendarID("Home"));
+    EXPECT_TRUE(model().search().searchResults().isEmpty());
+    model().search().setSearchCalendarID(calendarID("Home"));
     EXPECT_EQ(resultTitles(), QStringList{"Home thing"});
     search("work");
-    EXPECT_TRUE(model().searchResults().isEmpty());
+    EXPECT_TRUE(model().search().searchResults().isEmpty());
 }
 
 struct WordsCase {
@@ -88,7 +88,7 @@ TEST_F(PanelModelTest, ListsTheFortyLatestPastAndTheEightyNextComing) {
     addTimed("past", "Gym", ny(2025, 11, 24, 7), 60, {"RRULE:FREQ=DAILY;COUNT=100"});
     addTimed("coming", "Gym", ny(2026, 3, 5, 7), 60, {"RRULE:FREQ=DAILY;COUNT=200"});
     search("gym");
-    const QList<EventPtr> results = model().searchResults();
+    const QList<EventPtr> results = model().search().searchResults();
     ASSERT_EQ(results.size(), 120);
     // The past series' last day is 3 March; the 40 latest begin on 23 January.
     EXPECT_EQ(results.front()->startDate(), ny(2026, 1, 23, 7));
@@ -98,9 +98,9 @@ TEST_F(PanelModelTest, ListsTheFortyLatestPastAndTheEightyNextComing) {
     EXPECT_EQ(m_calendar.date(results.back()->startDate()), QDate(2026, 5, 23));
     EXPECT_TRUE(
         std::is_sorted(results.begin(), results.end(), [](const EventPtr &a, const EventPtr &b) {
-            return PanelModel::searchResultOrder(*a, *b);
+            return SearchModel::searchResultOrder(*a, *b);
         }));
-    EXPECT_EQ(model().defaultSearchResult(results), results[40]);
+    EXPECT_EQ(model().search().defaultSearchResult(results), results[40]);
 }
 
 TEST_F(PanelModelTest, AnEventUnderWayIsTheDefaultResult) {
@@ -109,14 +109,14 @@ TEST_F(PanelModelTest, AnEventUnderWayIsTheDefaultResult) {
     addTimed("c", "Call later", ny(2026, 3, 4, 15), 60);
     search("call");
     EXPECT_EQ(resultTitles(), (QStringList{"Call earlier", "Call now", "Call later"}));
-    EXPECT_EQ(model().selectedSearchResult()->title(), "Call now");
+    EXPECT_EQ(model().search().selectedSearchResult()->title(), "Call now");
 }
 
 TEST_F(PanelModelTest, WithOnlyPastResultsTheLatestIsTheDefault) {
     addTimed("a", "Old one", ny(2026, 1, 4, 8), 60);
     addTimed("b", "Old two", ny(2026, 2, 4, 8), 60);
     search("old");
-    EXPECT_EQ(model().selectedSearchResult()->title(), "Old two");
+    EXPECT_EQ(model().search().selectedSearchResult()->title(), "Old two");
 }
 
 TEST_F(PanelModelTest, MovingTheSelectionThroughResults) {
@@ -124,34 +124,34 @@ TEST_F(PanelModelTest, MovingTheSelectionThroughResults) {
     addTimed("b", "Sync B", ny(2026, 3, 5, 8), 60);
     addTimed("c", "Sync C", ny(2026, 3, 6, 8), 60);
     search("sync");
-    model().moveSearchSelection(1);
-    EXPECT_EQ(model().selectedSearchResult()->title(), "Sync C");
-    model().moveSearchSelection(1);
-    EXPECT_EQ(model().selectedSearchResult()->title(), "Sync C");
-    model().moveSearchSelection(-1);
-    model().moveSearchSelection(-1);
-    model().moveSearchSelection(-1);
-    EXPECT_EQ(model().selectedSearchResult()->title(), "Sync A");
-    EXPECT_EQ(model().selectedResultID(),
-              PanelModel::searchResultID(*model().selectedSearchResult()));
-    model().setSearchText("sync ");
-    EXPECT_FALSE(model().selectedResultID());
-    EXPECT_EQ(model().selectedSearchResult()->title(), "Sync B");
+    model().search().moveSearchSelection(1);
+    EXPECT_EQ(model().search().selectedSearchResult()->title(), "Sync C");
+    model().search().moveSearchSelection(1);
+    EXPECT_EQ(model().search().selectedSearchResult()->title(), "Sync C");
+    model().search().moveSearchSelection(-1);
+    model().search().moveSearchSelection(-1);
+    model().search().moveSearchSelection(-1);
+    EXPECT_EQ(model().search().selectedSearchResult()->title(), "Sync A");
+    EXPECT_EQ(model().search().selectedResultID(),
+              SearchModel::searchResultID(*model().search().selectedSearchResult()));
+    model().search().setSearchText("sync ");
+    EXPECT_FALSE(model().search().selectedResultID());
+    EXPECT_EQ(model().search().selectedSearchResult()->title(), "Sync B");
 }
 
 TEST_F(PanelModelTest, TheCalendarFilterOutlivesTheSearch) {
     model().beginNewEntry();
     model().setShowHelp(true);
     search("x");
-    EXPECT_TRUE(model().isSearching());
+    EXPECT_TRUE(model().search().isSearching());
     EXPECT_FALSE(model().entryMode());
     EXPECT_FALSE(model().showHelp());
-    model().setSearchCalendarID(calendarID("Work"));
+    model().search().setSearchCalendarID(calendarID("Work"));
     model().endSearch();
-    EXPECT_FALSE(model().isSearching());
+    EXPECT_FALSE(model().search().isSearching());
     model().beginSearch();
-    EXPECT_TRUE(model().searchText().isEmpty());
-    EXPECT_EQ(model().searchCalendarID(), calendarID("Work"));
+    EXPECT_TRUE(model().search().searchText().isEmpty());
+    EXPECT_EQ(model().search().searchCalendarID(), calendarID("Work"));
 }
 
 TEST_F(PanelModelTest, ThePoolSpansAYearBackAndTwoAhead) {
@@ -165,7 +165,7 @@ TEST_F(PanelModelTest, ThePoolSpansAYearBackAndTwoAhead) {
     addTimed("e", "Edge new", ny(2026, 3, 9, 9), 60);
     filesChanged();
     EXPECT_EQ(resultTitles().size(), 2);
-    model().setSearchText(QStringLiteral("e"));
+    model().search().setSearchText(QStringLiteral("e"));
     EXPECT_EQ(resultTitles().size(), 2);
     model().endSearch();
     search("edge");
@@ -204,7 +204,7 @@ TEST_F(PanelModelTest, SearchCalendarsAreSortedByTitle) {
     addCalendar("a", "Apple");
     addCalendar("c", "cherry");
     QStringList titles;
-    for (const CalendarPtr &calendar : model().searchCalendars())
+    for (const CalendarPtr &calendar : model().search().searchCalendars())
         titles += calendar->title;
     EXPECT_EQ(titles, (QStringList{"Apple", "banana", "cherry", "Work"}));
 }
@@ -219,7 +219,7 @@ TEST_F(PanelModelTest, OpeningAResultOutsideTheSetSwitchesToAllCalendars) {
     settings().setActiveSetID(work.id);
     search("dentist");
     model().openSearchResult();
-    EXPECT_FALSE(model().isSearching());
+    EXPECT_FALSE(model().search().isSearching());
     EXPECT_EQ(settings().activeSetID(), all.id);
     EXPECT_EQ(model().toast(), "Switched to All of them to show it");
     EXPECT_EQ(model().selectedDate(), ny(2026, 3, 12));
@@ -244,7 +244,7 @@ TEST_F(PanelModelTest, WithoutAnAllCalendarsSetTheActiveSetStaysAndTheToastSaysW
 TEST_F(PanelModelTest, OpeningWithNoResultsKeepsTheSearchOpen) {
     search("nothing here");
     model().openSearchResult();
-    EXPECT_TRUE(model().isSearching());
+    EXPECT_TRUE(model().search().isSearching());
 }
 
 TEST_F(PanelModelTest, SearchAndNewEntryNeedCalendarAccess) {
@@ -252,9 +252,9 @@ TEST_F(PanelModelTest, SearchAndNewEntryNeedCalendarAccess) {
     QDir(rootPath()).removeRecursively();
     m_startStore = false;
     model().beginSearch();
-    EXPECT_FALSE(model().isSearching());
+    EXPECT_FALSE(model().search().isSearching());
     EXPECT_EQ(model().toast(), "Allow calendar access first");
-    EXPECT_TRUE(model().searchCalendars().isEmpty());
+    EXPECT_TRUE(model().search().searchCalendars().isEmpty());
 
     // N and Tab: no entry mode without the bar to type in.
     model().showToast("before", 3);
@@ -318,10 +318,11 @@ TEST_F(PanelModelTest, ResultsAreThoseOfTheWholeRangeWhateverTheWords) {
             const QString line = event->title() + u' ' + event->startDate().toString(Qt::ISODate);
             if (event->endDate() < now)
                 past += line;
-            else if (coming.size() < PanelModel::kMaxComingResults)
+            else if (coming.size() < SearchModel::kMaxComingResults)
                 coming += line;
         }
-        return past.mid(std::max<qsizetype>(0, past.size() - PanelModel::kMaxPastResults)) + coming;
+        return past.mid(std::max<qsizetype>(0, past.size() - SearchModel::kMaxPastResults)) +
+               coming;
     };
     // Typed one after another, so the pool of one listing serves the next where it can.
     for (const char *typed :
@@ -329,7 +330,7 @@ TEST_F(PanelModelTest, ResultsAreThoseOfTheWholeRangeWhateverTheWords) {
           "long", "o", "weekly home", "sprint", "offsite", "planning", "zzz"}) {
         search(QString::fromUtf8(typed));
         QStringList listed;
-        for (const EventPtr &event : model().searchResults())
+        for (const EventPtr &event : model().search().searchResults())
             listed += event->title() + u' ' + event->startDate().toString(Qt::ISODate);
         EXPECT_EQ(listed, expected(QString::fromUtf8(typed))) << typed;
         if (QByteArray(typed) == "e") {
