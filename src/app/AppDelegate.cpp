@@ -29,25 +29,32 @@ AppDelegate::AppDelegate(Platform platform, QObject *parent)
     : QObject(parent)
     , m_platform(std::move(platform))
     , m_store(std::make_unique<CalendarStore>(m_platform.eventStore, m_platform.settings,
-                                              m_platform.clock, m_platform.calendar)) {
+                                              m_platform.clock, m_platform.calendar))
+    , m_settingsWindow(std::make_unique<SettingsWindow>()) {
     m_store->setSleepMonitor(m_platform.sleepMonitor);
 }
 
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
-    SettingsWindow::shared().setStore(m_store.get());
+    m_settingsWindow->setStore(m_store.get());
+    SettingsWindow *settingsWindow = m_settingsWindow.get();
+    PanelController::Services panelServices = m_platform.panelServices;
+    if (!panelServices.openSettings)
+        panelServices.openSettings = [settingsWindow] { settingsWindow->show(); };
+    if (!panelServices.editSets)
+        panelServices.editSets = [settingsWindow] { settingsWindow->show(SettingsTab::sets); };
 
     // The model's store listener comes first, so the status item renders after the
     // agenda it summarises has been rebuilt.
     auto model = std::make_unique<PanelModel>(*m_store, m_platform.clock, m_platform.calendar);
     auto panel =
-        std::make_unique<PanelController>(*model, m_platform.workspace, m_platform.panelServices);
+        std::make_unique<PanelController>(*model, m_platform.workspace, std::move(panelServices));
     m_lookFeed =
         std::make_unique<LookFeed>(m_platform.settings, m_platform.appearance, ViewLook::shared());
 
     AppMenus::AppMenuServices menuServices{
-        .showSettings = [] { SettingsWindow::shared().show(); },
+        .showSettings = [settingsWindow] { settingsWindow->show(); },
         .openCalendar =
             [delegate = QPointer<AppDelegate>(this)] {
                 if (!delegate || MeetingLinks::openCalendarApp(delegate->m_platform.workspace))
@@ -135,7 +142,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             return new ShortcutRecorder(*shortcuts, name, parent);
         };
     }
-    SettingsWindow::shared().setServices(std::move(settingsServices));
+    m_settingsWindow->setServices(std::move(settingsServices));
 
     UserDefaults &defaults = m_platform.defaults;
     const QString launchedKey = QString::fromLatin1(kHasLaunchedBeforeKey);

@@ -24,6 +24,7 @@ class LoginItem;
 class LookFeed;
 class MenuBarController;
 class PanelModel;
+class SettingsWindow;
 class SleepMonitor;
 class StatusItem;
 class SystemAppearance;
@@ -88,6 +89,7 @@ public:
     [[nodiscard]] PanelController *panel() const { return m_panel.get(); }
     [[nodiscard]] Updater *updater() const { return m_updater.get(); }
     [[nodiscard]] UpdateWindow *updateWindow() const { return m_updateWindow.get(); }
+    [[nodiscard]] SettingsWindow &settingsWindow() const { return *m_settingsWindow; }
 
 private:
     [[nodiscard]] std::optional<QRect> statusButton() const;
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<UpdateWindow> m_updateWindow;
     std::unique_ptr<LookFeed> m_lookFeed;
     std::unique_ptr<KeyboardHold> m_keyboardHold;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
 };
 
 } // namespace tarvel

@@ -13,7 +13,6 @@
 #include "platform/workspace/Workspace.h"
 #include "views/event/EventViews.h"
 #include "views/panel/PanelView.h"
-#include "views/settings/SettingsWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,10 +54,10 @@ QString typedPath(const QString &path) {
 
 PanelController::Services PanelController::Services::standard() {
     return Services{
-        [] { SettingsWindow::shared().show(); },
-        [] { QCoreApplication::quit(); },
-        [] { QApplication::beep(); },
-        [] { SettingsWindow::shared().show(SettingsTab::sets); },
+        .openSettings = {},
+        .quit = [] { QCoreApplication::quit(); },
+        .beep = [] { QApplication::beep(); },
+        .editSets = {},
     };
 }
 

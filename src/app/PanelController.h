@@ -38,8 +38,8 @@ public:
         std::function<void()> beep;
         std::function<void()> editSets;
 
-        // The settings window, quitting the application, the system beep, the settings
-        // window on its Calendar Sets tab.
+        // Quitting the application and the system beep; the settings window's two are the
+        // delegate's, which owns the window.
         [[nodiscard]] static Services standard();
     };
 

@@ -59,7 +59,6 @@ int main(int argc, char **argv) {
         .compositing = [] { return compositingManagerRunning(); },
     });
     AppSettings settings(defaults, &appearance);
-    AppSettings::setShared(&settings);
 
     FolderStore eventStore;
     XdgWorkspace workspace;
@@ -91,7 +90,5 @@ int main(int argc, char **argv) {
                      [&delegate] { delegate.applicationShouldHandleReopen(); });
     delegate.applicationDidFinishLaunching();
 
-    const int status = QApplication::exec();
-    AppSettings::setShared(nullptr);
-    return status;
+    return QApplication::exec();
 }

@@ -15,6 +15,7 @@
 #include "platform/updates/UpdateChecker.h"
 #include "views/panel/HelpOverlay.h"
 #include "views/panel/PanelView.h"
+#include "views/settings/SettingsView.h"
 #include "views/settings/SettingsWindow.h"
 #include "views/settings/UpdateWindow.h"
 
@@ -32,11 +33,7 @@ using test::berlin;
 
 class AppDelegateTest : public ::testing::Test {
 protected:
-    ~AppDelegateTest() override {
-        delegate.reset();
-        // The shared settings window outlives this test's store.
-        SettingsWindow::shared().setStore(nullptr);
-    }
+    ~AppDelegateTest() override { delegate.reset(); }
 
     // Launches the delegate over the harness; `launchedBefore` writes the flag first.
     AppDelegate &launch(bool launchedBefore = true) {
@@ -59,7 +56,7 @@ protected:
             .appearance = nullptr,
             .sleepMonitor = nullptr,
             .updateChecker = updateChecker,
-            .panelServices = {[] {}, [] {}, [this] { ++beeps; }, [] {}},
+            .panelServices = panelServices,
         });
         delegate->applicationDidFinishLaunching();
         test::spin();
@@ -76,6 +73,7 @@ protected:
     test::FakeShortcutBackend *keys = new test::FakeShortcutBackend;
     GlobalShortcuts shortcuts{std::unique_ptr<ShortcutBackend>(keys), shortcutStorage};
     bool iconShown = true;
+    PanelController::Services panelServices{[] {}, [] {}, [this] { ++beeps; }, [] {}};
     test::FakeStatusItem *fake = nullptr;
     int beeps = 0;
     UpdateChecker *updateChecker = nullptr;
@@ -100,6 +98,24 @@ TEST_F(AppDelegateTest, LaunchRegistersThePanelModelsListenerBeforeTheStatusItem
         QTest::qWaitFor([&] { return fake->title == QStringLiteral("Standup in 30m"); }, 5000))
         << fake->title.toStdString();
     EXPECT_EQ(agendaHadIt, true) << "the status item rendered before the agenda was rebuilt";
+}
+
+TEST_F(AppDelegateTest, TheSettingsWindowIsTheDelegatesOwnAndEndsWithIt) {
+    panelServices.openSettings = {};
+    panelServices.editSets = {};
+    launch();
+    delegate->panel()->perform(PanelAction{PanelActions::OpenSettings{}});
+    const QPointer<QWidget> window = delegate->settingsWindow().window();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    delegate->settingsWindow().view()->setTab(SettingsTab::general);
+    delegate->panel()->view()->editSets();
+    EXPECT_EQ(delegate->settingsWindow().window(), window) << "one window for both openers";
+    EXPECT_EQ(delegate->settingsWindow().view()->tab(), SettingsTab::sets);
+
+    // Its views hold the delegate's store, so it must not outlive it.
+    delegate.reset();
+    EXPECT_FALSE(window);
 }
 
 TEST_F(AppDelegateTest, LaunchBindsBothShortcutsWithTheirDefaults) {

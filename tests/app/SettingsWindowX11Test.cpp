@@ -34,17 +34,13 @@ protected:
         if (!X11Test::available()) GTEST_SKIP() << "needs the xcb platform";
         // As the program names itself.
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Tarvel"));
-        SettingsWindow::shared().setStore(&m_harness.store);
-    }
-    void TearDown() override {
-        SettingsWindow::shared().reset();
-        SettingsWindow::shared().setStore(nullptr);
+        m_window.setStore(&m_harness.store);
     }
 
     // Shown, mapped and holding the keyboard.
     QWidget *showWindow() {
-        SettingsWindow::shared().show();
-        QWidget *window = SettingsWindow::shared().window();
+        m_window.show();
+        QWidget *window = m_window.window();
         if (!window) return nullptr;
         const bool ready = X11Test::waitFor([&] {
             return window->windowHandle() && window->windowHandle()->isExposed() &&
@@ -56,6 +52,7 @@ protected:
     }
 
     test::PanelHarness m_harness;
+    SettingsWindow m_window;
 };
 
 TEST_P(SettingsWindowX11Test, TheTitleIsItsOwnAndTheKeysCloseIt) {

@@ -3,7 +3,6 @@
 #include "core/text/DateText.h"
 #include "platform/appearance/SystemAppearance.h"
 #include "platform/calendar/EventStore.h"
-#include "platform/defaults/FileUserDefaults.h"
 
 #include <QHash>
 #include <QLocale>
@@ -61,8 +60,6 @@ constexpr qsizetype kMaxSeededSets = 9;
 const QString kEverythingName = QStringLiteral("Everything");
 const QString kNoSourceName = QStringLiteral("Other");
 
-AppSettings *g_shared = nullptr;
-
 // Stores the value and says whether it differed. Doubles compare numerically, so a NaN
 // always counts as a change.
 template <typename T> bool assign(T &field, const T &value) {
@@ -89,22 +86,7 @@ AppSettings::AppSettings(UserDefaults &defaults, const SystemAppearance *appeara
     load();
 }
 
-AppSettings::~AppSettings() {
-    if (g_shared == this) g_shared = nullptr;
-}
-
-AppSettings &AppSettings::shared() {
-    if (!g_shared) {
-        // Kept for the life of the process, like an installed instance.
-        static auto *fallbackDefaults = new FileUserDefaults;
-        g_shared = new AppSettings(*fallbackDefaults);
-    }
-    return *g_shared;
-}
-
-void AppSettings::setShared(AppSettings *settings) {
-    g_shared = settings;
-}
+AppSettings::~AppSettings() = default;
 
 void AppSettings::load() {
     m_loading = true;

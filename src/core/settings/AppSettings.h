@@ -39,11 +39,6 @@ public:
                          QObject *parent = nullptr);
     ~AppSettings() override;
 
-    // The process-wide instance the composition root installs. Without one, the first use
-    // makes one over the standard user defaults file.
-    [[nodiscard]] static AppSettings &shared();
-    static void setShared(AppSettings *settings);
-
     // Settings group.
     [[nodiscard]] const QList<CalendarSet> &sets() const { return m_sets; }
     void setSets(const QList<CalendarSet> &sets);

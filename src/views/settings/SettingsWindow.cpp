@@ -12,11 +12,6 @@
 
 namespace tarvel {
 
-SettingsWindow &SettingsWindow::shared() {
-    static SettingsWindow instance;
-    return instance;
-}
-
 namespace {
 
 // Qt appends the application's display name to the title it hands the window system

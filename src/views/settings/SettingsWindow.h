@@ -13,11 +13,14 @@ namespace tarvel {
 
 class CalendarStore;
 
-// The one settings window, created on first use and kept when closed, so it comes back
-// where it was left, on the tab that was shown last unless the opener names one.
+// The settings window, created on first show and kept when closed, so it comes back where
+// it was left, on the tab that was shown last unless the opener names one. The program
+// has one, owned by its delegate.
 class SettingsWindow final {
 public:
-    [[nodiscard]] static SettingsWindow &shared();
+    SettingsWindow() = default;
+    ~SettingsWindow() { reset(); }
+    Q_DISABLE_COPY_MOVE(SettingsWindow)
 
     // Set once at launch, before the first show.
     void setStore(CalendarStore *store) { m_store = store; }
@@ -27,12 +30,10 @@ public:
     [[nodiscard]] SettingsView *view() const;
 
     void show(std::optional<SettingsTab> tab = std::nullopt);
-    // Ends the window (at quit, and between tests).
+    // Ends the window.
     void reset();
 
 private:
-    SettingsWindow() = default;
-
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_view;
     CalendarStore *m_store = nullptr;

@@ -860,18 +860,5 @@ TEST_F(AppSettingsTest, UndecodableSetsAreKeptWhenSeedingReplacesThem) {
     EXPECT_NE(file.dataValue(QStringLiteral("calendarSets")), unreadable);
 }
 
-TEST_F(AppSettingsTest, SharedIsTheInstalledInstance) {
-    FileUserDefaults defaults;
-    {
-        AppSettings settings(defaults);
-        AppSettings::setShared(&settings);
-        EXPECT_EQ(&AppSettings::shared(), &settings);
-    }
-    auto *installed = new AppSettings(defaults);
-    AppSettings::setShared(installed);
-    EXPECT_EQ(&AppSettings::shared(), installed);
-    delete installed;
-}
-
 } // namespace
 } // namespace tarvel

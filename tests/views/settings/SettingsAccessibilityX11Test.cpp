@@ -22,14 +22,11 @@ class SettingsAccessibilityTest : public test::SettingsFixture {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(kBridgeOn && test::switchOnAccessibility()); }
 
-    ~SettingsAccessibilityTest() override {
-        SettingsWindow::shared().reset();
-        SettingsWindow::shared().setStore(nullptr);
-    }
+    SettingsWindow m_window;
 };
 
 TEST_F(SettingsAccessibilityTest, EveryControlOfEveryTabHasAName) {
-    SettingsWindow &settings = SettingsWindow::shared();
+    SettingsWindow &settings = m_window;
     settings.setStore(m_calendarStore.get());
     settings.show();
     ASSERT_NE(settings.window(), nullptr);
@@ -42,7 +39,7 @@ TEST_F(SettingsAccessibilityTest, EveryControlOfEveryTabHasAName) {
 
 TEST_F(SettingsAccessibilityTest, TheChosenThemeAndAccentAreChecked) {
     m_settings->setTheme(ThemeID::midnight);
-    SettingsWindow &settings = SettingsWindow::shared();
+    SettingsWindow &settings = m_window;
     settings.setStore(m_calendarStore.get());
     settings.show();
     settings.view()->setTab(SettingsTab::appearance);

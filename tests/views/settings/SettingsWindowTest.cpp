@@ -12,14 +12,11 @@ namespace {
 
 class SettingsWindowTest : public test::SettingsFixture {
 protected:
-    ~SettingsWindowTest() override {
-        SettingsWindow::shared().reset();
-        SettingsWindow::shared().setStore(nullptr);
-    }
+    SettingsWindow m_window;
 };
 
 TEST_F(SettingsWindowTest, NoWindowUntilTheStoreIsKnown) {
-    SettingsWindow &settings = SettingsWindow::shared();
+    SettingsWindow &settings = m_window;
     settings.setStore(nullptr);
     settings.show();
     EXPECT_EQ(settings.window(), nullptr);
@@ -30,7 +27,7 @@ TEST_F(SettingsWindowTest, NoWindowUntilTheStoreIsKnown) {
 }
 
 TEST_F(SettingsWindowTest, OneFixedWindowThatKeepsItsTab) {
-    SettingsWindow &settings = SettingsWindow::shared();
+    SettingsWindow &settings = m_window;
     settings.setStore(m_calendarStore.get());
     settings.show();
     QWidget *window = settings.window();
@@ -61,7 +58,7 @@ TEST_F(SettingsWindowTest, OneFixedWindowThatKeepsItsTab) {
 }
 
 TEST_F(SettingsWindowTest, AnOpenerThatNamesATabShowsItAndTheOthersKeepTheLast) {
-    SettingsWindow &settings = SettingsWindow::shared();
+    SettingsWindow &settings = m_window;
     settings.setStore(m_calendarStore.get());
     settings.show(SettingsTab::sets);
     ASSERT_NE(settings.view(), nullptr);
