@@ -7,7 +7,7 @@
 #include "core/look/RGB.h"
 #include "models/PanelAction.h"
 #include "models/SearchModel.h"
-#include "platform/calendar/EventStore.h"
+#include "platform/calendar/CalendarRecords.h"
 
 #include <QDateTime>
 #include <QList>
