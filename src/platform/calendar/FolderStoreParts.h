@@ -1,8 +1,8 @@
 #pragma once
 
-// What the store's reading and querying (FolderStore.cpp) and its writing
-// (FolderStoreWriter.cpp) share: the records of its cache and snapshot, the limits on item
-// files, and the helpers both build their answers with.
+// What the store's queries (FolderStore.cpp), its cache and reloads (FolderStoreCache.cpp)
+// and its writing (FolderStoreWriter.cpp) share: the records of its cache and snapshot, the
+// limits on item files, and the helpers they build their answers with (FolderStoreParts.cpp).
 
 #include "platform/calendar/FolderStore.h"
 #include "platform/calendar/StoreLayout.h"
