@@ -94,7 +94,10 @@ EventPtr SearchModel::defaultSearchResult(const QList<EventPtr> &results) const 
 }
 
 EventPtr SearchModel::selectedSearchResult() const {
-    const QList<EventPtr> results = searchResults();
+    return selectedAmong(searchResults());
+}
+
+EventPtr SearchModel::selectedAmong(const QList<EventPtr> &results) const {
     if (results.isEmpty()) return nullptr;
     if (m_selectedResultID) {
         for (const EventPtr &event : results) {
@@ -111,11 +114,8 @@ QString SearchModel::searchResultID(const Event &event) {
 void SearchModel::moveSearchSelection(int delta) {
     const QList<EventPtr> results = searchResults();
     if (results.isEmpty()) return;
-    const EventPtr selected = selectedSearchResult();
-    const QString selectedID = selected ? searchResultID(*selected) : QString();
-    const auto at = std::find_if(results.begin(), results.end(), [&](const EventPtr &event) {
-        return searchResultID(*event) == selectedID;
-    });
+    // The selected result is one of these records, so it is found by identity.
+    const auto at = std::find(results.begin(), results.end(), selectedAmong(results));
     const qsizetype current = at != results.end() ? at - results.begin() : 0;
     const qsizetype target = std::clamp<qsizetype>(current + delta, 0, results.size() - 1);
     setSelectedResultID(searchResultID(*results[target]));

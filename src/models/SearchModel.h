@@ -70,6 +70,8 @@ signals:
 
 private:
     void setSearching(bool searching);
+    // The chosen result among `results`, else the default one.
+    [[nodiscard]] EventPtr selectedAmong(const QList<EventPtr> &results) const;
 
     CalendarStore &m_store;
     const Clock &m_clock;
