@@ -198,6 +198,10 @@ private:
     void returnToSelectedDay();
     // Without calendar access: says so and returns true.
     bool refusedWithoutAccess();
+    // The selected row when it is an event's; otherwise asks for one and gives none.
+    [[nodiscard]] std::optional<AgendaRow> selectedEventRow();
+    // When the event cannot be changed: says why and returns true.
+    bool refusesEditing(const Event &event);
     [[nodiscard]] QDateTime now() const;
     // The agenda's days from the selected one on, as the store holds them now, or as
     // `fetched` holds them: what the store gave for a range holding the agenda's.

@@ -156,17 +156,24 @@ QString PanelModel::entrySentence(const Event &event) const {
     return parts.join(u' ');
 }
 
+std::optional<PanelModel::AgendaRow> PanelModel::selectedEventRow() {
+    std::optional<AgendaRow> row = selectedRow();
+    if (row && row->event()) return row;
+    showToast(kSelectEventFirst, resultToastSeconds);
+    return std::nullopt;
+}
+
+bool PanelModel::refusesEditing(const Event &event) {
+    const auto error = m_store.editError(event);
+    if (error) showToast(CalendarStore::description(*error), resultToastSeconds);
+    return error.has_value();
+}
+
 void PanelModel::beginEditingSelected() {
-    const auto row = selectedRow();
-    const EventPtr event = row ? row->event() : nullptr;
-    if (!event) {
-        showToast(kSelectEventFirst, resultToastSeconds);
-        return;
-    }
-    if (const auto error = m_store.editError(*event)) {
-        showToast(CalendarStore::description(*error), resultToastSeconds);
-        return;
-    }
+    const auto row = selectedEventRow();
+    if (!row) return;
+    const EventPtr event = row->event();
+    if (refusesEditing(*event)) return;
     setEntryMode(EntryMode::makeEdit(event));
     m_writtenSentence = entrySentence(*event);
     setEntryText(m_writtenSentence);
@@ -177,10 +184,7 @@ void PanelModel::editSelectedInPopover() {
     const auto row = selectedRow();
     const EventPtr event = row ? row->event() : nullptr;
     if (!event) return;
-    if (const auto error = m_store.editError(*event)) {
-        showToast(CalendarStore::description(*error), resultToastSeconds);
-        return;
-    }
+    if (refusesEditing(*event)) return;
     closeEntry();
     setEditingInPopover(true);
 }
@@ -200,12 +204,9 @@ void PanelModel::saveEdit(const EventPtr &eventIn, const EventDraft &draft) {
 }
 
 void PanelModel::moveSelectedEvent(int minutes, int days) {
-    const auto row = selectedRow();
-    const EventPtr event = row ? row->event() : nullptr;
-    if (!event) {
-        showToast(kSelectEventFirst, resultToastSeconds);
-        return;
-    }
+    const auto row = selectedEventRow();
+    if (!row) return;
+    const EventPtr event = row->event();
     if (days == 0 && event->isAllDay()) {
         showToast(QStringLiteral("All-day events move by day (%1 %2)")
                       .arg(KeyLabel::text(Qt::CTRL | Qt::Key_Left),
@@ -228,16 +229,10 @@ void PanelModel::moveSelectedEvent(int minutes, int days) {
 }
 
 void PanelModel::deleteSelectedEvent(bool mayConfirm) {
-    const auto row = selectedRow();
-    const EventPtr event = row ? row->event() : nullptr;
-    if (!event) {
-        showToast(kSelectEventFirst, resultToastSeconds);
-        return;
-    }
-    if (const auto error = m_store.editError(*event)) {
-        showToast(CalendarStore::description(*error), resultToastSeconds);
-        return;
-    }
+    const auto row = selectedEventRow();
+    if (!row) return;
+    const EventPtr event = row->event();
+    if (refusesEditing(*event)) return;
     const QString rowID = row->id();
     if (m_pendingDeleteID == rowID && !mayConfirm) return;
     if (m_pendingDeleteID != rowID) {
